@@ -1,0 +1,66 @@
+// What a Calculate run reads and writes of MainForm, as plain values, so
+// that the arithmetic can run and be tested without a window. The window
+// copies its controls into a Form, runs Calculate, and copies the result
+// back; members mirror the controls and keep their names.
+#ifndef CORVANE_CORE_FORM_H_
+#define CORVANE_CORE_FORM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// One entry of an editable drop-down list: its text and its 32-bit item
+// data.
+struct ListEntry {
+  std::string text;
+  std::int32_t item_data = 0;
+};
+
+// An editable drop-down combo box: the text its edit field shows and the
+// selected entry, -1 once the user has typed into the field.
+struct ComboBox {
+  std::string text;
+  int list_index = -1;
+  std::vector<ListEntry> entries;
+};
+
+struct Label {
+  bool visible = false;
+  std::string caption;
+};
+
+struct TextBox {
+  bool visible = true;
+  std::string text;
+};
+
+struct Form {
+  std::string Fout;
+  std::string Mult;
+  std::string Fref;
+  std::string RefTone;
+  std::string UpTone;
+  std::string DownTone;
+  std::string SpTone;
+  ComboBox JTMode;
+  ComboBox Config;
+  int Ref800 = 0;  // check box value: 0 clear, 1 ticked
+  std::string Text1;
+  Label Warning;
+  TextBox SSBCarrier;
+  bool Label10_visible = false;
+};
+
+// The entries of the two lists, in the order they are shown.
+const std::vector<ListEntry>& JTModeEntries();
+const std::vector<ListEntry>& ConfigEntries();
+
+// The form as the user first sees it: the initial texts of the controls
+// and the selections that Form_Load makes.
+Form InitialForm();
+
+}  // namespace corvane
+
+#endif  // CORVANE_CORE_FORM_H_
