@@ -1,0 +1,119 @@
+#include <cstring>
+#include <string>
+
+#include "core/encoder.h"
+#include "core/formats.h"
+#include "core/interleaver.h"
+#include "core/line_input.h"
+#include "core/message.h"
+#include "core/symbol_include.h"
+#include "platform/console.h"
+#include "platform/include_file.h"
+
+namespace talvor {
+namespace {
+
+constexpr int kNormal = 7;
+constexpr int kValue = 13;
+constexpr int kHeading = 3;
+constexpr int kNotice = 15;
+constexpr int kFailure = 12;
+
+std::string ReadMessage(int argc, const char* const* argv, Console& console) {
+  std::string tail = JoinCommandTail(argc, argv);
+  if (!tail.empty()) return ToCodePage(tail);
+  Write(console, "Message    ");
+  std::string line = ReadLine(console);
+  return line.empty() ? std::string(DefaultMessage) : line;
+}
+
+template <size_t N>
+void WriteCells(Console& console, const std::array<uint8_t, N>& values) {
+  for (size_t k = 0; k < N; ++k) {
+    Write(console, FormatDigitCell(values[k]));
+    if (k % 30 == 29) LineEnd(console);
+  }
+}
+
+int Run(int argc, const char* const* argv) {
+  GuardSignals();
+  Console console = OpenConsole();
+  LineEnd(console, 3);
+  SetColour(console, kNormal);
+  Write(console, "Generate PI4 Symbols for text message of up to 8 characters");
+  LineEnd(console, 3);
+
+  std::string raw = ReadMessage(argc, argv, console);
+  PackedValue value = PackMessage(NormaliseMessage(raw));
+  SetColour(console, kValue);
+  Write(console, FormatDecimal(value));
+  LineEnd(console);
+
+  SetColour(console, kNormal);
+  DecodedMessage decoded = UnpackMessage(value);
+  SetColour(console, kHeading);
+  Write(console, "Packed message    '" + decoded + "'");
+  LineEnd(console);
+  SetColour(console, kNormal);
+  Write(console, FormatBinary(value));
+  LineEnd(console);
+
+  CodedBits coded = ConvolutionalEncode(value);
+  LineEnd(console);
+  SetColour(console, kHeading);
+  Write(console, "Convolved data");
+  LineEnd(console);
+  SetColour(console, kNormal);
+  std::string bit_run;
+  for (uint8_t bit : coded) bit_run.push_back(static_cast<char>('0' + bit));
+  Write(console, bit_run);
+  LineEnd(console, 2);
+
+  SetColour(console, kHeading);
+  Write(console, "Interleaver output (Raw Data");
+  LineEnd(console);
+  SetColour(console, kNormal);
+  InterleavedBits interleaved = Interleave(coded);
+  WriteCells(console, interleaved);
+  LineEnd(console, 2);
+
+  SetColour(console, kHeading);
+  Write(console, "Symbols after merging with sync vector");
+  LineEnd(console);
+  SetColour(console, kNormal);
+  ChannelSymbols symbols = MergeSync(interleaved);
+  std::array<uint8_t, 146> symbol_cells;
+  for (size_t k = 0; k < symbol_cells.size(); ++k) {
+    symbol_cells[k] = static_cast<uint8_t>(symbols[k]);
+  }
+  WriteCells(console, symbol_cells);
+  LineEnd(console, 2);
+
+  SetColour(console, kHeading);
+  Write(console, "Packed Hex for export to PIC assembly");
+  SetColour(console, kNormal);
+  int error = WriteSymbolInclude(decoded, PackSymbolBytes(symbols), console);
+  LineEnd(console, 2);
+
+  if (error == 0) {
+    SetColour(console, kNotice);
+    Write(console,
+          "Symbols left justified packed four per byte in file  PI4SYMBS.INC");
+  } else {
+    SetColour(console, kFailure);
+    Write(console, "Could not write PI4SYMBS.INC: ");
+    Write(console, std::strerror(error));
+  }
+  LineEnd(console);
+  SetColour(console, kNormal);
+  Write(console, "Any key to finish...");
+  LineEnd(console);
+  CloseConsole(console);
+  WaitForKey(console);
+  return error == 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace talvor
+
+int main(int argc, char** argv) { return talvor::Run(argc, argv); }
