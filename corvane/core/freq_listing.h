@@ -1,0 +1,36 @@
+// The listing of Text1: a header line, eight PIC assembler `de` lines with
+// the four bytes of each tuning word, most significant first, an empty
+// line and the resolution. Lines end in CR LF, the last one in nothing.
+// Each call has written the text when it returns, so a run that ends early
+// leaves the lines written so far.
+#ifndef CORVANE_CORE_FREQ_LISTING_H_
+#define CORVANE_CORE_FREQ_LISTING_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "arithmetic.h"
+
+namespace corvane {
+
+// A DDS tuning word; the listing shows its 32-bit two's complement.
+using TuningWord = std::int32_t;
+
+namespace FreqListing {
+
+// Replaces the whole of `text1`, whatever the user typed into it.
+void Begin(std::string& text1, std::string_view config_text,
+           std::string_view jt_mode_text, double fref_hz);
+
+// Appends tone `tone_index`'s line. Its comment shows the tone's target RF
+// frequency fdds * mult, which can overflow; then nothing is appended.
+Fault AddTone(std::string& text1, int tone_index, TuningWord tuning_word,
+              double fdds, double mult);
+
+void AddResolution(std::string& text1, double resolution);
+
+}  // namespace FreqListing
+}  // namespace corvane
+
+#endif  // CORVANE_CORE_FREQ_LISTING_H_

@@ -1,0 +1,63 @@
+#include "tone_plan.h"
+
+#include <optional>
+#include <string>
+
+#include "numbers.h"
+
+namespace corvane {
+
+void ShowWarning(Label& warning, std::string_view text) {
+  warning.visible = true;
+  warning.caption = std::string(text);
+}
+
+BuiltTonePlan BuildTonePlan(Form& form) {
+  BuiltTonePlan built;
+  const ComboBox& jt_mode = form.JTMode;
+  if (jt_mode.list_index < 0 ||
+      static_cast<std::size_t>(jt_mode.list_index) >= jt_mode.entries.size()) {
+    built.fault = Fault::kNoSubmode;
+    return built;
+  }
+  const SubmodeData d =
+      jt_mode.entries[static_cast<std::size_t>(jt_mode.list_index)].item_data;
+  built.submode_data = d;
+
+  double centre = 11025.0 / 1024.0 * 118.0;
+  if (form.Ref800 != 0) {
+    // 800 Hz is data tone 0 of submode G around this centre, which is why
+    // any other submode deserves a warning.
+    centre = 1272.5;
+    form.RefTone = "800";
+    if (d != 72) ShowWarning(form.Warning, "Tone0 offset / wrong mode - check");
+  }
+
+  TonePlan& plan = built.tone_plan;
+  if (d > 0) {
+    const double spacing_units = d;
+    plan[0] = centre - (1.5 * spacing_units) * 4.375;
+    plan[1] = centre - (0.5 * spacing_units) * 4.375;
+    plan[2] = centre + (0.5 * spacing_units) * 4.375;
+    plan[3] = centre + (1.5 * spacing_units) * 4.375;
+  } else {
+    plan[0] = centre - 117.1875;
+    plan[1] = centre + 117.1875;
+    plan[2] = centre + 351.5625;
+    plan[3] = centre + 585.9375;
+  }
+
+  const std::string* fields[] = {&form.RefTone, &form.UpTone, &form.DownTone,
+                                 &form.SpTone};
+  for (int k = 0; k < 4; ++k) {
+    const std::optional<double> tone = ReadNumber(*fields[k]);
+    if (!tone) {
+      built.fault = Fault::kOverflow;
+      return built;
+    }
+    plan[4 + k] = *tone;
+  }
+  return built;
+}
+
+}  // namespace corvane

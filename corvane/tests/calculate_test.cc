@@ -1,0 +1,330 @@
+#include "core/calculate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/form.h"
+#include "core/freq_listing.h"
+#include "tests/listings.h"
+
+namespace corvane {
+namespace {
+
+// The fields a case changes on the initial form; nullptr keeps a text.
+struct Edits {
+  const char* fout = nullptr;
+  const char* mult = nullptr;
+  const char* fref = nullptr;
+  const char* ref_tone = nullptr;
+  int mode = 3;
+  int config = 0;
+  int ref800 = 0;
+};
+
+Form EditedForm(const Edits& edits) {
+  Form form = InitialForm();
+  if (edits.fout) form.Fout = edits.fout;
+  if (edits.mult) form.Mult = edits.mult;
+  if (edits.fref) form.Fref = edits.fref;
+  if (edits.ref_tone) form.RefTone = edits.ref_tone;
+  form.JTMode.list_index = edits.mode;
+  if (edits.mode >= 0) form.JTMode.text = form.JTMode.entries[edits.mode].text;
+  form.Config.list_index = edits.config;
+  if (edits.config >= 0) {
+    form.Config.text = form.Config.entries[edits.config].text;
+  } else {
+    form.Config.text = "typed";
+  }
+  form.Ref800 = edits.ref800;
+  return form;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The eight hexadecimal digits of each tone line, bytes joined.
+std::vector<std::string> ListedWords(const std::string& text) {
+  std::vector<std::string> words;
+  for (const std::string& line : Lines(text)) {
+    if (line.rfind("    de  0x", 0) != 0) continue;
+    words.push_back(line.substr(10, 2) + line.substr(16, 2) +
+                    line.substr(22, 2) + line.substr(28, 2));
+  }
+  return words;
+}
+
+TEST(CalculateTest, WritesTheWholeListingOverOldText) {
+  for (auto [fref, listing] :
+       {std::pair{"250", kDefaultListing}, std::pair{"300", kFref300Listing}}) {
+    Form form = InitialForm();
+    form.Fref = fref;
+    form.Text1 = "typed by the user";
+    const RunOutcome outcome = Calculate(form);
+    EXPECT_EQ(outcome.failed_step, 0);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.form.Text1, listing);
+  }
+}
+
+struct RunCase {
+  const char* name;
+  Edits edits;
+  std::vector<std::string> words;  // empty: not checked
+  const char* resolution;
+  const char* warning;  // nullptr: hidden
+  const char* ssb;
+};
+
+class CompletedRunTest : public testing::TestWithParam<RunCase> {};
+
+TEST_P(CompletedRunTest, ListsWordsAndShowsWarningAndCarrier) {
+  const RunCase& c = GetParam();
+  const RunOutcome outcome = Calculate(EditedForm(c.edits));
+  ASSERT_EQ(outcome.failed_step, 0) << outcome.failure;
+  const Form& form = outcome.form;
+  if (!c.words.empty()) {
+    EXPECT_EQ(ListedWords(form.Text1), c.words);
+  }
+  EXPECT_EQ(Lines(form.Text1).back(),
+            std::string("Resolution  ") + c.resolution);
+  EXPECT_EQ(form.Warning.visible, c.warning != nullptr);
+  EXPECT_EQ(form.Warning.caption, c.warning ? c.warning : "Warning");
+  EXPECT_TRUE(outcome.ssb_step_reached);
+  EXPECT_TRUE(form.SSBCarrier.visible);
+  EXPECT_TRUE(form.Label10_visible);
+  EXPECT_EQ(form.SSBCarrier.text, c.ssb);
+}
+
+const std::vector<std::string> kZeroWords(8, "00000000");
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CompletedRunTest,
+    testing::Values(RunCase{"Default",
+                            {},
+                            kZeroWords,
+                            "0.698Hz",
+                            "Ref too low, check values",
+                            "2320.09873"},
+                    RunCase{"Fref300",
+                            {.fref = "300"},
+                            {"527E10B4", "527E10CB", "527E10E3", "527E10FA",
+                             "527E10D7", "527E0ED0", "527E0FBE", "527E1036"},
+                            "0.838Hz",
+                            nullptr,
+                            "2320.09873"},
+                    RunCase{"Fref10Reverse",
+                            {.fref = "10", .config = 1},
+                            {"1A7B4B4F", "1A7B4B47", "1A7B4B3F", "1A7B4B38",
+                             "1A7B4B43", "1A7B4BEA", "1A7B4B9D", "1A7B4B77"},
+                            "2.611Hz",
+                            "Resolution too low for this mode",
+                            "2320.09873"},
+                    // The floor rounds -41.449 to -42; negative words in two's
+                    // complement.
+                    RunCase{"Fout0",
+                            {.fout = "0"},
+                            {"FFFFFFD6", "FFFFFFF2", "0000000E", "0000002B",
+                             "00000000", "FFFFFD91", "FFFFFEB0", "FFFFFF3F"},
+                            "0.698Hz",
+                            nullptr,
+                            "-0.00127"},
+                    RunCase{"Pi4Fref300",
+                            {.fref = "300", .mode = 7},
+                            {},
+                            "0.838Hz",
+                            "Resolution too low for this mode",
+                            "2320.09873"},
+                    // The last warning raised is the one left on the label.
+                    RunCase{"Pi4RangeThenResolution",
+                            {.mode = 7},
+                            kZeroWords,
+                            "0.698Hz",
+                            "Resolution too low for this mode",
+                            "2320.09873"},
+                    RunCase{"Ref800ThenRange",
+                            {.ref800 = 1},
+                            kZeroWords,
+                            "0.698Hz",
+                            "Ref too low, check values",
+                            "2320.0992"},
+                    RunCase{"Ref800Alone",
+                            {.fref = "300", .ref800 = 1},
+                            {},
+                            "0.838Hz",
+                            "Tone0 offset / wrong mode - check",
+                            "2320.0992"},
+                    // The reference tone sits exactly on 0.35 of the clock and
+                    // is accepted; the two tones above it are not.
+                    RunCase{"ExactlyAtTheLimit",
+                            {.fout = "35", .mult = "1", .fref = "100"},
+                            {"59998FC5", "59999660", "00000000", "00000000",
+                             "5999999A", "599907A3", "59994ABF", "59996C4D"},
+                            "0.012Hz",
+                            "Ref too low, check values",
+                            "34.99873"}),
+    [](const testing::TestParamInfo<RunCase>& info) {
+      return info.param.name;
+    });
+
+TEST(CalculateTest, ListsSmallAndNegativeRfFrequenciesWithTwoDigits) {
+  const RunOutcome outcome = Calculate(EditedForm({.fout = "0"}));
+  const std::vector<std::string> lines = Lines(outcome.form.Text1);
+  EXPECT_EQ(lines[1],
+            "    de  0xFF, 0xFF, 0xFF, 0xD6    ;  Tone 0  -00.0000586MHz");
+  EXPECT_EQ(lines[3],
+            "    de  0x00, 0x00, 0x00, 0x0E    ;  Tone 2  00.0000201MHz");
+}
+
+struct FailureCase {
+  const char* name;
+  Edits edits;
+  int step;
+  const char* failure;
+  int tone_lines;  // -1: no header either, the old text stays
+  const char* warning;
+};
+
+class FailedRunTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailedRunTest, EndsAtItsStepKeepingWhatWasWritten) {
+  const FailureCase& c = GetParam();
+  Form form = EditedForm(c.edits);
+  form.Text1 = "old";
+  form.Warning = {.visible = true, .caption = "earlier"};
+  const RunOutcome outcome = Calculate(form);
+  EXPECT_EQ(outcome.failed_step, c.step);
+  EXPECT_EQ(outcome.failure, c.failure);
+  EXPECT_FALSE(outcome.ssb_step_reached);
+  EXPECT_FALSE(outcome.form.SSBCarrier.visible);
+  EXPECT_FALSE(outcome.form.Label10_visible);
+  EXPECT_EQ(outcome.form.Warning.visible, c.warning != nullptr);
+  EXPECT_EQ(outcome.form.Warning.caption, c.warning ? c.warning : "earlier");
+  const std::string& text = outcome.form.Text1;
+  if (c.tone_lines < 0) {
+    EXPECT_EQ(text, "old");
+  } else {
+    EXPECT_EQ(text.rfind("FreqData ", 0), 0u) << text;
+    EXPECT_EQ(ListedWords(text).size(), static_cast<std::size_t>(c.tone_lines));
+    EXPECT_EQ(Lines(text).size(), static_cast<std::size_t>(c.tone_lines) + 2);
+    EXPECT_EQ(text.find("Resolution"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedRunTest,
+    testing::Values(
+        FailureCase{
+            "MultOverflow", {.mult = "1e309"}, 2, "Overflow", -1, nullptr},
+        FailureCase{
+            "MultZero", {.mult = "0"}, 3, "Division by zero", -1, nullptr},
+        FailureCase{"MultAndFoutZero",
+                    {.fout = "0", .mult = "0"},
+                    3,
+                    "Invalid operation (zero divided by zero)",
+                    -1,
+                    nullptr},
+        FailureCase{
+            "FoutHzOverflow", {.fout = "1e303"}, 3, "Overflow", -1, nullptr},
+        FailureCase{
+            "FrefHzOverflow", {.fref = "1e303"}, 4, "Overflow", -1, nullptr},
+        FailureCase{"NoSubmode",
+                    {.mode = -1, .ref800 = 1},
+                    5,
+                    "No submode selected",
+                    -1,
+                    nullptr},
+        FailureCase{"ToneFieldOverflow",
+                    {.ref_tone = "1e999", .ref800 = 0},
+                    5,
+                    "Overflow",
+                    -1,
+                    nullptr},
+        // FrefHz 0: tone 0 lies below the output, so Fdds / 0 fails.
+        FailureCase{"DirectFrefZero",
+                    {.fout = "0", .fref = "0"},
+                    7,
+                    "Division by zero",
+                    0,
+                    nullptr},
+        // Tones above the zero reference warn; the reference itself is
+        // 0 / 0.
+        FailureCase{"DirectZeroOverZero",
+                    {.fout = "0", .fref = "0", .ref_tone = "0"},
+                    7,
+                    "Invalid operation (zero divided by zero)",
+                    4,
+                    "Ref too low, check values"},
+        FailureCase{"ReverseZeroOverZero",
+                    {.fout = "0", .fref = "0", .ref_tone = "0", .config = 1},
+                    7,
+                    "Invalid operation (zero divided by zero)",
+                    4,
+                    nullptr},
+        // Negative references give words beyond 32 bits.
+        FailureCase{"DirectWordOverflow",
+                    {.fout = "0", .fref = "-0.000001"},
+                    7,
+                    "Overflow",
+                    0,
+                    nullptr},
+        FailureCase{"ReverseWordOverflow",
+                    {.fout = "0", .fref = "-1", .ref_tone = "0", .config = 1},
+                    7,
+                    "Overflow",
+                    0,
+                    nullptr},
+        // Reverse mode divides by the aux tone's word, 0 after its range
+        // warning; with no configuration every word stays 0.
+        FailureCase{"ReverseZeroWord",
+                    {.config = 1},
+                    8,
+                    "Division by zero",
+                    8,
+                    "Not Possible, check values"},
+        FailureCase{
+            "NoConfig", {.config = -1}, 8, "Division by zero", 8, nullptr},
+        FailureCase{"ResolutionOverflow",
+                    {.mult = "1e200", .fref = "1e200"},
+                    8,
+                    "Overflow",
+                    8,
+                    nullptr}),
+    [](const testing::TestParamInfo<FailureCase>& info) {
+      return info.param.name;
+    });
+
+TEST(CalculateTest, RefToneChangeSurvivesALaterFailure) {
+  const RunOutcome outcome =
+      Calculate(EditedForm({.fref = "0", .config = -1, .ref800 = 1}));
+  EXPECT_EQ(outcome.failed_step, 8);
+  EXPECT_EQ(outcome.form.RefTone, "800");
+  EXPECT_EQ(outcome.form.Warning.caption, "Tone0 offset / wrong mode - check");
+}
+
+TEST(FreqListingTest, AddToneAppendsNothingWhenTheRfFrequencyOverflows) {
+  std::string text = "header\r\n";
+  EXPECT_EQ(FreqListing::AddTone(text, 0, 0, 1e300, 1e10), Fault::kOverflow);
+  EXPECT_EQ(text, "header\r\n");
+}
+
+TEST(FreqListingTest, HeaderShowsTheBoxTextsVerbatim) {
+  std::string text = "old";
+  FreqListing::Begin(text, "my own DDS", "PI4", 12345600);
+  EXPECT_EQ(
+      text,
+      "FreqData                                ;my own DDS   JT4PI4   Ref "
+      "12.346MHz\r\n");
+}
+
+}  // namespace
+}  // namespace corvane
