@@ -1,0 +1,187 @@
+#include "tests/run_program.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace talvor {
+
+TempFolder::TempFolder() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "talvor-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+RunResult RunTalvor(const std::string& folder, const RunOptions& options) {
+  int output[2], input[2];
+  if (pipe(output) != 0 || pipe(input) != 0) throw std::runtime_error("pipe");
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    if (options.input) {
+      dup2(input[0], STDIN_FILENO);
+    } else {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+    }
+    close(output[0]), close(output[1]), close(input[0]), close(input[1]);
+    if (options.no_file_space) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit none = {0, 0};
+      setrlimit(RLIMIT_FSIZE, &none);
+    }
+    if (options.user) {
+      if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 ||
+          setuid(*options.user) != 0) {
+        _exit(126);
+      }
+    }
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    std::vector<char*> argv = {const_cast<char*>(options.binary.c_str())};
+    for (const std::string& a : options.args) {
+      argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(output[1]);
+  close(input[0]);
+  if (options.input) {
+    // Small inputs only: they must fit the pipe before talvor reads them.
+    ssize_t written =
+        write(input[1], options.input->data(), options.input->size());
+    (void)written;
+  }
+  close(input[1]);
+
+  RunResult result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char buffer[4096];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd ready = {output[0], POLLIN, 0};
+    if (left.count() <= 0 ||
+        poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    ssize_t n = read(output[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.output.append(buffer, static_cast<size_t>(n));
+  }
+  close(output[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  return result;
+}
+
+namespace {
+
+std::string Cells(const std::string& digits) {
+  std::string text;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    text += digits[k];
+    text += ' ';
+    if (k % 30 == 29) text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+const char kPi4TestMessageLines[] =
+    " 2914980037877 \r\n"
+    "Packed message    'PI4 TEST'\r\n"
+    "101010011010110010010110011000010011110101\r\n";
+
+const char kPi4TestFile[] =
+    "    ;  PI4 Symbols  generated from TALVOR   [ORSEL Apr 2015]\r\n"
+    "    ;  Message data 'PI4 TEST'\r\n"
+    "\r\n"
+    "    de  0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F\r\n"
+    "    de  0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A\r\n"
+    "    de  0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A\r\n"
+    "    de  0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D, 0xB7, 0x96\r\n"
+    "    de  0xC4, 0xE8, 0x9F, 0x80, 0x50 ";
+
+const char kNotice[] =
+    "Symbols left justified packed four per byte in file  PI4SYMBS.INC";
+
+std::string ExpectedReport(const std::string& message_lines,
+                           const std::string& closing) {
+  return "\r\n\r\n\r\n"
+         "Generate PI4 Symbols for text message of up to 8 characters"
+         "\r\n\r\n\r\n" +
+         message_lines +
+         "\r\nConvolved data\r\n"
+         "110110010001001101101000001101"
+         "111001110001011001111101001010"
+         "101100010111010011000010000110"
+         "011110000001000110000010010011"
+         "11010111100001110001001111\r\n\r\n"
+         "Interleaver output (Raw Data\r\n" +
+         Cells(
+             "111001010001010000010011111001"
+             "111100001000101010001010111011"
+             "101100010100001110011010000100"
+             "010011111000001111110001011010"
+             "11011001100011101011100000") +
+         "\r\n\r\nSymbols after merging with sync vector\r\n" +
+         Cells(
+             "223003131012121001020122233003"
+             "333201113100312131103031233032"
+             "202211131210102220133130100300"
+             "121022232011002223320003122131"
+             "23132112301032202133200011") +
+         "\r\n\r\nPacked Hex for export to PIC assembly\r\n"
+         "0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F\r\n"
+         "0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A\r\n"
+         "0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A\r\n"
+         "0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D, 0xB7, 0x96\r\n"
+         "0xC4, 0xE8, 0x9F, 0x80, 0x50 \r\n\r\n" +
+         closing + "\r\nAny key to finish...\r\n";
+}
+
+}  // namespace talvor

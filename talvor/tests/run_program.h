@@ -1,0 +1,50 @@
+#ifndef TALVOR_TESTS_RUN_PROGRAM_H_
+#define TALVOR_TESTS_RUN_PROGRAM_H_
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace talvor {
+
+// A fresh folder under TMPDIR, removed with everything in it.
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  std::string path;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+std::vector<std::string> ListFolder(const std::string& path);
+
+struct RunOptions {
+  std::vector<std::string> args;
+  std::optional<std::string> input;  // /dev/null when absent
+  bool no_file_space = false;        // ulimit -f 0, SIGXFSZ ignored
+  std::optional<uid_t> user;         // run as this user and its group
+  std::string binary = TALVOR_BINARY;
+};
+
+struct RunResult {
+  std::string output;
+  int exit_status = -1;  // -1 when killed or timed out
+  bool timed_out = false;
+};
+
+// Runs talvor in `folder` with its output in a pipe; kills it after ten
+// seconds, which a run that never waits for a key must not need.
+RunResult RunTalvor(const std::string& folder, const RunOptions& options);
+
+// The report and the file the worked example "PI4 TEST" must give.
+std::string ExpectedReport(const std::string& message_lines,
+                           const std::string& closing);
+extern const char kPi4TestMessageLines[];
+extern const char kPi4TestFile[];
+extern const char kNotice[];
+
+}  // namespace talvor
+
+#endif  // TALVOR_TESTS_RUN_PROGRAM_H_
