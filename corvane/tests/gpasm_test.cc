@@ -1,6 +1,7 @@
 // The tone lines are pasted into PIC firmware as they stand, so they must
 // assemble to the words' bytes, most significant first.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -72,7 +73,14 @@ TEST_P(GpasmTest, ToneLinesAssembleToTheWordBytes) {
   ASSERT_EQ(lines.size(), 8u);
 
   // PIC18 EEPROM data, where `de` packs bytes one after another.
-  const std::string base = testing::TempDir() + "corvane_tones";
+  // Unique per case and process, as CTest runs tests in parallel.
+  std::string name =
+      testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& ch : name) {
+    if (ch == '/') ch = '_';
+  }
+  const std::string base =
+      testing::TempDir() + "corvane_" + name + "_" + std::to_string(getpid());
   {
     std::ofstream source(base + ".asm", std::ios::binary);
     source << "    processor p18f2520\n    org 0xF00000\n";

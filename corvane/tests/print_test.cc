@@ -1,6 +1,7 @@
 // Whole-program runs of `corvane --print`, compared byte for byte.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,10 +24,21 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
+// A file name of the running test's own, as CTest runs tests in parallel.
+std::string TestFile(const char* what) {
+  std::string name =
+      testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name) {
+    if (c == '/') c = '_';
+  }
+  return testing::TempDir() + "corvane_" + name + "_" +
+         std::to_string(getpid()) + what;
+}
+
 // The arguments are passed through the shell, so they hold no quotes.
 Output RunCorvane(const std::string& args) {
-  const std::string out_path = testing::TempDir() + "corvane_stdout";
-  const std::string err_path = testing::TempDir() + "corvane_stderr";
+  const std::string out_path = TestFile(".out");
+  const std::string err_path = TestFile(".err");
   const std::string command = std::string("'") + CORVANE_BINARY + "' " + args +
                               " >'" + out_path + "' 2>'" + err_path + "'";
   const int raw = std::system(command.c_str());
