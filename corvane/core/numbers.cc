@@ -161,7 +161,9 @@ std::optional<double> ReadNumber(std::string_view text) {
       std::from_chars(text.data() + start, text.data() + end, value);
   if (result.ec == std::errc::result_out_of_range) {
     std::string digits(text.substr(start, int_digits));
-    digits.append(text.substr(start + int_digits + 1, frac_digits));
+    if (frac_digits > 0) {
+      digits.append(text.substr(start + int_digits + 1, frac_digits));
+    }
     if (LeadingExponent(digits, int_digits) + exponent > 0) {
       return std::nullopt;
     }

@@ -108,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"1e99999999999999999999", std::nullopt},
         ReadCase{"0e99999", 0.0}));
 
+TEST(ReadNumberTest, LongDigitRunsOverflowOrVanish) {
+  EXPECT_EQ(ReadNumber("1" + std::string(400, '0')), std::nullopt);
+  EXPECT_EQ(ReadNumber("0." + std::string(400, '0') + "1"), 0.0);
+  EXPECT_EQ(ReadNumber(std::string(400, '0') + "12.5"), 12.5);
+}
+
 TEST(ReadNumberTest, IgnoresTheLocale) {
   // A comma-decimal locale must not change what a field means. Where no
   // such locale is installed the test still shows the "C" reading.
