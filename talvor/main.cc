@@ -27,9 +27,10 @@ std::string ReadMessage(int argc, const char* const* argv, Console& console) {
   return line.empty() ? std::string(DefaultMessage) : line;
 }
 
-template <size_t N>
-void WriteCells(Console& console, const std::array<uint8_t, N>& values) {
-  for (size_t k = 0; k < N; ++k) {
+// 146 digit cells in rows of 30; the last row is left open.
+template <typename Values>
+void WriteCells(Console& console, const Values& values) {
+  for (size_t k = 0; k < 146; ++k) {
     Write(console, FormatDigitCell(values[k]));
     if (k % 30 == 29) LineEnd(console);
   }
@@ -82,11 +83,7 @@ int Run(int argc, const char* const* argv) {
   LineEnd(console);
   SetColour(console, kNormal);
   ChannelSymbols symbols = MergeSync(interleaved);
-  std::array<uint8_t, 146> symbol_cells;
-  for (size_t k = 0; k < symbol_cells.size(); ++k) {
-    symbol_cells[k] = static_cast<uint8_t>(symbols[k]);
-  }
-  WriteCells(console, symbol_cells);
+  WriteCells(console, symbols);
   LineEnd(console, 2);
 
   SetColour(console, kHeading);

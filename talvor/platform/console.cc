@@ -86,6 +86,11 @@ bool ByteWithin(int milliseconds) {
   return ready > 0;
 }
 
+// Live echo and the key wait need a person at a terminal on both ends.
+bool Interactive(const Console& console) {
+  return console.input_is_terminal && console.colour;
+}
+
 }  // namespace
 
 std::string AnsiColour(int attribute) {
@@ -134,7 +139,7 @@ std::string ReadLine(Console& console) {
   LineInput line;
   // Echo at the cursor needs the keys one by one; when the report goes
   // elsewhere the terminal's own line editing shows the typing instead.
-  bool live = console.input_is_terminal && console.colour && EnterRawMode();
+  bool live = Interactive(console) && EnterRawMode();
   Flush(console);
   while (!line.done) {
     if (live && line.escape != LineInput::Escape::kNone &&
@@ -157,7 +162,7 @@ std::string ReadLine(Console& console) {
 
 void WaitForKey(Console& console) {
   Flush(console);
-  if (!console.input_is_terminal || !console.colour) return;
+  if (!Interactive(console)) return;
   bool raw = EnterRawMode();
   ByteWithin(-1);
   if (raw) RestoreTerminal();
