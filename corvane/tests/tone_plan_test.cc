@@ -113,7 +113,6 @@ TEST(BuildTonePlanTest, FailsWithoutSubmodeBeforeTouchingTheForm) {
   for (int index : {-1, 8}) {
     Form form = InitialForm();
     form.JTMode.list_index = index;
-    form.JTMode.text = "D";
     form.Ref800 = 1;
     EXPECT_EQ(BuildTonePlan(form).fault, Fault::kNoSubmode) << index;
     EXPECT_EQ(form.RefTone, "1270");
