@@ -50,12 +50,14 @@ void OnFatalSignal(int signal_number) {
 }
 
 // Keys arrive one by one, unechoed and without signals, so that Ctrl+C is
-// just another ignored control key. CR still arrives as LF.
+// just another ignored control key. Enter arrives as LF whatever the
+// terminal's own CR settings were.
 bool EnterRawMode() {
   if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
   termios raw = saved_mode;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
+  raw.c_iflag |= ICRNL;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   raw_mode_active = 1;
