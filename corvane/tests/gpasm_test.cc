@@ -60,9 +60,10 @@ class GpasmTest : public testing::TestWithParam<AssembleCase> {};
 
 TEST_P(GpasmTest, ToneLinesAssembleToTheWordBytes) {
   const std::string gpasm = CORVANE_GPASM;
-  if (gpasm.empty() || gpasm.find("NOTFOUND") != std::string::npos) {
-    GTEST_SKIP() << "gpasm (gputils) is not installed";
-  }
+  // The set-up installs gputils, so a missing assembler is a broken
+  // machine, not a reason to pass.
+  ASSERT_TRUE(!gpasm.empty() && gpasm.find("NOTFOUND") == std::string::npos)
+      << "gpasm (gputils) is not installed";
   const AssembleCase& c = GetParam();
   Form form = InitialForm();
   form.Fout = c.fout;
