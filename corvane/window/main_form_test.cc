@@ -17,39 +17,13 @@
 #include <QTest>
 #include <memory>
 
+#include "corvane/tests/listings.h"
+
 namespace corvane {
 namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
-
-const char kListing250[] =
-    "FreqData                                ;Direct Freq Gen   JT4D   Ref "
-    "250.0MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 0  2320.0999414MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 1  2320.0999808MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 2  2320.1000201MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 3  2320.1000595MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 4  2320.1000000MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 5  2320.0991300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 6  2320.0995300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 7  2320.0997300MHz\r\n"
-    "\r\n"
-    "Resolution  0.698Hz";
-
-const char kListing300[] =
-    "FreqData                                ;Direct Freq Gen   JT4D   Ref "
-    "300.0MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0xB4    ;  Tone 0  2320.0999414MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0xCB    ;  Tone 1  2320.0999808MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0xE3    ;  Tone 2  2320.1000201MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0xFA    ;  Tone 3  2320.1000595MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0xD7    ;  Tone 4  2320.1000000MHz\r\n"
-    "    de  0x52, 0x7E, 0x0E, 0xD0    ;  Tone 5  2320.0991300MHz\r\n"
-    "    de  0x52, 0x7E, 0x0F, 0xBE    ;  Tone 6  2320.0995300MHz\r\n"
-    "    de  0x52, 0x7E, 0x10, 0x36    ;  Tone 7  2320.0997300MHz\r\n"
-    "\r\n"
-    "Resolution  0.838Hz";
 
 QColor TextColor(const QWidget* box) {
   return box->palette().color(QPalette::Text);
@@ -269,8 +243,8 @@ void MainFormTest::CalculateFillsTheForm_data() {
   QTest::addColumn<QString>("listing");
   QTest::addColumn<QString>("warning");  // empty: no warning shown
   QTest::newRow("default form")
-      << "250" << kListing250 << "Ref too low, check values";
-  QTest::newRow("300 MHz reference") << "300" << kListing300 << "";
+      << "250" << kDefaultListing << "Ref too low, check values";
+  QTest::newRow("300 MHz reference") << "300" << kFref300Listing << "";
 }
 
 void MainFormTest::CalculateFillsTheForm() {
@@ -305,7 +279,7 @@ void MainFormTest::ListingCopiesLineByLine() {
   QTest::keyClick(text1, Qt::Key_C, Qt::ControlModifier);
   // The clipboard carries the platform's line ends; on Linux that is LF.
   QCOMPARE(QApplication::clipboard()->text(),
-           QString(kListing300).replace("\r\n", "\n"));
+           QString(kFref300Listing).replace("\r\n", "\n"));
 }
 
 void MainFormTest::Ref800SetsTheReferenceToneOnCalculate() {
