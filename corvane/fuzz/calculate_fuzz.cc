@@ -1,0 +1,208 @@
+// The Calculate run on arbitrary field texts, list selections and check
+// box values. It must end either complete, with a listing of the full
+// shape, or failed at a step, with the lines written before the failure
+// and nothing half-made after them.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/calculate.h"
+#include "core/form.h"
+
+namespace corvane {
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Takes a number shown by a picture with `min_int` "0"s before the point
+// and `min_decimals` to `decimals` places after it from the front of
+// `text`; false when what is there is not such a number.
+bool TakeNumber(std::string_view& text, size_t min_int, size_t min_decimals,
+                size_t decimals) {
+  std::string_view t = text;
+  const bool negative = t.starts_with('-');
+  if (negative) t.remove_prefix(1);
+  size_t int_digits = 0;
+  while (int_digits < t.size() && IsDigit(t[int_digits])) ++int_digits;
+  if (int_digits < min_int) return false;
+  if (int_digits > min_int && t[0] == '0') return false;  // no extra zeros
+  std::string_view int_part = t.substr(0, int_digits);
+  t.remove_prefix(int_digits);
+  std::string_view frac_part;
+  if (t.starts_with('.')) {
+    size_t n = 1;
+    while (n < t.size() && IsDigit(t[n])) ++n;
+    frac_part = t.substr(1, n - 1);
+    t.remove_prefix(n);
+  }
+  if (frac_part.size() < min_decimals || frac_part.size() > decimals) {
+    return false;
+  }
+  if (frac_part.size() > min_decimals && frac_part.back() == '0') return false;
+  const bool zero = int_part.find_first_not_of('0') == std::string_view::npos &&
+                    frac_part.find_first_not_of('0') == std::string_view::npos;
+  if (negative && zero) return false;  // never "-0.0"
+  text = t;
+  return true;
+}
+
+bool Take(std::string_view& text, std::string_view piece) {
+  if (!text.starts_with(piece)) return false;
+  text.remove_prefix(piece.size());
+  return true;
+}
+
+bool TakeToneLine(std::string_view& text, int tone) {
+  if (!Take(text, "    de  0x")) return false;
+  for (int byte = 0; byte < 4; ++byte) {
+    if (byte > 0 && !Take(text, ", 0x")) return false;
+    for (int k = 0; k < 2; ++k) {
+      if (text.empty() || std::string_view("0123456789ABCDEF").find(text[0]) ==
+                              std::string_view::npos) {
+        return false;
+      }
+      text.remove_prefix(1);
+    }
+  }
+  return Take(text, "    ;  Tone ") &&
+         Take(text, std::string(1, static_cast<char>('0' + tone))) &&
+         Take(text, "  ") && TakeNumber(text, 2, 7, 7) && Take(text, "MHz\r\n");
+}
+
+// How far the listing got: -1 when it is not a prefix of the full shape,
+// else 0 for the header alone, 1 to 8 for that many tone lines, and 9 for
+// the whole listing with its resolution.
+int ListingProgress(std::string_view text, const Form& form) {
+  std::string header = "FreqData" + std::string(32, ' ') + ";" +
+                       form.Config.text + "   JT4" + form.JTMode.text +
+                       "   Ref ";
+  if (!Take(text, header) || !TakeNumber(text, 1, 1, 3) ||
+      !Take(text, "MHz\r\n")) {
+    return -1;
+  }
+  int tones = 0;
+  while (tones < 8 && !text.empty()) {
+    if (!TakeToneLine(text, tones)) return -1;
+    ++tones;
+  }
+  if (text.empty()) return tones;
+  if (tones < 8 || !Take(text, "\r\nResolution  ") ||
+      !TakeNumber(text, 1, 1, 3) || !Take(text, "Hz") || !text.empty()) {
+    return -1;
+  }
+  return 9;
+}
+
+// Fields split at NUL bytes: the seven numeric texts, the submode, the
+// configuration, the check box and the text already in the listing box.
+// A list field "=N" picks entry N; anything else is typed into it.
+Form FormFromBytes(std::string_view bytes) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  for (size_t at; (at = bytes.find('\0', from)) != std::string_view::npos;
+       from = at + 1) {
+    fields.emplace_back(bytes.substr(from, at - from));
+  }
+  fields.emplace_back(bytes.substr(from));
+
+  Form form = InitialForm();
+  std::string* texts[] = {&form.Fout,    &form.Mult,   &form.Fref,
+                          &form.RefTone, &form.UpTone, &form.DownTone,
+                          &form.SpTone};
+  for (size_t k = 0; k < 7 && k < fields.size(); ++k) *texts[k] = fields[k];
+  ComboBox* lists[] = {&form.JTMode, &form.Config};
+  for (size_t k = 0; k < 2 && 7 + k < fields.size(); ++k) {
+    ComboBox& list = *lists[k];
+    const std::string& field = fields[7 + k];
+    size_t entry = field.size() == 2 && field[0] == '=' && IsDigit(field[1])
+                       ? static_cast<size_t>(field[1] - '0')
+                       : list.entries.size();
+    if (entry < list.entries.size()) {
+      list.list_index = static_cast<int>(entry);
+      list.text = list.entries[entry].text;
+    } else {
+      list.list_index = -1;
+      list.text = field;
+    }
+  }
+  if (fields.size() > 9) form.Ref800 = fields[9] == "1" ? 1 : 0;
+  if (fields.size() > 10) form.Text1 = fields[10];
+  return form;
+}
+
+bool IsWarning(const std::string& caption) {
+  return caption == "Ref too low, check values" ||
+         caption == "Not Possible, check values" ||
+         caption == "Resolution too low for this mode" ||
+         caption == "Tone0 offset / wrong mode - check";
+}
+
+}  // namespace
+}  // namespace corvane
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace corvane;
+  const Form form = FormFromBytes(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  const RunOutcome outcome = Calculate(form);
+  const Form& after = outcome.form;
+  Check(!after.Warning.visible || IsWarning(after.Warning.caption),
+        "a shown warning is one of the run's warnings");
+  Check(after.Config.text == form.Config.text &&
+            after.JTMode.text == form.JTMode.text,
+        "the run leaves the lists alone");
+
+  if (outcome.failed_step == 0) {
+    Check(outcome.failure.empty(), "a complete run reports no failure");
+    Check(ListingProgress(after.Text1, form) == 9,
+          "a complete run lists header, eight tones and resolution");
+    Check(outcome.ssb_step_reached && after.SSBCarrier.visible &&
+              after.Label10_visible,
+          "a complete run shows the carrier point");
+    std::string_view point = after.SSBCarrier.text;
+    Check(TakeNumber(point, 1, 1, 6) && point.empty(),
+          "the carrier point is a number");
+    return 0;
+  }
+
+  const std::string& failure = outcome.failure;
+  Check(failure == "Division by zero" || failure == "Overflow" ||
+            failure == "Invalid operation (zero divided by zero)" ||
+            (failure == "No submode selected" && outcome.failed_step == 5),
+        "a failed run says what failed");
+  Check(!outcome.ssb_step_reached && !after.SSBCarrier.visible,
+        "a failed run shows no carrier point");
+  const int progress = ListingProgress(after.Text1, form);
+  switch (outcome.failed_step) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+      Check(after.Text1 == form.Text1,
+            "a run that fails before the listing leaves the box alone");
+      break;
+    case 7:
+      Check(progress >= 0 && progress < 8,
+            "a failed tone keeps the header and the lines before it");
+      break;
+    case 8:
+      Check(progress == 8, "a failed resolution keeps the eight tone lines");
+      break;
+    case 11:
+      Check(progress == 9, "a failed carrier point keeps the listing");
+      break;
+    default:
+      Check(false, "the run fails at one of its steps");
+  }
+  return 0;
+}

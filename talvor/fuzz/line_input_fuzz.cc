@@ -1,0 +1,157 @@
+// The prompt's line editor and its UTF-8 decoder on arbitrary byte
+// streams. What the editor echoes must draw on the screen exactly the line
+// it hands over, within the length limit, whatever keys arrive.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/line_input.h"
+
+namespace talvor {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+// Length of the well-formed UTF-8 character at the start of `text`, 0
+// when there is none.
+size_t Utf8Length(std::string_view text) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  size_t length = byte(0) < 0x80                       ? 1
+                  : byte(0) >= 0xC2 && byte(0) <= 0xDF ? 2
+                  : byte(0) >= 0xE0 && byte(0) <= 0xEF ? 3
+                  : byte(0) >= 0xF0 && byte(0) <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// A terminal's view of the echo: characters, "\b \b" erasing the last
+// one, and "\r\n" ending the line.
+struct Screen {
+  std::string drawn;
+  std::vector<uint8_t> lengths;  // of each character in `drawn`
+  int line_ends = 0;
+};
+
+void Draw(Screen& screen, std::string_view echo) {
+  while (!echo.empty()) {
+    Check(screen.line_ends == 0, "nothing is echoed after the line end");
+    if (echo.starts_with("\b \b")) {
+      Check(!screen.lengths.empty(), "Backspace erases a shown character");
+      screen.drawn.resize(screen.drawn.size() - screen.lengths.back());
+      screen.lengths.pop_back();
+      echo.remove_prefix(3);
+    } else if (echo.starts_with("\r\n")) {
+      ++screen.line_ends;
+      echo.remove_prefix(2);
+    } else {
+      size_t length = Utf8Length(echo);
+      Check(length > 0, "the echo is well-formed UTF-8");
+      unsigned char first = static_cast<unsigned char>(echo[0]);
+      Check(length > 1 || (first >= 0x20 && first != 0x7F),
+            "no control character is echoed");
+      screen.drawn.append(echo.substr(0, length));
+      screen.lengths.push_back(static_cast<uint8_t>(length));
+      echo.remove_prefix(length);
+    }
+  }
+}
+
+void CheckLine(const LineInput& line) {
+  Check(line.text.size() <= MaxLineLength, "at most 10000 characters");
+  Check(line.shown_lengths.size() == line.text.size(),
+        "one shown length per character");
+}
+
+// Every byte of the input is accounted for: a decoded character shows the
+// bytes it came from, an invalid byte shows U+FFFD and keeps its value.
+void CheckDecoder(std::string_view bytes) {
+  Utf8Reader reader;
+  std::vector<TypedCharacter> characters;
+  for (char b : bytes) {
+    ReadUtf8Byte(reader, static_cast<unsigned char>(b), characters);
+  }
+  FinishUtf8(reader, characters);
+  std::string rebuilt;
+  for (const TypedCharacter& c : characters) {
+    unsigned char code = static_cast<unsigned char>(c.byte);
+    if (c.shown == kReplacement && code >= 0x80) {
+      rebuilt.push_back(c.byte);
+      continue;
+    }
+    Check(Utf8Length(c.shown) == c.shown.size(),
+          "a decoded character is one UTF-8 sequence");
+    Check(c.shown.size() > 1 || c.byte == c.shown[0],
+          "ASCII stands for itself");
+    rebuilt += c.shown;
+  }
+  Check(rebuilt == bytes, "decoding accounts for every byte");
+  Check(ToCodePage(bytes).size() == characters.size(),
+        "one 8-bit character per character");
+}
+
+}  // namespace
+}  // namespace talvor
+
+// Byte 0: bit 0 turns byte 1 into a pause (the escape timeout); bits 5
+// to 7 all set start with a line just under the limit, kept rare as it
+// makes a run slow. The rest are the keys.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace talvor;
+  if (size < 2) return 0;
+  const uint8_t flags = data[0], pause = data[1];
+  std::string_view keys(reinterpret_cast<const char*>(data) + 2, size - 2);
+  CheckDecoder(keys);
+
+  LineInput line;
+  Screen screen;
+  if ((flags & 0xE0) == 0xE0) {
+    const size_t typed = MaxLineLength - 5;
+    line.text.assign(typed, 'A');
+    line.shown.assign(typed, 'A');
+    line.shown_lengths.assign(typed, 1);
+    screen.drawn.assign(typed, 'A');
+    screen.lengths.assign(typed, 1);
+  }
+  for (char key : keys) {
+    unsigned char byte = static_cast<unsigned char>(key);
+    if ((flags & 1) && byte == pause) {
+      EndEscape(line);
+      continue;
+    }
+    const bool was_done = line.done;
+    const size_t length_before = line.text.size();
+    Draw(screen, EditLine(line, byte));
+    CheckLine(line);
+    Check(!was_done || (line.done && line.text.size() == length_before),
+          "a finished line takes no more keys");
+  }
+  Draw(screen, FinishLine(line));
+  Check(line.done && screen.line_ends == 1, "the line ends exactly once");
+  CheckLine(line);
+
+  Check(screen.drawn == line.shown, "the screen shows the line");
+  Check(screen.lengths.size() == line.text.size() &&
+            std::equal(screen.lengths.begin(), screen.lengths.end(),
+                       line.shown_lengths.begin()),
+        "one shown character per character, of the length recorded");
+  for (char c : line.text) {
+    unsigned char code = static_cast<unsigned char>(c);
+    Check(code >= 0x20 && code != 0x7F, "no control character is taken");
+  }
+  return 0;
+}

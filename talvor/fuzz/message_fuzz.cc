@@ -1,0 +1,150 @@
+// The message path from raw bytes to the include file's text, checked
+// stage by stage: whatever arrives, the beacon must get a well-formed file
+// that says what is sent.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/encoder.h"
+#include "core/interleaver.h"
+#include "core/line_input.h"
+#include "core/message.h"
+#include "core/symbol_include.h"
+
+namespace talvor {
+namespace {
+
+constexpr PackedValue kLimit = 4347792138496;  // 38^8
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+// The encoder as a plain shift register, one input bit at a time, so that
+// a faster encoder is compared with the textbook one.
+CodedBits ShiftRegisterEncode(PackedValue value) {
+  CodedBits out{};
+  uint32_t reg = 0;
+  for (int step = 0; step < 73; ++step) {
+    uint32_t bit = step < 42 ? (value >> (41 - step)) & 1 : 0;
+    reg = (reg << 1) | bit;
+    for (int p = 0; p < 2; ++p) {
+      uint32_t taps = reg & GeneratorPolynomials[p];
+      int parity = 0;
+      for (; taps != 0; taps &= taps - 1) parity ^= 1;
+      out[2 * step + p] = static_cast<uint8_t>(parity);
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the 37 byte cells back out of the file's "de" lines.
+bool ReadCells(std::string_view file, SymbolBytes& bytes) {
+  size_t count = 0;
+  for (size_t at = file.find("0x"); at != std::string_view::npos;
+       at = file.find("0x", at + 4)) {
+    if (at + 4 > file.size() || count == bytes.size()) return false;
+    int high = HexDigit(file[at + 2]), low = HexDigit(file[at + 3]);
+    if (high < 0 || low < 0) return false;
+    bytes[count++] = static_cast<uint8_t>(high * 16 + low);
+  }
+  return count == bytes.size();
+}
+
+void CheckMessagePath(std::string_view raw) {
+  const MessageText text = NormaliseMessage(raw);
+  Check(text.size() == 8, "MessageText is 8 bytes");
+
+  const PackedValue value = PackMessage(text);
+  Check(value >= 0 && value < kLimit, "PackedValue below 38^8");
+
+  const DecodedMessage decoded = UnpackMessage(value);
+  Check(decoded.size() == 8, "DecodedMessage is 8 characters");
+  for (size_t i = 0; i < 8; ++i) {
+    Check(SymbolAlphabet.find(decoded[i]) != std::string_view::npos,
+          "DecodedMessage is made of alphabet characters");
+    // What goes on the air is the typed character, upper-cased, or a
+    // space in place of anything the alphabet lacks.
+    char typed = text[i];
+    bool known = SymbolAlphabet.find(typed) != std::string_view::npos;
+    Check(decoded[i] == (known ? typed : ' '),
+          "DecodedMessage shows the normalised message");
+  }
+  Check(PackMessage(decoded) == value, "DecodedMessage packs to PackedValue");
+
+  const CodedBits coded = ConvolutionalEncode(value);
+  Check(coded == ShiftRegisterEncode(value), "encoder matches shift register");
+
+  const InterleavedBits interleaved = Interleave(coded);
+  int coded_ones = 0, interleaved_ones = 0;
+  for (size_t k = 0; k < coded.size(); ++k) {
+    coded_ones += coded[k];
+    interleaved_ones += interleaved[k];
+    Check(interleaved[k] <= 1, "interleaved bits are bits");
+  }
+  Check(coded_ones == interleaved_ones, "interleaving only reorders");
+
+  const ChannelSymbols symbols = MergeSync(interleaved);
+  for (size_t k = 0; k < 146; ++k) {
+    Check(symbols[k] >= 0 && symbols[k] <= 3, "symbols are 0 to 3");
+    Check((symbols[k] & 1) == SyncVector[k] - '0',
+          "low bit of every symbol is the sync vector");
+    Check((symbols[k] >> 1) == interleaved[k],
+          "high bit of every symbol is the data bit");
+  }
+
+  const SymbolBytes bytes = PackSymbolBytes(symbols);
+  for (size_t k = 0; k < 146; ++k) {
+    Check(((bytes[k / 4] >> (6 - 2 * (k % 4))) & 3) == symbols[k],
+          "bytes carry the symbols four to a byte, first on top");
+  }
+  Check((bytes[36] & 0x0F) == 0, "the last byte is padded with zeros");
+
+  const SymbolIncludeText include = FormatSymbolInclude(decoded, bytes);
+  Check(include.file.size() == 357, "include text is 357 bytes");
+  std::vector<std::string_view> lines;
+  std::string_view rest = include.file;
+  for (size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 2);
+  }
+  lines.push_back(rest);
+  Check(lines.size() == 8, "two comment lines, an empty line, five de lines");
+  Check(lines[0].starts_with("    ;") &&
+            lines[1] == "    ;  Message data '" + decoded + "'" &&
+            lines[2].empty(),
+        "the comment lines name the message");
+  for (size_t k = 3; k < 8; ++k) {
+    Check(lines[k].starts_with("    de  0x"), "de lines");
+  }
+  SymbolBytes listed{};
+  Check(ReadCells(include.file, listed) && listed == bytes,
+        "the file lists exactly the packed bytes");
+  SymbolBytes shown{};
+  Check(ReadCells(include.console, shown) && shown == bytes,
+        "the console lists exactly the packed bytes");
+}
+
+}  // namespace
+}  // namespace talvor
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view raw(reinterpret_cast<const char*>(data), size);
+  // As typed at a prompt that hands over 8-bit characters, and as a
+  // command tail that arrives as UTF-8.
+  talvor::CheckMessagePath(raw);
+  talvor::CheckMessagePath(talvor::ToCodePage(raw));
+  return 0;
+}
