@@ -22,7 +22,14 @@ inline constexpr std::string_view SyncVector =
     "101000010011000001100001100111"
     "01110110101010000111000011";
 
-int BitReverse8(int counter);
+constexpr int BitReverse8(int counter) {
+  int reversed = 0;
+  for (int bit = 0; bit < 8; ++bit) {
+    reversed = (reversed << 1) | ((counter >> bit) & 1);
+  }
+  return reversed;
+}
+
 InterleavedBits Interleave(const CodedBits& coded);
 ChannelSymbols MergeSync(const InterleavedBits& data);
 

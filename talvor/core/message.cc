@@ -1,10 +1,25 @@
 #include "core/message.h"
 
+#include <array>
+
 namespace talvor {
 namespace {
 
 constexpr int64_t kBase = 38;
 constexpr int64_t kSpaceCode = 36;
+
+// Every 8-bit character's code; those outside the alphabet count as space.
+constexpr std::array<uint8_t, 256> CharacterCodes() {
+  std::array<uint8_t, 256> codes{};
+  codes.fill(kSpaceCode);
+  for (size_t code = 0; code < SymbolAlphabet.size(); ++code) {
+    codes[static_cast<unsigned char>(SymbolAlphabet[code])] =
+        static_cast<uint8_t>(code);
+  }
+  return codes;
+}
+
+constexpr std::array<uint8_t, 256> kCharacterCodes = CharacterCodes();
 
 }  // namespace
 
@@ -22,10 +37,7 @@ MessageText NormaliseMessage(std::string_view raw) {
 PackedValue PackMessage(const MessageText& text) {
   PackedValue value = 0;
   for (char c : text) {
-    size_t code = SymbolAlphabet.find(c);
-    value = value * kBase + (code == std::string_view::npos
-                                 ? kSpaceCode
-                                 : static_cast<int64_t>(code));
+    value = value * kBase + kCharacterCodes[static_cast<unsigned char>(c)];
   }
   return value;
 }
