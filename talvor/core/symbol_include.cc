@@ -30,7 +30,9 @@ constexpr std::array<std::array<char, 8>, 256> kCells = [] {
   return cells;
 }();
 constexpr size_t kCellStep = 6;
-constexpr size_t kPadding = sizeof kCells[0] - kCellStep;
+// The very last cell keeps only its four characters and the closing space,
+// yet its copy still writes all eight.
+constexpr size_t kPadding = sizeof kCells[0] - 4 - 1;
 
 char* Put(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
