@@ -19,11 +19,14 @@ constexpr int kHeading = 3;
 constexpr int kNotice = 15;
 constexpr int kFailure = 12;
 
-std::string ReadMessage(int argc, const char* const* argv, Console& console) {
+// An empty line stands for the default message, but input that cannot be
+// read is no message at all: `error` is then set.
+std::string ReadMessage(int argc, const char* const* argv, Console& console,
+                        int& error) {
   std::string tail = JoinCommandTail(argc, argv);
   if (!tail.empty()) return ToCodePage(tail);
   Write(console, "Message    ");
-  std::string line = ReadLine(console);
+  std::string line = ReadLine(console, error);
   return line.empty() ? std::string(DefaultMessage) : line;
 }
 
@@ -44,7 +47,18 @@ int Run(int argc, const char* const* argv) {
   Write(console, "Generate PI4 Symbols for text message of up to 8 characters");
   LineEnd(console, 3);
 
-  std::string raw = ReadMessage(argc, argv, console);
+  int read_error = 0;
+  std::string raw = ReadMessage(argc, argv, console, read_error);
+  if (read_error != 0) {
+    // Nothing is sent and nothing written: the beacon keeps its file.
+    SetColour(console, kFailure);
+    Write(console, "Could not read the message: ");
+    Write(console, std::strerror(read_error));
+    LineEnd(console);
+    SetColour(console, kNormal);
+    CloseConsole(console);
+    return 1;
+  }
   PackedValue value = PackMessage(NormaliseMessage(raw));
   SetColour(console, kValue);
   Write(console, FormatDecimal(value));

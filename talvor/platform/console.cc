@@ -68,14 +68,17 @@ bool EnterRawMode() {
   return true;
 }
 
-// -1 at end of input or on a read error, the byte otherwise.
+constexpr int kEndOfInput = -1;
+constexpr int kReadError = -2;
+
+// The byte, kEndOfInput, or kReadError with errno set.
 int ReadByte() {
   unsigned char byte;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
-    if (n < 0 && errno == EINTR) continue;
-    return -1;
+    if (n == 0) return kEndOfInput;
+    if (errno != EINTR) return kReadError;
   }
 }
 
@@ -137,7 +140,7 @@ void GuardSignals() {
   }
 }
 
-std::string ReadLine(Console& console) {
+std::string ReadLine(Console& console, int& error) {
   LineInput line;
   // Echo at the cursor needs the keys one by one; when the report goes
   // elsewhere the terminal's own line editing shows the typing instead.
@@ -149,6 +152,7 @@ std::string ReadLine(Console& console) {
       EndEscape(line);
     }
     int byte = ReadByte();
+    if (byte == kReadError) error = errno;
     std::string echo = byte < 0
                            ? FinishLine(line)
                            : EditLine(line, static_cast<unsigned char>(byte));

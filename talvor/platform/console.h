@@ -32,8 +32,10 @@ void CloseConsole(Console& console);
 void GuardSignals();
 
 // Reads one line for the prompt, echoing it after the prompt as the
-// terminal would; returns its 8-bit characters.
-std::string ReadLine(Console& console);
+// terminal would; returns its 8-bit characters. End of input ends the
+// line; a failed read (no standard input at all, say) also sets `error`
+// to its errno.
+std::string ReadLine(Console& console, int& error);
 // On a terminal at both ends, waits for a key press and leaves the key
 // unread; elsewhere returns at once.
 void WaitForKey(Console& console);

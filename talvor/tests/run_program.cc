@@ -56,7 +56,9 @@ RunResult RunTalvor(const std::string& folder, const RunOptions& options) {
   pid_t pid = fork();
   if (pid == 0) {
     dup2(output[1], STDOUT_FILENO);
-    if (options.input) {
+    if (options.input_closed) {
+      close(STDIN_FILENO);
+    } else if (options.input) {
       dup2(input[0], STDIN_FILENO);
     } else {
       int null = open("/dev/null", O_RDONLY);
@@ -67,6 +69,12 @@ RunResult RunTalvor(const std::string& folder, const RunOptions& options) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit none = {0, 0};
       setrlimit(RLIMIT_FSIZE, &none);
+    }
+    if (options.file_size_limit) {
+      rlimit limit = {*options.file_size_limit, *options.file_size_limit};
+      rlimit no_core = {0, 0};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      setrlimit(RLIMIT_CORE, &no_core);
     }
     if (options.user) {
       if (setgroups(0, nullptr) != 0 || setgid(*options.user) != 0 ||
@@ -114,6 +122,7 @@ RunResult RunTalvor(const std::string& folder, const RunOptions& options) {
   int status;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
 }
 

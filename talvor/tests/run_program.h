@@ -1,6 +1,7 @@
 #ifndef TALVOR_TESTS_RUN_PROGRAM_H_
 #define TALVOR_TESTS_RUN_PROGRAM_H_
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -23,14 +24,19 @@ std::vector<std::string> ListFolder(const std::string& path);
 struct RunOptions {
   std::vector<std::string> args;
   std::optional<std::string> input;  // /dev/null when absent
+  bool input_closed = false;         // no standard input at all (<&-)
   bool no_file_space = false;        // ulimit -f 0, SIGXFSZ ignored
-  std::optional<uid_t> user;         // run as this user and its group
+  // ulimit -f in bytes with SIGXFSZ left alone: writing past it kills
+  // talvor in the middle of the write.
+  std::optional<rlim_t> file_size_limit;
+  std::optional<uid_t> user;  // run as this user and its group
   std::string binary = TALVOR_BINARY;
 };
 
 struct RunResult {
   std::string output;
   int exit_status = -1;  // -1 when killed or timed out
+  int signal = 0;        // the signal that ended talvor, 0 when it exited
   bool timed_out = false;
 };
 
