@@ -12,6 +12,7 @@
 
 #include "core/calculate.h"
 #include "core/form.h"
+#include "tests/listing_shape.h"
 
 namespace corvane {
 namespace {
@@ -20,87 +21,6 @@ void Check(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "property failed: %s\n", what);
   std::abort();
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Takes a number shown by a picture with `min_int` "0"s before the point
-// and `min_decimals` to `decimals` places after it from the front of
-// `text`; false when what is there is not such a number.
-bool TakeNumber(std::string_view& text, size_t min_int, size_t min_decimals,
-                size_t decimals) {
-  std::string_view t = text;
-  const bool negative = t.starts_with('-');
-  if (negative) t.remove_prefix(1);
-  size_t int_digits = 0;
-  while (int_digits < t.size() && IsDigit(t[int_digits])) ++int_digits;
-  if (int_digits < min_int) return false;
-  if (int_digits > min_int && t[0] == '0') return false;  // no extra zeros
-  std::string_view int_part = t.substr(0, int_digits);
-  t.remove_prefix(int_digits);
-  std::string_view frac_part;
-  if (t.starts_with('.')) {
-    size_t n = 1;
-    while (n < t.size() && IsDigit(t[n])) ++n;
-    frac_part = t.substr(1, n - 1);
-    t.remove_prefix(n);
-  }
-  if (frac_part.size() < min_decimals || frac_part.size() > decimals) {
-    return false;
-  }
-  if (frac_part.size() > min_decimals && frac_part.back() == '0') return false;
-  const bool zero = int_part.find_first_not_of('0') == std::string_view::npos &&
-                    frac_part.find_first_not_of('0') == std::string_view::npos;
-  if (negative && zero) return false;  // never "-0.0"
-  text = t;
-  return true;
-}
-
-bool Take(std::string_view& text, std::string_view piece) {
-  if (!text.starts_with(piece)) return false;
-  text.remove_prefix(piece.size());
-  return true;
-}
-
-bool TakeToneLine(std::string_view& text, int tone) {
-  if (!Take(text, "    de  0x")) return false;
-  for (int byte = 0; byte < 4; ++byte) {
-    if (byte > 0 && !Take(text, ", 0x")) return false;
-    for (int k = 0; k < 2; ++k) {
-      if (text.empty() || std::string_view("0123456789ABCDEF").find(text[0]) ==
-                              std::string_view::npos) {
-        return false;
-      }
-      text.remove_prefix(1);
-    }
-  }
-  return Take(text, "    ;  Tone ") &&
-         Take(text, std::string(1, static_cast<char>('0' + tone))) &&
-         Take(text, "  ") && TakeNumber(text, 2, 7, 7) && Take(text, "MHz\r\n");
-}
-
-// How far the listing got: -1 when it is not a prefix of the full shape,
-// else 0 for the header alone, 1 to 8 for that many tone lines, and 9 for
-// the whole listing with its resolution.
-int ListingProgress(std::string_view text, const Form& form) {
-  std::string header = "FreqData" + std::string(32, ' ') + ";" +
-                       form.Config.text + "   JT4" + form.JTMode.text +
-                       "   Ref ";
-  if (!Take(text, header) || !TakeNumber(text, 1, 1, 3) ||
-      !Take(text, "MHz\r\n")) {
-    return -1;
-  }
-  int tones = 0;
-  while (tones < 8 && !text.empty()) {
-    if (!TakeToneLine(text, tones)) return -1;
-    ++tones;
-  }
-  if (text.empty()) return tones;
-  if (tones < 8 || !Take(text, "\r\nResolution  ") ||
-      !TakeNumber(text, 1, 1, 3) || !Take(text, "Hz") || !text.empty()) {
-    return -1;
-  }
-  return 9;
 }
 
 // Fields split at NUL bytes: the seven numeric texts, the submode, the
@@ -124,9 +44,10 @@ Form FormFromBytes(std::string_view bytes) {
   for (size_t k = 0; k < 2 && 7 + k < fields.size(); ++k) {
     ComboBox& list = *lists[k];
     const std::string& field = fields[7 + k];
-    size_t entry = field.size() == 2 && field[0] == '=' && IsDigit(field[1])
-                       ? static_cast<size_t>(field[1] - '0')
-                       : list.entries.size();
+    size_t entry =
+        field.size() == 2 && field[0] == '=' && shape::IsDigit(field[1])
+            ? static_cast<size_t>(field[1] - '0')
+            : list.entries.size();
     if (entry < list.entries.size()) {
       list.list_index = static_cast<int>(entry);
       list.text = list.entries[entry].text;
@@ -164,13 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (outcome.failed_step == 0) {
     Check(outcome.failure.empty(), "a complete run reports no failure");
-    Check(ListingProgress(after.Text1, form) == 9,
+    Check(shape::ListingProgress(after.Text1, form.Config.text,
+                                 form.JTMode.text) == 9,
           "a complete run lists header, eight tones and resolution");
     Check(outcome.ssb_step_reached && after.SSBCarrier.visible &&
               after.Label10_visible,
           "a complete run shows the carrier point");
     std::string_view point = after.SSBCarrier.text;
-    Check(TakeNumber(point, 1, 1, 6) && point.empty(),
+    Check(shape::TakeNumber(point, 1, 1, 6) && point.empty(),
           "the carrier point is a number");
     return 0;
   }
@@ -182,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a failed run says what failed");
   Check(!outcome.ssb_step_reached && !after.SSBCarrier.visible,
         "a failed run shows no carrier point");
-  const int progress = ListingProgress(after.Text1, form);
+  const int progress =
+      shape::ListingProgress(after.Text1, form.Config.text, form.JTMode.text);
   switch (outcome.failed_step) {
     case 2:
     case 3:
