@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPalette>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
@@ -45,6 +47,15 @@ QFont FormFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(7.5);
   return font;
+}
+
+// Told the format and not to guess it, Qt reads the icon with its own PNG
+// reader; otherwise it first loads every image format plugin (and libjpeg
+// with one of them) to ask each whether it reads PNG.
+QIcon FormIcon() {
+  QImageReader reader(QStringLiteral(":/corvane/corvane.png"), "PNG");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 void SetTextColor(QWidget* control, const QColor& color) {
@@ -124,7 +135,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(
       QStringLiteral("JT4 / PI4  - 32 bit DDS Design Utility     ORSEL"));
-  setWindowIcon(QIcon(QStringLiteral(":/corvane/corvane.png")));
+  setWindowIcon(FormIcon());
   setFont(FormFont());
   resize(10890 / kTwipsPerPixel, 5355 / kTwipsPerPixel);
 
