@@ -1,6 +1,6 @@
-// The prompt's line editor and its UTF-8 decoder on arbitrary byte
-// streams. What the editor echoes must draw on the screen exactly the line
-// it hands over, within the length limit, whatever keys arrive.
+// The prompt's line editor on arbitrary byte streams: what it echoes must
+// draw on the screen exactly the line it hands over, within the length
+// limit, whatever keys arrive.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,6 @@
 
 namespace talvor {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void Check(bool ok, const char* what) {
   if (ok) return;
@@ -77,37 +75,10 @@ void CheckLine(const LineInput& line) {
         "one shown length per character");
 }
 
-// Every byte of the input is accounted for: a decoded character shows the
-// bytes it came from, an invalid byte shows U+FFFD and keeps its value.
-void CheckDecoder(std::string_view bytes) {
-  Utf8Reader reader;
-  std::vector<TypedCharacter> characters;
-  for (char b : bytes) {
-    ReadUtf8Byte(reader, static_cast<unsigned char>(b), characters);
-  }
-  FinishUtf8(reader, characters);
-  std::string rebuilt;
-  for (const TypedCharacter& c : characters) {
-    unsigned char code = static_cast<unsigned char>(c.byte);
-    if (c.shown == kReplacement && code >= 0x80) {
-      rebuilt.push_back(c.byte);
-      continue;
-    }
-    Check(Utf8Length(c.shown) == c.shown.size(),
-          "a decoded character is one UTF-8 sequence");
-    Check(c.shown.size() > 1 || c.byte == c.shown[0],
-          "ASCII stands for itself");
-    rebuilt += c.shown;
-  }
-  Check(rebuilt == bytes, "decoding accounts for every byte");
-  Check(ToCodePage(bytes).size() == characters.size(),
-        "one 8-bit character per character");
-}
-
 }  // namespace
 }  // namespace talvor
 
-// Byte 0: bit 0 turns byte 1 into a pause (the escape timeout); bits 5
+// Byte 0: bit 0 turns byte 1 into a pause (the escape timeout); bits 1
 // to 7 all set start with a line just under the limit, kept rare as it
 // makes a run slow. The rest are the keys.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -115,11 +86,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const uint8_t flags = data[0], pause = data[1];
   std::string_view keys(reinterpret_cast<const char*>(data) + 2, size - 2);
-  CheckDecoder(keys);
 
-  LineInput line;
-  Screen screen;
-  if ((flags & 0xE0) == 0xE0) {
+  // Kept from run to run only for the capacity of their buffers: a line
+  // near the limit would otherwise cost more to allocate than to edit.
+  static LineInput line;
+  static Screen screen;
+  line.text.clear();
+  line.shown.clear();
+  line.shown_lengths.clear();
+  line.reader = Utf8Reader{};
+  line.escape = LineInput::Escape::kNone;
+  line.done = false;
+  screen.drawn.clear();
+  screen.lengths.clear();
+  screen.line_ends = 0;
+  if ((flags & 0xFE) == 0xFE) {
     const size_t typed = MaxLineLength - 5;
     line.text.assign(typed, 'A');
     line.shown.assign(typed, 'A');

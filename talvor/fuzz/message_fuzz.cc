@@ -145,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As typed at a prompt that hands over 8-bit characters, and as a
   // command tail that arrives as UTF-8.
   talvor::CheckMessagePath(raw);
-  talvor::CheckMessagePath(talvor::ToCodePage(raw));
+  const std::string decoded = talvor::ToCodePage(raw);
+  if (decoded != raw) talvor::CheckMessagePath(decoded);
   return 0;
 }

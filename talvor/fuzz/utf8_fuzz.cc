@@ -1,0 +1,75 @@
+// The UTF-8 decoder that turns typed or passed text into 8-bit
+// characters, on arbitrary bytes: every byte must be accounted for, one
+// character per well-formed sequence or per invalid byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/line_input.h"
+
+namespace talvor {
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+// Length of the well-formed UTF-8 character at the start of `text`, 0
+// when there is none.
+size_t Utf8Length(std::string_view text) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  size_t length = byte(0) < 0x80                       ? 1
+                  : byte(0) >= 0xC2 && byte(0) <= 0xDF ? 2
+                  : byte(0) >= 0xE0 && byte(0) <= 0xEF ? 3
+                  : byte(0) >= 0xF0 && byte(0) <= 0xF4 ? 4
+                                                       : 0;
+  if (length == 0 || length > text.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+// Every byte of the input is accounted for: a decoded character shows the
+// bytes it came from, an invalid byte shows U+FFFD and keeps its value.
+void CheckDecoder(std::string_view bytes) {
+  Utf8Reader reader;
+  std::vector<TypedCharacter> characters;
+  for (char b : bytes) {
+    ReadUtf8Byte(reader, static_cast<unsigned char>(b), characters);
+  }
+  FinishUtf8(reader, characters);
+  std::string rebuilt;
+  for (const TypedCharacter& c : characters) {
+    unsigned char code = static_cast<unsigned char>(c.byte);
+    if (c.shown == kReplacement && code >= 0x80) {
+      rebuilt.push_back(c.byte);
+      continue;
+    }
+    Check(Utf8Length(c.shown) == c.shown.size(),
+          "a decoded character is one UTF-8 sequence");
+    Check(c.shown.size() > 1 || c.byte == c.shown[0],
+          "ASCII stands for itself");
+    rebuilt += c.shown;
+  }
+  Check(rebuilt == bytes, "decoding accounts for every byte");
+  Check(ToCodePage(bytes).size() == characters.size(),
+        "one 8-bit character per character");
+}
+
+}  // namespace
+}  // namespace talvor
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  talvor::CheckDecoder(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}
