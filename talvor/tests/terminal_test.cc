@@ -161,5 +161,36 @@ TEST_F(TerminalTest, SigtermAtThePromptRestoresTheTerminal) {
   EXPECT_TRUE(TerminalIsCooked());
 }
 
+// Losing the terminal at the prompt: the pseudo-terminal goes away, so
+// talvor gets SIGHUP and must end by it, not by a crash, and must not go
+// on to send anything, since nothing was entered.
+TEST_F(TerminalTest, HangUpAtThePromptEndsTheRunWithoutAFile) {
+  Start({});
+  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  Type("AB");
+  ASSERT_TRUE(ReadUntil("AB", 5s));
+  close(master_);
+  master_ = -1;
+  int status = WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+}
+
+// A hang-up can leave the terminal in place (a shell that stays, a serial
+// line); its settings must then be as they were before the prompt.
+TEST_F(TerminalTest, SighupAtThePromptRestoresTheTerminal) {
+  Start({});
+  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_FALSE(TerminalIsCooked());
+  kill(pid_, SIGHUP);
+  int status = WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  EXPECT_TRUE(output_.ends_with("\x1b[0m")) << output_;
+  EXPECT_TRUE(TerminalIsCooked());
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+}
+
 }  // namespace
 }  // namespace talvor
