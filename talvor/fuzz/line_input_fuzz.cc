@@ -45,15 +45,25 @@ struct Screen {
   int line_ends = 0;
 };
 
+// Byte by byte rather than by memcmp, which libFuzzer intercepts and
+// traces at some cost.
+bool StartsWith(std::string_view text, std::string_view start) {
+  if (text.size() < start.size()) return false;
+  for (size_t k = 0; k < start.size(); ++k) {
+    if (text[k] != start[k]) return false;
+  }
+  return true;
+}
+
 void Draw(Screen& screen, std::string_view echo) {
   while (!echo.empty()) {
     Check(screen.line_ends == 0, "nothing is echoed after the line end");
-    if (echo.starts_with("\b \b")) {
+    if (StartsWith(echo, "\b \b")) {
       Check(!screen.lengths.empty(), "Backspace erases a shown character");
       screen.drawn.resize(screen.drawn.size() - screen.lengths.back());
       screen.lengths.pop_back();
       echo.remove_prefix(3);
-    } else if (echo.starts_with("\r\n")) {
+    } else if (StartsWith(echo, "\r\n")) {
       ++screen.line_ends;
       echo.remove_prefix(2);
     } else {
