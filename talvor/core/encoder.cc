@@ -40,28 +40,33 @@ CodeStream Multiply(PackedValue value) {
                                std::make_integer_sequence<int, 32>());
 }
 
-constexpr uint64_t ByteAt(int position) {
-  return uint64_t{1} << (8 * (std::endian::native == std::endian::little
-                                  ? position
-                                  : 7 - position));
+constexpr int BytePosition(int position) {
+  return std::endian::native == std::endian::little ? position : 7 - position;
 }
 
-// Four steps' bits of one stream, the earliest in bit 3, as the bytes
-// 0, 2, 4 and 6 (first stream) or 1, 3, 5 and 7 (second) of eight.
-constexpr std::array<uint64_t, 16> StepBytes(int first_byte) {
-  std::array<uint64_t, 16> table{};
-  for (int nibble = 0; nibble < 16; ++nibble) {
-    for (int step = 0; step < 4; ++step) {
-      if ((nibble >> (3 - step)) & 1) {
-        table[nibble] |= ByteAt(first_byte + 2 * step);
+// Eight steps' bits of one stream, the earliest in bit 7, as the even
+// (first stream) or odd (second stream) bytes of sixteen.
+struct SixteenBytes {
+  uint64_t first;
+  uint64_t second;
+};
+
+constexpr std::array<SixteenBytes, 256> StepBytes(int first_byte) {
+  std::array<SixteenBytes, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int step = 0; step < 8; ++step) {
+      if ((byte >> (7 - step)) & 1) {
+        const int at = first_byte + 2 * step;
+        uint64_t& word = at < 8 ? table[byte].first : table[byte].second;
+        word |= uint64_t{1} << (8 * BytePosition(at % 8));
       }
     }
   }
   return table;
 }
 
-constexpr std::array<uint64_t, 16> kFirstStreamBytes = StepBytes(0);
-constexpr std::array<uint64_t, 16> kSecondStreamBytes = StepBytes(1);
+constexpr std::array<SixteenBytes, 256> kFirstStreamBytes = StepBytes(0);
+constexpr std::array<SixteenBytes, 256> kSecondStreamBytes = StepBytes(1);
 
 }  // namespace
 
@@ -74,20 +79,18 @@ CodedBits ConvolutionalEncode(PackedValue value) {
   CodedBits bits;
   const CodeStream streams[2] = {Multiply<GeneratorPolynomials[0]>(value),
                                  Multiply<GeneratorPolynomials[1]>(value)};
-  // Shifted up by three, a stream holds steps 4g to 4g + 3 in nibble
-  // 18 - g, the earliest step in the nibble's top bit; nibble 0 holds
-  // only the last step.
-  const uint64_t words[2][2] = {
-      {streams[0].low << 3, streams[1].low << 3},
-      {streams[0].high << 3 | streams[0].low >> 61,
-       streams[1].high << 3 | streams[1].low >> 61},
-  };
-  for (int nibble = 18; nibble > 0; --nibble) {
-    const uint64_t* word = words[nibble / 16];
-    const int shift = 4 * (nibble % 16);
-    const uint64_t eight = kFirstStreamBytes[(word[0] >> shift) & 15] |
-                           kSecondStreamBytes[(word[1] >> shift) & 15];
-    std::memcpy(&bits[8 * (18 - nibble)], &eight, sizeof eight);
+  // Shifted up by seven, a stream holds steps 8g to 8g + 7 in byte 9 - g,
+  // the earliest step in the byte's top bit; byte 0 holds only the last.
+  const uint64_t low[2] = {streams[0].low << 7, streams[1].low << 7};
+  const uint64_t high[2] = {streams[0].high << 7 | streams[0].low >> 57,
+                            streams[1].high << 7 | streams[1].low >> 57};
+  for (int byte = 9; byte > 0; --byte) {
+    const int shift = 8 * (byte % 8);
+    const uint64_t* words = byte >= 8 ? high : low;
+    const SixteenBytes& a = kFirstStreamBytes[(words[0] >> shift) & 255];
+    const SixteenBytes& b = kSecondStreamBytes[(words[1] >> shift) & 255];
+    const uint64_t sixteen[2] = {a.first | b.first, a.second | b.second};
+    std::memcpy(&bits[16 * (9 - byte)], sixteen, sizeof sixteen);
   }
   bits[144] = static_cast<uint8_t>(streams[0].low & 1);
   bits[145] = static_cast<uint8_t>(streams[1].low & 1);

@@ -1,6 +1,7 @@
 #include "core/symbol_include.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace talvor {
@@ -48,14 +49,28 @@ char* PutRow(char* out, const uint8_t* first, size_t count) {
   return out - 2;
 }
 
+// Four symbols as a byte, the first in the top two bits.
+uint8_t PackFour(const int16_t* s) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // One load and one multiplication: with each symbol cut to its low
+    // byte, the factor moves them to bits 56 to 63 times 64, 16, 4 and 1;
+    // every other product falls below bit 53 or beyond bit 63.
+    uint64_t four;
+    std::memcpy(&four, s, sizeof four);
+    return static_cast<uint8_t>(
+        ((four & 0x00FF00FF00FF00FF) * 0x4000100004000100) >> 56);
+  } else {
+    return static_cast<uint8_t>(s[0] * 64 + s[1] * 16 + s[2] * 4 + s[3]);
+  }
+}
+
 }  // namespace
 
 SymbolBytes PackSymbolBytes(const ChannelSymbols& symbols) {
   SymbolBytes bytes{};
   // Every byte but the last has its four symbols inside the array.
   for (size_t k = 0; k + 1 < bytes.size(); ++k) {
-    const int16_t* s = &symbols[4 * k];
-    bytes[k] = static_cast<uint8_t>(s[0] * 64 + s[1] * 16 + s[2] * 4 + s[3]);
+    bytes[k] = PackFour(&symbols[4 * k]);
   }
   const size_t k = bytes.size() - 1;
   int value = 0;
