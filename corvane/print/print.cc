@@ -213,6 +213,10 @@ void PrintUsage(std::FILE* stream) {
 }
 
 int PrintMain(int argc, char** argv) {
+  // On a terminal, standard output would otherwise be written line by
+  // line; the listing goes out in one write when it is flushed below,
+  // before anything is written to standard error.
+  std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
   Form form = InitialForm();
   bool print = false;
   for (int k = 1; k < argc; ++k) {
