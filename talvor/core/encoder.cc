@@ -1,11 +1,18 @@
 #include "core/encoder.h"
 
 #include <bit>
-#include <cstring>
-#include <utility>
 
 namespace talvor {
 namespace {
+
+constexpr int kMessageBits = 42;
+
+// A product over GF(2) of the 42-bit message and a 32-bit polynomial:
+// 73 bits, the lowest 64 in `low`.
+struct Product {
+  uint64_t low;
+  uint64_t high;
+};
 
 constexpr uint32_t Reverse32(uint32_t word) {
   uint32_t reversed = 0;
@@ -15,85 +22,82 @@ constexpr uint32_t Reverse32(uint32_t word) {
   return reversed;
 }
 
-// Bit 0 of `value` enters last, so with the taps read backwards each
-// code bit stream is `value` multiplied by a polynomial over GF(2): the
-// code bit of step s is bit 72 - s of the product, the flush included.
-// `value` has 42 bits, so only taps above 22 reach the upper word.
-struct CodeStream {
-  uint64_t low;
-  uint64_t high;
-};
-
-template <uint32_t kPolynomial, int... kTap>
-CodeStream Multiply(uint64_t value, std::integer_sequence<int, kTap...>) {
-  constexpr uint32_t kTaps = Reverse32(kPolynomial);
-  return {
-      ((((kTaps >> kTap) & 1) ? value << kTap : 0) ^ ...),
-      ((((kTaps >> kTap) & 1) && kTap > 22 ? value >> (64 - kTap) % 64 : 0) ^
-       ...),
-  };
+// The factor is a template argument and the loop unrolled, so that only
+// the shifts of its set bits are left in the code.
+template <uint32_t kFactor>
+Product CarrylessMultiply(uint64_t value) {
+  Product product = {0, 0};
+#pragma GCC unroll 32
+  for (int bit = 0; bit < 32; ++bit) {
+    if ((kFactor >> bit) & 1) {
+      product.low ^= value << bit;
+      // Only the shifts that carry message bits past bit 63.
+      if (bit + kMessageBits > 64) product.high ^= value >> (64 - bit);
+    }
+  }
+  return product;
 }
 
-template <uint32_t kPolynomial>
-CodeStream Multiply(PackedValue value) {
-  return Multiply<kPolynomial>(static_cast<uint64_t>(value),
-                               std::make_integer_sequence<int, 32>());
+// The eight bits of `product` from bit `shift` up.
+constexpr int ByteAt(const Product& product, int shift) {
+  const uint64_t bits =
+      shift >= 64 ? product.high >> (shift - 64)
+                  : product.low >> shift | product.high << (64 - shift);
+  return static_cast<int>(bits & 0xFF);
 }
 
-constexpr int BytePosition(int position) {
-  return std::endian::native == std::endian::little ? position : 7 - position;
-}
+// For each byte of eight steps' code bits, the earliest step in bit 7:
+// those bits in the places of the first (`first` = 0) or second
+// (`first` = 1) stream among the sixteen code bits of the eight steps.
+using SixteenBits = std::array<uint8_t, 16>;
 
-// Eight steps' bits of one stream, the earliest in bit 7, as the even
-// (first stream) or odd (second stream) bytes of sixteen.
-struct SixteenBytes {
-  uint64_t first;
-  uint64_t second;
-};
-
-constexpr std::array<SixteenBytes, 256> StepBytes(int first_byte) {
-  std::array<SixteenBytes, 256> table{};
+constexpr std::array<SixteenBits, 256> SpreadTable(int first) {
+  std::array<SixteenBits, 256> table{};
   for (int byte = 0; byte < 256; ++byte) {
     for (int step = 0; step < 8; ++step) {
-      if ((byte >> (7 - step)) & 1) {
-        const int at = first_byte + 2 * step;
-        uint64_t& word = at < 8 ? table[byte].first : table[byte].second;
-        word |= uint64_t{1} << (8 * BytePosition(at % 8));
-      }
+      table[byte][2 * step + first] = (byte >> (7 - step)) & 1;
     }
   }
   return table;
 }
 
-constexpr std::array<SixteenBytes, 256> kFirstStreamBytes = StepBytes(0);
-constexpr std::array<SixteenBytes, 256> kSecondStreamBytes = StepBytes(1);
+constexpr std::array<SixteenBits, 256> kFirstStream = SpreadTable(0);
+constexpr std::array<SixteenBits, 256> kSecondStream = SpreadTable(1);
 
 }  // namespace
 
 int WordParity(uint32_t word) { return std::popcount(word) & 1; }
 
-// Same as shifting each message bit, from bit 41 down and then 31 zeros,
-// into a register and taking the parity of the register and each
-// generator polynomial, but eight code bits at a time.
+// The shift register holds the newest input in bit 0 and the input of k
+// steps before in bit k. Step s shifts in u(s), which is bit 41 - s of
+// `value` for the 42 message steps and 0 for the 31 flush steps that
+// follow, and emits parity(register & 0xF2D05351), then
+// parity(register & 0xE4613C47).
+//
+// Stepped one bit at a time that costs over 100 ns, half the budget of
+// the whole message. The output of step s is the sum of u(s - k) over the
+// taps k, which is bit 72 - s of the product over GF(2) of `value` and
+// the polynomial read backwards; so each stream is one product, its bits
+// laid out eight steps at a time from a table.
 CodedBits ConvolutionalEncode(PackedValue value) {
+  // Bits above 41 are never shifted in.
+  const uint64_t message =
+      static_cast<uint64_t>(value) & ((uint64_t{1} << kMessageBits) - 1);
+  const Product first =
+      CarrylessMultiply<Reverse32(GeneratorPolynomials[0])>(message);
+  const Product second =
+      CarrylessMultiply<Reverse32(GeneratorPolynomials[1])>(message);
   CodedBits bits;
-  const CodeStream streams[2] = {Multiply<GeneratorPolynomials[0]>(value),
-                                 Multiply<GeneratorPolynomials[1]>(value)};
-  // Shifted up by seven, a stream holds steps 8g to 8g + 7 in byte 9 - g,
-  // the earliest step in the byte's top bit; byte 0 holds only the last.
-  const uint64_t low[2] = {streams[0].low << 7, streams[1].low << 7};
-  const uint64_t high[2] = {streams[0].high << 7 | streams[0].low >> 57,
-                            streams[1].high << 7 | streams[1].low >> 57};
-  for (int byte = 9; byte > 0; --byte) {
-    const int shift = 8 * (byte % 8);
-    const uint64_t* words = byte >= 8 ? high : low;
-    const SixteenBytes& a = kFirstStreamBytes[(words[0] >> shift) & 255];
-    const SixteenBytes& b = kSecondStreamBytes[(words[1] >> shift) & 255];
-    const uint64_t sixteen[2] = {a.first | b.first, a.second | b.second};
-    std::memcpy(&bits[16 * (9 - byte)], sixteen, sizeof sixteen);
+  // Steps 8g to 8g + 7 are product bits 72 - 8g down to 65 - 8g.
+#pragma GCC unroll 9
+  for (int group = 0; group < 9; ++group) {
+    const int shift = 65 - 8 * group;
+    const SixteenBits& a = kFirstStream[ByteAt(first, shift)];
+    const SixteenBits& b = kSecondStream[ByteAt(second, shift)];
+    for (int k = 0; k < 16; ++k) bits[16 * group + k] = a[k] | b[k];
   }
-  bits[144] = static_cast<uint8_t>(streams[0].low & 1);
-  bits[145] = static_cast<uint8_t>(streams[1].low & 1);
+  bits[144] = static_cast<uint8_t>(first.low & 1);
+  bits[145] = static_cast<uint8_t>(second.low & 1);
   return bits;
 }
 

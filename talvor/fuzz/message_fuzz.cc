@@ -113,9 +113,10 @@ void CheckMessagePath(std::string_view raw) {
   Check((bytes[36] & 0x0F) == 0, "the last byte is padded with zeros");
 
   const SymbolIncludeText include = FormatSymbolInclude(decoded, bytes);
-  Check(include.file.size() == 357, "include text is 357 bytes");
+  static_assert(sizeof include.file == 357, "include text is 357 bytes");
+  const std::string_view file = AsText(include.file);
   std::vector<std::string_view> lines;
-  std::string_view rest = include.file;
+  std::string_view rest = file;
   for (size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
     lines.push_back(rest.substr(0, end));
     rest.remove_prefix(end + 2);
@@ -130,10 +131,10 @@ void CheckMessagePath(std::string_view raw) {
     Check(lines[k].starts_with("    de  0x"), "de lines");
   }
   SymbolBytes listed{};
-  Check(ReadCells(include.file, listed) && listed == bytes,
+  Check(ReadCells(file, listed) && listed == bytes,
         "the file lists exactly the packed bytes");
   SymbolBytes shown{};
-  Check(ReadCells(include.console, shown) && shown == bytes,
+  Check(ReadCells(AsText(include.console), shown) && shown == bytes,
         "the console lists exactly the packed bytes");
 }
 

@@ -65,8 +65,8 @@ int ReplaceFile(const std::string& name, std::string_view data) {
 int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
                        Console& console) {
   SymbolIncludeText text = FormatSymbolInclude(message, bytes);
-  Write(console, text.console);
-  return ReplaceFile(std::string(SymbolIncludeName), text.file);
+  Write(console, AsText(text.console));
+  return ReplaceFile(std::string(SymbolIncludeName), AsText(text.file));
 }
 
 }  // namespace talvor

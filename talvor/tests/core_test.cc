@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/encoder.h"
 #include "core/formats.h"
@@ -130,6 +131,48 @@ TEST(ConvolutionalEncodeTest, EndsMatchTheOutermostMessageBits) {
   }
 }
 
+// Deterministic values spread over all 64 bits (splitmix64).
+uint64_t NextRandom(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+  return z ^ (z >> 31);
+}
+
+int Parity(uint32_t word) {
+  int parity = 0;
+  for (; word != 0; word >>= 1) parity ^= word & 1;
+  return parity;
+}
+
+// One step at a time: bit 0 of the register is the newest input; step s
+// shifts in bit 41 - s of the value, or 0 in the 31 flush steps.
+CodedBits ShiftRegisterEncode(PackedValue value) {
+  CodedBits bits{};
+  uint32_t reg = 0;
+  for (int step = 0; step < 73; ++step) {
+    const uint32_t input = step < 42 ? (value >> (41 - step)) & 1 : 0;
+    reg = (reg << 1) | input;
+    bits[2 * step] = static_cast<uint8_t>(Parity(reg & 0xF2D05351));
+    bits[2 * step + 1] = static_cast<uint8_t>(Parity(reg & 0xE4613C47));
+  }
+  return bits;
+}
+
+TEST(ConvolutionalEncodeTest, MatchesShiftRegister) {
+  constexpr int64_t kTop = int64_t{1} << 41;
+  std::vector<int64_t> values = {0, 1, kTop - 1, kTop, 4347792138495};
+  uint64_t state = 1;
+  while (values.size() < 4000) {
+    values.push_back(static_cast<int64_t>(NextRandom(state) >> 22));
+  }
+  for (int64_t value : values) {
+    ASSERT_EQ(Digits(ConvolutionalEncode(value)),
+              Digits(ShiftRegisterEncode(value)))
+        << value;
+  }
+}
+
 TEST(BitReverse8Test, MirrorsTheByte) {
   EXPECT_EQ(BitReverse8(0), 0);
   EXPECT_EQ(BitReverse8(1), 128);
@@ -162,6 +205,28 @@ INSTANTIATE_TEST_SUITE_P(FirstAndLast, InterleavePlacementTest,
                                          std::pair{10, 8}, std::pair{11, 136},
                                          std::pair{144, 63},
                                          std::pair{145, 127}));
+
+// The counter runs from 0 to 255; each reversed counter below 146 takes
+// the next coded bit.
+InterleavedBits CounterInterleave(const CodedBits& coded) {
+  InterleavedBits out{};
+  size_t source = 0;
+  for (int counter = 0; counter < 256; ++counter) {
+    const int target = BitReverse8(counter);
+    if (target < 146) out[target] = coded[source++];
+  }
+  return out;
+}
+
+TEST(InterleaveTest, MatchesCounterLoop) {
+  uint64_t state = 2;
+  for (int round = 0; round < 500; ++round) {
+    CodedBits coded;
+    for (uint8_t& bit : coded) bit = NextRandom(state) & 1;
+    ASSERT_EQ(Digits(Interleave(coded)), Digits(CounterInterleave(coded)))
+        << round;
+  }
+}
 
 TEST(InterleaveTest, InterleavesPi4Test) {
   EXPECT_EQ(Digits(Interleave(ConvolutionalEncode(kPi4Test))),
@@ -216,7 +281,7 @@ SymbolIncludeText IncludeFor(const std::string& message) {
 
 TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
   SymbolIncludeText text = IncludeFor("PI4 TEST");
-  EXPECT_EQ(text.file,
+  EXPECT_EQ(AsText(text.file),
             "    ;  PI4 Symbols  generated from TALVOR   [ORSEL Apr 2015]\r\n"
             "    ;  Message data 'PI4 TEST'\r\n"
             "\r\n"
@@ -225,7 +290,7 @@ TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
             "    de  0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A\r\n"
             "    de  0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D, 0xB7, 0x96\r\n"
             "    de  0xC4, 0xE8, 0x9F, 0x80, 0x50 ");
-  EXPECT_EQ(text.console,
+  EXPECT_EQ(AsText(text.console),
             "\r\n0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F"
             "\r\n0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A"
             "\r\n0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A"
@@ -234,22 +299,16 @@ TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
 }
 
 TEST(SymbolIncludeTest, SyncOnlyAndLargestMessages) {
-  std::string zeros = IncludeFor("00000000").file;
+  std::string zeros(AsText(IncludeFor("00000000").file));
   EXPECT_EQ(zeros.substr(zeros.find("\r\n\r\n") + 4),
             "    de  0x04, 0x15, 0x44, 0x44, 0x10, 0x10, 0x14, 0x15\r\n"
             "    de  0x41, 0x55, 0x05, 0x15, 0x44, 0x51, 0x44, 0x00\r\n"
             "    de  0x55, 0x44, 0x40, 0x05, 0x54, 0x41, 0x04, 0x40\r\n"
             "    de  0x10, 0x50, 0x01, 0x40, 0x14, 0x15, 0x15, 0x14\r\n"
             "    de  0x44, 0x40, 0x15, 0x00, 0x50 ");
-  std::string largest = IncludeFor("////////").file;
+  std::string largest(AsText(IncludeFor("////////").file));
   EXPECT_EQ(largest.substr(largest.rfind("\r\n") + 2),
             "    de  0xC4, 0xEA, 0xB5, 0xA0, 0xF0 ");
-}
-
-TEST(SymbolIncludeTest, FileIsAlways357Bytes) {
-  for (const char* message : {"", "ORSEL", "00000000", "////////", "A"}) {
-    EXPECT_EQ(IncludeFor(message).file.size(), 357u) << message;
-  }
 }
 
 TEST(PackSymbolBytesTest, PutsFirstSymbolHighAndLastTwoInByte36) {
