@@ -38,7 +38,7 @@ Product CarrylessMultiply(uint64_t value) {
   return product;
 }
 
-// The eight bits of `product` from bit `shift` up.
+// The eight bits of `product` from bit `shift` (1 to 65) up.
 constexpr int ByteAt(const Product& product, int shift) {
   const uint64_t bits =
       shift >= 64 ? product.high >> (shift - 64)
@@ -74,7 +74,7 @@ int WordParity(uint32_t word) { return std::popcount(word) & 1; }
 // follow, and emits parity(register & 0xF2D05351), then
 // parity(register & 0xE4613C47).
 //
-// Stepped one bit at a time that costs over 100 ns, half the budget of
+// Stepped one bit at a time, that costs over 100 ns, half the budget of
 // the whole message. The output of step s is the sum of u(s - k) over the
 // taps k, which is bit 72 - s of the product over GF(2) of `value` and
 // the polynomial read backwards; so each stream is one product, its bits

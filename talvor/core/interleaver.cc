@@ -1,7 +1,5 @@
 #include "core/interleaver.h"
 
-#include <utility>
-
 namespace talvor {
 namespace {
 
@@ -39,19 +37,16 @@ constexpr std::array<int16_t, 146> kSyncBits = [] {
   return bits;
 }();
 
-// Spelt out as one move per bit, with both places fixed at compile time.
-template <size_t... kTarget>
-InterleavedBits Interleave(const CodedBits& coded,
-                           std::index_sequence<kTarget...>) {
-  InterleavedBits out;
-  ((out[kTarget] = coded[kInterleaveSources[kTarget]]), ...);
-  return out;
-}
-
 }  // namespace
 
 InterleavedBits Interleave(const CodedBits& coded) {
-  return Interleave(coded, std::make_index_sequence<146>());
+  InterleavedBits out;
+  // Unrolled, both places of every move are constants.
+#pragma GCC unroll 146
+  for (size_t target = 0; target < out.size(); ++target) {
+    out[target] = coded[kInterleaveSources[target]];
+  }
+  return out;
 }
 
 ChannelSymbols MergeSync(const InterleavedBits& data) {
