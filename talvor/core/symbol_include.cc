@@ -8,7 +8,9 @@ constexpr size_t kCellsPerRow = 8;
 constexpr size_t kByteCount = std::tuple_size_v<SymbolBytes>;
 
 // A text's fixed characters, with placeholders where the message and the
-// two hex digits of each byte go, and where those places are.
+// two hex digits of each byte go, and where those places are. Laid out by
+// the compiler: writing past the end, or falling short of the size the
+// header promises, stops the build.
 template <size_t kSize>
 struct Layout {
   std::array<char, kSize> text{};
