@@ -1,7 +1,6 @@
 // The prompt's line editor on arbitrary byte streams: what it echoes must
 // draw on the screen exactly the line it hands over, within the length
 // limit, whatever keys arrive.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +40,7 @@ size_t Utf8Length(std::string_view text) {
 // one, and "\r\n" ending the line.
 struct Screen {
   std::string drawn;
-  std::vector<uint8_t> lengths;  // of each character in `drawn`
+  std::vector<size_t> lengths;  // of each character in `drawn`
   int line_ends = 0;
 };
 
@@ -73,7 +72,7 @@ void Draw(Screen& screen, std::string_view echo) {
       Check(length > 1 || (first >= 0x20 && first != 0x7F),
             "no control character is echoed");
       screen.drawn.append(echo.substr(0, length));
-      screen.lengths.push_back(static_cast<uint8_t>(length));
+      screen.lengths.push_back(length);
       echo.remove_prefix(length);
     }
   }
@@ -112,11 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen.line_ends = 0;
   if ((flags & 0xFE) == 0xFE) {
     const size_t typed = MaxLineLength - 5;
+    static const std::vector<size_t> kLengths(typed, 1);
     line.text.assign(typed, 'A');
     line.shown.assign(typed, 'A');
-    line.shown_lengths.assign(typed, 1);
+    line.shown_lengths = kLengths;  // a copy, cheaper than a fill
     screen.drawn.assign(typed, 'A');
-    screen.lengths.assign(typed, 1);
+    screen.lengths = kLengths;
   }
   for (char key : keys) {
     unsigned char byte = static_cast<unsigned char>(key);
@@ -135,14 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(line.done && screen.line_ends == 1, "the line ends exactly once");
   CheckLine(line);
 
+  // Whole-buffer comparisons, as the line may hold 10000 characters.
   Check(screen.drawn == line.shown, "the screen shows the line");
-  Check(screen.lengths.size() == line.text.size() &&
-            std::equal(screen.lengths.begin(), screen.lengths.end(),
-                       line.shown_lengths.begin()),
+  Check(screen.lengths == line.shown_lengths,
         "one shown character per character, of the length recorded");
+  bool control = false;
   for (char c : line.text) {
-    unsigned char code = static_cast<unsigned char>(c);
-    Check(code >= 0x20 && code != 0x7F, "no control character is taken");
+    const unsigned char code = static_cast<unsigned char>(c);
+    control |= code < 0x20 || code == 0x7F;
   }
+  Check(!control, "no control character is taken");
   return 0;
 }
