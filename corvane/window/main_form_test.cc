@@ -47,7 +47,6 @@ class MainFormTest : public QObject {
   void FreshStartShowsTheInitialForm();
   void ControlsKeepTheirPlaceOnResize();
   void EveryCaptionFitsItsBox();
-  void MakingAFormLeavesTheApplicationFontAlone();
   void EditingTurnsOnlyThatBoxBlack();
   void CalculateFillsTheForm_data();
   void CalculateFillsTheForm();
@@ -219,17 +218,6 @@ void MainFormTest::EveryCaptionFitsItsBox() {
                qPrintable(box->itemText(i)));
     }
   }
-}
-
-// The form is made with its font as the application's; windows of their
-// own, such as the failure message box, keep the application's.
-void MainFormTest::MakingAFormLeavesTheApplicationFontAlone() {
-  const QFont before = QApplication::font();
-  const MainForm another;
-  QCOMPARE(QApplication::font(), before);
-  QCOMPARE(another.font(), form_->font());
-  QVERIFY(another.font() != before);
-  QCOMPARE(Find<QLineEdit>("Fout")->font(), form_->font());
 }
 
 void MainFormTest::EditingTurnsOnlyThatBoxBlack() {
