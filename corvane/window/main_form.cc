@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -49,25 +48,6 @@ QFont FormFont() {
   font.setPointSizeF(7.5);
   return font;
 }
-
-// A line edit lays its first text out in the application's font before it
-// takes its own, so on a form whose font differs from the application's Qt
-// would load a second face size that nothing on the form shows. While the
-// controls are made the form's font is the application's too; the
-// application's own font is back before anything else can use it.
-class ApplicationFontScope {
- public:
-  explicit ApplicationFontScope(const QFont& font)
-      : saved_(QGuiApplication::font()) {
-    QGuiApplication::setFont(font);
-  }
-  ApplicationFontScope(const ApplicationFontScope&) = delete;
-  ApplicationFontScope& operator=(const ApplicationFontScope&) = delete;
-  ~ApplicationFontScope() { QGuiApplication::setFont(saved_); }
-
- private:
-  const QFont saved_;
-};
 
 // Told the format and not to guess it, Qt reads the icon with its own PNG
 // reader; otherwise it first loads every image format plugin (and libjpeg
@@ -157,7 +137,6 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
       QStringLiteral("JT4 / PI4  - 32 bit DDS Design Utility     ORSEL"));
   setWindowIcon(FormIcon());
   setFont(FormFont());
-  const ApplicationFontScope application_font(font());
   resize(10890 / kTwipsPerPixel, 5355 / kTwipsPerPixel);
 
   const Form initial = InitialForm();
