@@ -34,21 +34,6 @@ void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
                        width / kTwipsPerPixel, height / kTwipsPerPixel);
 }
 
-// "MS Sans Serif" is rarely installed outside Windows. DejaVu Sans, the
-// stock sans-serif face on Debian, is wider: at 8.25 pt the longest
-// captions overrun their 129-pixel labels, at 7.5 pt all of them fit.
-QFont FormFont() {
-  if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    return font;
-  }
-  QFont font(QStringLiteral("Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPointSizeF(7.5);
-  return font;
-}
-
 // Told the format and not to guess it, Qt reads the icon with its own PNG
 // reader; otherwise it first loads every image format plugin (and libjpeg
 // with one of them) to ask each whether it reads PNG.
@@ -130,6 +115,21 @@ void SetTextIfChanged(QLineEdit* box, const std::string& text) {
 }
 
 }  // namespace
+
+// "MS Sans Serif" is rarely installed outside Windows. DejaVu Sans, the
+// stock sans-serif face on Debian, is wider: at 8.25 pt the longest
+// captions overrun their 129-pixel labels, at 7.5 pt all of them fit.
+QFont FormFont() {
+  if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    return font;
+  }
+  QFont font(QStringLiteral("Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(7.5);
+  return font;
+}
 
 MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("MainForm"));

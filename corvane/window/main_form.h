@@ -4,6 +4,7 @@
 #ifndef CORVANE_WINDOW_MAIN_FORM_H_
 #define CORVANE_WINDOW_MAIN_FORM_H_
 
+#include <QFont>
 #include <QWidget>
 
 #include "corvane/core/form.h"
@@ -18,6 +19,9 @@ class QPushButton;
 namespace corvane {
 
 struct RunOutcome;
+
+// The font of every control but the warning line.
+QFont FormFont();
 
 class MainForm : public QWidget {
   Q_OBJECT

@@ -14,6 +14,11 @@ int WindowMain(int argc, char** argv) {
   // Lets Wayland and the taskbar match the window to corvane.desktop.
   QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // With the form's font as the application's, a control that lays out
+  // its text before it takes the form's font, and the message box and list
+  // popups, which are windows of their own, all use the one face size Qt
+  // has loaded, instead of making it load the desktop's as well.
+  QApplication::setFont(FormFont());
   MainForm form;
   form.show();
   return app.exec();
