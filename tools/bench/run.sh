@@ -67,9 +67,12 @@ hyperfine_median_ms() {
   awk -F, -v name="$2" '$1 == name {printf "%.3f", $4 * 1000}' "$1"
 }
 
-# Google Benchmark's median of five repetitions, in the unit it reports.
+# Google Benchmark's median of nine repetitions, in the unit it reports,
+# on one core: the targets are per core, and a process that the scheduler
+# moves between cores mid-run measures the move as well.
 in_process() {
-  "$1" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  taskset -c "$(($(nproc) - 1))" \
+    "$1" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
     --benchmark_format=csv 2>/dev/null |
     awk -F, '$1 ~ /_median"$/ {
       name = $1; gsub(/"|_median$/, "", name); sub(/_median$/, "", name)
@@ -80,7 +83,7 @@ in_process() {
 echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"\
   "$(nproc) cores, Linux $(uname -r)"
 echo
-echo "In-process (Google Benchmark, median of 5 repetitions; CPU time)"
+echo "In-process (Google Benchmark, one core, median of 9 repetitions; CPU time)"
 in_process "$talvor_bench"
 in_process "$corvane_bench"
 
