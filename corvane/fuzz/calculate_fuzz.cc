@@ -12,16 +12,11 @@
 
 #include "core/calculate.h"
 #include "core/form.h"
+#include "fuzz_check.h"
 #include "tests/listing_shape.h"
 
 namespace corvane {
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
 
 // Fields split at NUL bytes: the seven numeric texts, the submode, the
 // configuration, the check box and the text already in the listing box.

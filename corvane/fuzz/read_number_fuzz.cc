@@ -12,15 +12,10 @@
 #include <string_view>
 
 #include "core/numbers.h"
+#include "fuzz_check.h"
 
 namespace corvane {
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
 
 bool Same(std::optional<double> a, std::optional<double> b) {
   if (!a || !b) return !a && !b;

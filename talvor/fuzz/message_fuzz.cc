@@ -14,17 +14,12 @@
 #include "core/line_input.h"
 #include "core/message.h"
 #include "core/symbol_include.h"
+#include "fuzz_check.h"
 
 namespace talvor {
 namespace {
 
 constexpr PackedValue kLimit = 4347792138496;  // 38^8
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
 
 // The encoder as a plain shift register, one input bit at a time, so that
 // a faster encoder is compared with the textbook one.

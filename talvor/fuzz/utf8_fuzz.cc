@@ -10,33 +10,12 @@
 #include <vector>
 
 #include "core/line_input.h"
+#include "fuzz_check.h"
 
 namespace talvor {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
-
-// Length of the well-formed UTF-8 character at the start of `text`, 0
-// when there is none.
-size_t Utf8Length(std::string_view text) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  size_t length = byte(0) < 0x80                       ? 1
-                  : byte(0) >= 0xC2 && byte(0) <= 0xDF ? 2
-                  : byte(0) >= 0xE0 && byte(0) <= 0xEF ? 3
-                  : byte(0) >= 0xF0 && byte(0) <= 0xF4 ? 4
-                                                       : 0;
-  if (length == 0 || length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 // Every byte of the input is accounted for: a decoded character shows the
 // bytes it came from, an invalid byte shows U+FFFD and keeps its value.
