@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "platform/console.h"
+#include "tests/pi4_test_example.h"
 
 namespace talvor {
 namespace {
@@ -281,15 +282,7 @@ SymbolIncludeText IncludeFor(const std::string& message) {
 
 TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
   SymbolIncludeText text = IncludeFor("PI4 TEST");
-  EXPECT_EQ(AsText(text.file),
-            "    ;  PI4 Symbols  generated from TALVOR   [ORSEL Apr 2015]\r\n"
-            "    ;  Message data 'PI4 TEST'\r\n"
-            "\r\n"
-            "    de  0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F\r\n"
-            "    de  0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A\r\n"
-            "    de  0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A\r\n"
-            "    de  0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D, 0xB7, 0x96\r\n"
-            "    de  0xC4, 0xE8, 0x9F, 0x80, 0x50 ");
+  EXPECT_EQ(AsText(text.file), kPi4TestFile);
   EXPECT_EQ(AsText(text.console),
             "\r\n0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F"
             "\r\n0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A"

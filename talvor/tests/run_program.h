@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/pi4_test_example.h"
+
 namespace talvor {
 
 // A fresh folder under TMPDIR, removed with everything in it.
@@ -47,9 +49,6 @@ RunResult RunTalvor(const std::string& folder, const RunOptions& options);
 // The report and the file the worked example "PI4 TEST" must give.
 std::string ExpectedReport(const std::string& message_lines,
                            const std::string& closing);
-extern const char kPi4TestMessageLines[];
-extern const char kPi4TestFile[];
-extern const char kNotice[];
 
 }  // namespace talvor
 
