@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QImageReader>
@@ -76,15 +77,23 @@ QComboBox* MakeComboBox(QWidget* parent, const char* name,
                         const std::vector<ListEntry>& entries) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QString::fromUtf8(name));
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
+  // Given its field, the box is editable without what setEditable(true)
+  // builds first: the popup list, styled for a box that is not editable
+  // and styled again when it opens. A field that has a completer stops
+  // the box building one over the list; the form's lists complete
+  // nothing, and taking the stand-in away deletes it. Together that is a
+  // millisecond at start.
+  auto* field = new QLineEdit(box);
+  field->setPalette(box->palette());
+  field->setCompleter(new QCompleter(field));
+  box->setLineEdit(field);
   box->setCompleter(nullptr);
+  box->setInsertPolicy(QComboBox::NoInsert);
   for (const ListEntry& entry : entries) {
     box->addItem(QString::fromStdString(entry.text),
                  QVariant(static_cast<int>(entry.item_data)));
   }
   box->setCurrentIndex(-1);
-  QLineEdit* field = box->lineEdit();
   QObject::disconnect(field, &QLineEdit::editingFinished, box, nullptr);
   QObject::connect(field, &QLineEdit::textEdited, box,
                    [box, field](const QString& typed) {

@@ -322,6 +322,9 @@ void MainFormTest::TypingIntoAListFailsTheRunUntilAnEntryIsPicked_data() {
   QTest::newRow("Config, an entry's own text")
       << "Config"
       << "Direct Freq Gen" << 0 << "step 8" << 9;
+  // Nothing completes the start of an entry to the whole of it.
+  QTest::newRow("Config, the start of an entry") << "Config"
+                                                 << "Dir" << 0 << "step 8" << 9;
 }
 
 void MainFormTest::TypingIntoAListFailsTheRunUntilAnEntryIsPicked() {
