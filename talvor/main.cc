@@ -23,8 +23,8 @@ constexpr int kFailure = 12;
 // read is no message at all: `error` is then set.
 std::string ReadMessage(int argc, const char* const* argv, Console& console,
                         int& error) {
-  std::string tail = JoinCommandTail(argc, argv);
-  if (!tail.empty()) return ToCodePage(tail);
+  std::string tail = ReadCommandTail(argc, argv);
+  if (!tail.empty()) return tail;
   Write(console, "Message    ");
   std::string line = ReadLine(console, error);
   return line.empty() ? std::string(DefaultMessage) : line;

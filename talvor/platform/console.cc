@@ -104,6 +104,10 @@ std::string AnsiColour(int attribute) {
   return "\x1b[" + std::to_string(foreground) + ";40m";
 }
 
+std::string ReadCommandTail(int argc, const char* const* argv) {
+  return ToCodePage(JoinCommandTail(argc, argv));
+}
+
 Console OpenConsole() {
   Console console;
   console.colour = isatty(STDOUT_FILENO);

@@ -19,6 +19,10 @@ struct Console {
 // bit 2 red, bit 3 bright); ANSI orders the colour bits the other way.
 std::string AnsiColour(int attribute);
 
+// The message from the command line in 8-bit characters; empty when the
+// program name is followed by nothing but spaces.
+std::string ReadCommandTail(int argc, const char* const* argv);
+
 Console OpenConsole();
 void SetColour(Console& console, int attribute);
 void Write(Console& console, std::string_view text);

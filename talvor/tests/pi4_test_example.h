@@ -3,6 +3,8 @@
 #ifndef TALVOR_TESTS_PI4_TEST_EXAMPLE_H_
 #define TALVOR_TESTS_PI4_TEST_EXAMPLE_H_
 
+#include <string>
+
 namespace talvor {
 
 inline constexpr char kPi4TestMessageLines[] =
@@ -22,6 +24,53 @@ inline constexpr char kPi4TestFile[] =
 
 inline constexpr char kNotice[] =
     "Symbols left justified packed four per byte in file  PI4SYMBS.INC";
+
+inline std::string DigitCells(const std::string& digits) {
+  std::string text;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    text += digits[k];
+    text += ' ';
+    if (k % 30 == 29) text += "\r\n";
+  }
+  return text;
+}
+
+// The whole report of a run for "PI4 TEST", the lines that carry the
+// message and the closing line given.
+inline std::string ExpectedReport(const std::string& message_lines,
+                                  const std::string& closing) {
+  return "\r\n\r\n\r\n"
+         "Generate PI4 Symbols for text message of up to 8 characters"
+         "\r\n\r\n\r\n" +
+         message_lines +
+         "\r\nConvolved data\r\n"
+         "110110010001001101101000001101"
+         "111001110001011001111101001010"
+         "101100010111010011000010000110"
+         "011110000001000110000010010011"
+         "11010111100001110001001111\r\n\r\n"
+         "Interleaver output (Raw Data\r\n" +
+         DigitCells(
+             "111001010001010000010011111001"
+             "111100001000101010001010111011"
+             "101100010100001110011010000100"
+             "010011111000001111110001011010"
+             "11011001100011101011100000") +
+         "\r\n\r\nSymbols after merging with sync vector\r\n" +
+         DigitCells(
+             "223003131012121001020122233003"
+             "333201113100312131103031233032"
+             "202211131210102220133130100300"
+             "121022232011002223320003122131"
+             "23132112301032202133200011") +
+         "\r\n\r\nPacked Hex for export to PIC assembly\r\n"
+         "0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F\r\n"
+         "0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A\r\n"
+         "0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A\r\n"
+         "0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D, 0xB7, 0x96\r\n"
+         "0xC4, 0xE8, 0x9F, 0x80, 0x50 \r\n\r\n" +
+         closing + "\r\nAny key to finish...\r\n";
+}
 
 }  // namespace talvor
 

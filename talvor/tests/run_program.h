@@ -46,10 +46,6 @@ struct RunResult {
 // seconds, which a run that never waits for a key must not need.
 RunResult RunTalvor(const std::string& folder, const RunOptions& options);
 
-// The report and the file the worked example "PI4 TEST" must give.
-std::string ExpectedReport(const std::string& message_lines,
-                           const std::string& closing);
-
 }  // namespace talvor
 
 #endif  // TALVOR_TESTS_RUN_PROGRAM_H_

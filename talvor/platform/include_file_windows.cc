@@ -1,0 +1,66 @@
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/include_file.h"
+#include "platform/windows_errors.h"
+
+namespace talvor {
+namespace {
+
+int WriteFully(HANDLE file, std::string_view data) {
+  while (!data.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written,
+                   nullptr)) {
+      return ErrnoOf(GetLastError());
+    }
+    data.remove_prefix(written);
+  }
+  return 0;
+}
+
+// A beacon would transmit whatever the file holds, so it is never truncated
+// in place: the new content goes to a temporary file in the same folder,
+// reaches the disk, and only then replaces the old file in one move. Not
+// every file system refuses to replace a read-only file, hence the check.
+int ReplaceIncludeFile(const std::string& name, std::string_view data) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return EACCES;
+  }
+  char temporary[MAX_PATH];
+  if (GetTempFileNameA(".", "PI4", 0, temporary) == 0) {
+    return ErrnoOf(GetLastError());
+  }
+  HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr,
+                            TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  int error = 0;
+  if (file == INVALID_HANDLE_VALUE) {
+    error = ErrnoOf(GetLastError());
+  } else {
+    error = WriteFully(file, data);
+    if (error == 0 && !FlushFileBuffers(file)) error = ErrnoOf(GetLastError());
+    if (!CloseHandle(file) && error == 0) error = ErrnoOf(GetLastError());
+  }
+  if (error == 0 &&
+      !MoveFileExA(temporary, name.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = ErrnoOf(GetLastError());
+  }
+  if (error != 0) DeleteFileA(temporary);
+  return error;
+}
+
+}  // namespace
+
+int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
+                       Console& console) {
+  SymbolIncludeText text = FormatSymbolInclude(message, bytes);
+  Write(console, AsText(text.console));
+  return ReplaceIncludeFile(std::string(SymbolIncludeName), AsText(text.file));
+}
+
+}  // namespace talvor

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Runs a command at a pseudo-terminal, which Wine needs to give a program
+# a console, then prints what the command wrote. Standard input is kept
+# open: at its end, script would type the terminal's end-of-file
+# character into the program's console input.
+#
+#   run_at_terminal.sh LOG COMMAND...
+set -eu
+log=$1
+shift
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+exec 3<>"$fifo"
+rm -f "$fifo"
+status=0
+script -qec "$* >'$log' 2>&1" /dev/null <&3 >/dev/null || status=$?
+cat "$log"
+exit "$status"

@@ -1,0 +1,231 @@
+// talvor at a real console: keys typed as console input events, the
+// report read back from the screen with its colours. These run only where
+// this process has a console of its own (under Wine, on a terminal).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/run_program_windows.h"
+
+namespace talvor {
+namespace {
+
+constexpr SHORT kWidth = 80;
+constexpr SHORT kHeight = 200;
+constexpr WORD kStartAttributes = 0x1E;  // yellow on blue
+
+INPUT_RECORD Key(WORD virtual_key, wchar_t character = 0, bool down = true,
+                 DWORD control_keys = 0) {
+  INPUT_RECORD record = {};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = virtual_key;
+  record.Event.KeyEvent.uChar.UnicodeChar = character;
+  record.Event.KeyEvent.dwControlKeyState = control_keys;
+  return record;
+}
+
+std::vector<INPUT_RECORD> Typed(std::wstring_view text) {
+  std::vector<INPUT_RECORD> keys;
+  for (wchar_t c : text) {
+    WORD virtual_key = c >= L'a' && c <= L'z' ? c - 32 : c;
+    keys.push_back(Key(virtual_key, c));
+    keys.push_back(Key(virtual_key, c, false));
+  }
+  return keys;
+}
+
+INPUT_RECORD Mouse() {
+  INPUT_RECORD record = {};
+  record.EventType = MOUSE_EVENT;
+  record.Event.MouseEvent.dwButtonState = FROM_LEFT_1ST_BUTTON_PRESSED;
+  return record;
+}
+
+// Each row of the screen as text without its trailing blanks, and the
+// attribute of its first character.
+struct Row {
+  std::string text;
+  WORD attributes;
+};
+
+class ConsoleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    input_ = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode;
+    if (!GetConsoleMode(input_, &mode)) GTEST_SKIP() << "no console";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    screen_ = CreateConsoleScreenBuffer(
+        GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(screen_, INVALID_HANDLE_VALUE);
+    SetConsoleScreenBufferSize(screen_, COORD{kWidth, kHeight});
+    SetConsoleTextAttribute(screen_, kStartAttributes);
+    FlushConsoleInputBuffer(input_);
+  }
+  void TearDown() override {
+    if (screen_ != nullptr) CloseHandle(screen_);
+    FlushConsoleInputBuffer(input_);
+  }
+
+  void Send(const std::vector<INPUT_RECORD>& events) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(
+        input_, events.data(), static_cast<DWORD>(events.size()), &written));
+    ASSERT_EQ(written, events.size());
+  }
+
+  std::vector<INPUT_RECORD> Pending() {
+    DWORD count = 0;
+    GetNumberOfConsoleInputEvents(input_, &count);
+    std::vector<INPUT_RECORD> events(count + 1);
+    PeekConsoleInputW(input_, events.data(), count + 1, &count);
+    events.resize(count);
+    return events;
+  }
+
+  // Waits for talvor to end and returns its exit status, -1 if it had to
+  // be ended after the time limit.
+  int Finish(PROCESS_INFORMATION& process, DWORD limit_ms = 10000) {
+    int status = -1;
+    if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_OBJECT_0) {
+      DWORD code;
+      GetExitCodeProcess(process.hProcess, &code);
+      status = static_cast<int>(code);
+    } else {
+      TerminateProcess(process.hProcess, 99);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return status;
+  }
+
+  std::vector<Row> Screen() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    GetConsoleScreenBufferInfo(screen_, &info);
+    std::vector<Row> rows;
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      wchar_t text[kWidth];
+      WORD attributes[kWidth];
+      DWORD count = 0;
+      ReadConsoleOutputCharacterW(screen_, text, kWidth, COORD{0, y}, &count);
+      std::wstring wide(text, count);
+      wide.erase(wide.find_last_not_of(L' ') + 1);
+      ReadConsoleOutputAttribute(screen_, attributes, 1, COORD{0, y}, &count);
+      rows.push_back({std::string(wide.begin(), wide.end()), attributes[0]});
+    }
+    return rows;
+  }
+
+  // The report as the screen must show it: the lines wrapped at the right
+  // edge, without the blanks that end a row.
+  static std::vector<std::string> ExpectedRows(const std::string& report) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = report.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+      std::string line = report.substr(start, end - start);
+      do {
+        std::string row = line.substr(0, kWidth);
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+        line.erase(0, kWidth);
+      } while (!line.empty());
+    }
+    rows.push_back("");  // where the cursor stands at the end
+    return rows;
+  }
+
+  HANDLE input_ = nullptr;
+  HANDLE screen_ = nullptr;
+  TempFolder folder_;
+};
+
+// The typed line is edited and echoed at the cursor; every row of the
+// report reaches the screen in its colour on black; the key wait skips
+// lone modifiers and releases and leaves its key unread; the console's
+// own colours come back.
+TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
+  std::vector<INPUT_RECORD> keys = Typed(L"PI4 TESTX");
+  keys.push_back(Key(VK_BACK, L'\b'));
+  keys.push_back(Key(VK_LEFT));
+  keys.push_back(Key(VK_ESCAPE, 0x1B));
+  keys.push_back(Key(VK_RETURN, L'\r'));
+  // What the key wait must pass over.
+  keys.push_back(Key(VK_RETURN, L'\r', false));
+  keys.push_back(Key(VK_SHIFT, 0, true, SHIFT_PRESSED));
+  keys.push_back(Key(VK_CAPITAL));
+  keys.push_back(Mouse());
+  keys.push_back(Key('Q', L'q'));
+  keys.push_back(Key('Z', L'z'));
+  Send(keys);
+
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor", screen_);
+  ASSERT_EQ(Finish(process), 0);
+
+  std::vector<INPUT_RECORD> left = Pending();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'q');
+  EXPECT_TRUE(left[0].Event.KeyEvent.bKeyDown);
+  EXPECT_EQ(ReadFile(folder_.path + L"\\PI4SYMBS.INC"), kPi4TestFile);
+
+  std::vector<Row> screen = Screen();
+  std::vector<std::string> expected = ExpectedRows(ExpectedReport(
+      std::string("Message    PI4 TEST\r\n") + kPi4TestMessageLines, kNotice));
+  std::vector<std::string> shown;
+  for (const Row& row : screen) shown.push_back(row.text);
+  EXPECT_EQ(shown, expected);
+
+  struct Colour {
+    std::string row;
+    WORD attributes;
+  };
+  for (const Colour& c :
+       std::vector<Colour>{{"Generate PI4 Symbols", 7},
+                           {"Message    PI4 TEST", 7},
+                           {" 2914980037877", 13},
+                           {"Packed message    'PI4 TEST'", 3},
+                           {"1010100110", 7},
+                           {"Convolved data", 3},
+                           {"Interleaver output", 3},
+                           {"Symbols after merging", 3},
+                           {"Packed Hex", 3},
+                           {"0xAC, 0x37", 7},
+                           {"Symbols left justified", 15},
+                           {"Any key to finish...", 7}}) {
+    auto row = std::find_if(screen.begin(), screen.end(), [&](const Row& r) {
+      return r.text.starts_with(c.row);
+    });
+    ASSERT_NE(row, screen.end()) << c.row;
+    EXPECT_EQ(row->attributes, c.attributes) << c.row;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  GetConsoleScreenBufferInfo(screen_, &info);
+  EXPECT_EQ(info.wAttributes, kStartAttributes);
+}
+
+// Nothing but a real key press ends the wait.
+TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
+  Send({Key(VK_SHIFT), Key(VK_CONTROL), Key(VK_MENU), Key(VK_CAPITAL),
+        Key(VK_NUMLOCK), Key(VK_SCROLL), Key(VK_LSHIFT), Key('A', L'a', false),
+        Mouse()});
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 1500), WAIT_TIMEOUT);
+  EXPECT_TRUE(Pending().empty());
+
+  Send({Key('X', L'x')});
+  EXPECT_EQ(Finish(process), 0);
+  std::vector<INPUT_RECORD> left = Pending();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'x');
+}
+
+}  // namespace
+}  // namespace talvor
