@@ -128,13 +128,18 @@ void SetTextIfChanged(QLineEdit* box, const std::string& text) {
 // "MS Sans Serif" is rarely installed outside Windows. DejaVu Sans, the
 // stock sans-serif face on Debian, is wider: at 8.25 pt the longest
 // captions overrun their 129-pixel labels, at 7.5 pt all of them fit.
+// Asked for by its own name, it also spares Qt asking fontconfig which
+// face the generic "Sans Serif" stands for, a millisecond at start.
 QFont FormFont() {
-  if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
+  const QStringList families = QFontDatabase::families();
+  if (families.contains(QStringLiteral("MS Sans Serif"))) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     return font;
   }
-  QFont font(QStringLiteral("Sans Serif"));
+  QFont font(families.contains(QStringLiteral("DejaVu Sans"))
+                 ? QStringLiteral("DejaVu Sans")
+                 : QStringLiteral("Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
   font.setPointSizeF(7.5);
   return font;
