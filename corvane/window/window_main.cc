@@ -10,7 +10,7 @@ namespace corvane {
 int WindowMain(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvane"));
-  QApplication::setApplicationVersion(QStringLiteral("1.00"));
+  QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
   // Lets Wayland and the taskbar match the window to corvane.desktop.
   QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
