@@ -80,6 +80,12 @@ for package in talvor corvane; do
 done
 
 PATH="$root/usr/bin:$PATH"
+for program in talvor corvane; do
+  if [ "$(command -v "$program")" != "$root/usr/bin/$program" ]; then
+    fail "$program is not in the package's usr/bin"
+    exit 1
+  fi
+done
 
 # talvor in a folder of its own, with no terminal.
 (cd "$scratch/run" && talvor PI4 TEST </dev/null >report.txt 2>&1) ||
