@@ -231,7 +231,7 @@ int PrintMain(int argc, char** argv) {
         PrintUsage(stdout);
         return 0;
       case Option::kVersion:
-        std::fputs("corvane 1.00\n", stdout);
+        std::fputs("corvane " CORVANE_VERSION "\n", stdout);
         return 0;
       case Option::kPrint:
       case Option::kRef800:

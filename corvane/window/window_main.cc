@@ -10,9 +10,10 @@ namespace corvane {
 int WindowMain(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("corvane"));
-  QApplication::setApplicationVersion(QStringLiteral("1.00"));
-  // Lets Wayland and the taskbar match the window to corvane.desktop.
-  QGuiApplication::setDesktopFileName(QStringLiteral("corvane"));
+  QApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+  // Lets Wayland and the taskbar match the window to its desktop entry,
+  // which is installed under this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(CORVANE_APP_ID));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   // With the form's font as the application's, a control that lays out
   // its text before it takes the form's font, and the message box and list
