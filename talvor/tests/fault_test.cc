@@ -22,7 +22,6 @@
 namespace talvor {
 namespace {
 
-constexpr char kWriteFailed[] = "Could not write PI4SYMBS.INC: ";
 constexpr char kOldContent[] = "    de  0x00 ; an earlier beacon\r\n";
 
 RunOptions PiTestOptions() {

@@ -5,15 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/message_run_check.h"
 #include "tests/run_program_windows.h"
 
 namespace talvor {
 namespace {
-
-constexpr char kBanner[] =
-    "\r\n\r\n\r\n"
-    "Generate PI4 Symbols for text message of up to 8 characters\r\n\r\n\r\n";
-constexpr char kWriteFailed[] = "Could not write PI4SYMBS.INC: ";
 
 RunOptions Options(std::wstring command_line,
                    std::optional<std::string> input = std::nullopt) {
@@ -89,17 +85,7 @@ class MessageRunTest : public WindowsProgramTest,
 TEST_P(MessageRunTest, ShowsPackedValueAndDecodedMessage) {
   const MessageCase& c = GetParam();
   RunResult result = Run(Options(c.command_line, c.input));
-  ASSERT_FALSE(result.timed_out);
-  EXPECT_EQ(result.output.substr(0, sizeof kBanner - 1 + c.head.size()),
-            kBanner + c.head);
-  EXPECT_TRUE(result.output.ends_with(std::string(kNotice) +
-                                      "\r\nAny key to finish...\r\n"));
-  EXPECT_EQ(result.exit_status, 0);
-  std::string decoded = c.head.substr(c.head.find('\'') + 1, 8);
-  std::string file = ReadFile(FilePath());
-  EXPECT_EQ(file.size(), 357u);
-  EXPECT_NE(file.find("    ;  Message data '" + decoded + "'\r\n"),
-            std::string::npos);
+  ExpectMessageRun(result, c.head, ReadFile(FilePath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,30 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"EmptyInputUsesDefault",
                     L"talvor",
                     {},
-                    "Message    \r\n 2829518246884 \r\n"
-                    "Packed message    'ORSEL   '\r\n"
-                    "101001001011001100011011100001001111100100\r\n"},
+                    std::string("Message    \r\n") + kDefaultMessageLines},
         MessageCase{"TypedSpacesAreUsed", L"talvor", "        \r\n",
-                    "Message            \r\n 4230284242860 \r\n"
-                    "Packed message    '        '\r\n"
-                    "111101100011110000100101101110111110101100\r\n"},
+                    std::string("Message            \r\n") + kEightSpacesLines},
         MessageCase{"QuotesBelongToTheMessage",
                     L"talvor \"PI4 TEST\"",
                     {},
-                    " 4195670974308 \r\nPacked message    ' PI4 TES'\r\n"
-                    "111101000011100001011110100101111101100100\r\n"},
+                    kQuotedPi4TestLines},
         // One character of the ANSI code page, whatever that page is.
         MessageCase{"AccentedLetterIsOneCharacter",
                     L"talvor \u00e9ABCDEFGHI",
                     {},
-                    " 4149967679770 \r\nPacked message    ' ABCDEFG'\r\n"
-                    "111100011000111101010110010111000100011010\r\n"},
-        MessageCase{"AllZeros",
-                    L"talvor 00000000",
-                    {},
-                    " 0 \r\nPacked message    '00000000'\r\n0\r\n\r\n"
-                    "Convolved data\r\n" +
-                        std::string(146, '0') + "\r\n"}),
+                    kAccentedLetterLines},
+        MessageCase{"AllZeros", L"talvor 00000000", {}, AllZerosLines()}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WindowsProgramTest, ReplacesALongerFile) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/include_file.h"
+#include "platform/replace_file.h"
 #include "platform/windows_errors.h"
 
 namespace talvor {
@@ -20,6 +20,8 @@ int WriteFully(HANDLE file, std::string_view data) {
   }
   return 0;
 }
+
+}  // namespace
 
 // A beacon would transmit whatever the file holds, so it is never truncated
 // in place: the new content goes to a temporary file in the same folder,
@@ -52,15 +54,6 @@ int ReplaceIncludeFile(const std::string& name, std::string_view data) {
   }
   if (error != 0) DeleteFileA(temporary);
   return error;
-}
-
-}  // namespace
-
-int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
-                       Console& console) {
-  SymbolIncludeText text = FormatSymbolInclude(message, bytes);
-  Write(console, AsText(text.console));
-  return ReplaceIncludeFile(std::string(SymbolIncludeName), AsText(text.file));
 }
 
 }  // namespace talvor
