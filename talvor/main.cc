@@ -4,7 +4,6 @@
 #include "core/encoder.h"
 #include "core/formats.h"
 #include "core/interleaver.h"
-#include "core/line_input.h"
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "platform/console.h"
