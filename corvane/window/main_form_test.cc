@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -104,7 +105,12 @@ void MainFormTest::FreshStartShowsTheInitialForm() {
   QCOMPARE(form_->windowTitle(),
            QString("JT4 / PI4  - 32 bit DDS Design Utility     ORSEL"));
   QCOMPARE(form_->size(), QSize(726, 357));
-  QVERIFY(!form_->windowIcon().isNull());
+  // The pixels of the desktop's icon, corner to corner.
+  const QImage desktop_icon(CORVANE_DESKTOP_ICON);
+  QVERIFY(!desktop_icon.isNull());
+  QCOMPARE(form_->windowIcon().pixmap(32, 32).toImage().convertToFormat(
+               QImage::Format_ARGB32),
+           desktop_icon.convertToFormat(QImage::Format_ARGB32));
 
   auto* jt_mode = Find<QComboBox>("JTMode");
   QCOMPARE(jt_mode->currentIndex(), 3);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Renders corvane.svg into corvane.png, the 32 x 32, 256-colour window and
-# desktop icon that the build embeds and installs. Run it after editing the
-# SVG and commit both files; the build itself needs no image tools.
+# Renders corvane.svg into corvane.png, the 32 x 32, 256-colour desktop
+# icon that the build installs, and the same pixels as corvane.xpm, which
+# the window compiles in: Qt reads XPM without its image plugins. Run it
+# after editing the SVG and commit all three files; the build itself needs
+# no image tools.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 if ! command -v convert >/dev/null; then
@@ -13,3 +15,8 @@ if ! command -v convert >/dev/null; then
 fi
 convert -background none -density 96 "$here/corvane.svg" -resize 32x32 \
   -colors 255 -strip "PNG8:$here/corvane.png"
+# Without dithering the colours stay exactly those of the PNG.
+convert "$here/corvane.png" +dither "$here/corvane.xpm"
+# Named so as not to clash with the program's namespace.
+sed -i 's/^static const char \*corvane\[\]/static const char *const kFormIconXpm[]/' \
+  "$here/corvane.xpm"
