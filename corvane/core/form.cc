@@ -1,5 +1,9 @@
 #include "form.h"
 
+#include <string>
+
+#include "controls.h"
+
 namespace corvane {
 
 const std::vector<ListEntry>& JTModeEntries() {
@@ -21,25 +25,28 @@ const std::vector<ListEntry>& ConfigEntries() {
 }
 
 Form InitialForm() {
+  const auto text = [](std::string_view name) {
+    return std::string(FindControl(name).text);
+  };
   Form form;
-  form.Fout = "2320.1";
-  form.Mult = "24";
-  form.Fref = "250";
-  form.RefTone = "1270";
-  form.UpTone = "400";
-  form.DownTone = "800";
-  form.SpTone = "1000";
+  form.Fout = text("Fout");
+  form.Mult = text("Mult");
+  form.Fref = text("Fref");
+  form.RefTone = text("RefTone");
+  form.UpTone = text("UpTone");
+  form.DownTone = text("DownTone");
+  form.SpTone = text("SpTone");
   form.JTMode.entries = JTModeEntries();
   form.Config.entries = ConfigEntries();
   // What Form_Load selects.
   form.JTMode.list_index = 3;
-  form.JTMode.text = form.JTMode.entries[3].text;
+  form.JTMode.text = text("JTMode");
   form.Config.list_index = 0;
-  form.Config.text = form.Config.entries[0].text;
+  form.Config.text = text("Config");
   form.Ref800 = 0;
-  form.Text1 = "";
-  form.Warning = {.visible = false, .caption = "Warning"};
-  form.SSBCarrier = {.visible = false, .text = ""};
+  form.Text1 = text("Text1");
+  form.Warning = {.visible = false, .caption = text("Warning")};
+  form.SSBCarrier = {.visible = false, .text = text("SSBCarrier")};
   form.Label10_visible = false;
   return form;
 }

@@ -1,0 +1,80 @@
+// The controls of MainForm as data: every window layer builds its form by
+// walking this table, and its tests check the built window against it.
+// Positions are in twips, 1/1440 inch, measured from the top-left corner
+// of the client area; at 96 dots per inch 15 twips make one pixel.
+#ifndef CORVANE_CORE_CONTROLS_H_
+#define CORVANE_CORE_CONTROLS_H_
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "form.h"
+
+namespace corvane {
+
+inline constexpr std::string_view kFormCaption =
+    "JT4 / PI4  - 32 bit DDS Design Utility     ORSEL";
+inline constexpr int kClientWidthTwips = 10890;
+inline constexpr int kClientHeightTwips = 5355;
+inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
+
+// The form's font and the warning line's larger one.
+inline constexpr std::string_view kFormFontFace = "MS Sans Serif";
+inline constexpr double kFormFontPoints = 8.25;
+inline constexpr double kWarningFontPoints = 13.5;
+
+enum class ControlKind {
+  kLabel,
+  kTextBox,           // one line
+  kMultiLineTextBox,  // breaks lines at CR LF, wraps, no scroll bars
+  kComboBox,          // drop-down list with an edit field
+  kCheckBox,
+  kPushButton,
+};
+
+// Where a caption stands inside its box.
+enum class Alignment { kLeft, kRight, kCentre };
+
+struct TwipsRect {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+struct Control {
+  std::string_view name;
+  ControlKind kind;
+  // The caption of a label, check box or button, or the initial text of a
+  // box; for a list, the text of the entry that Form_Load selects.
+  std::string_view text;
+  TwipsRect twips;
+  // The control's place in the focus order; labels have one too, though
+  // they never take the focus.
+  int tab_index;
+  Alignment alignment = Alignment::kLeft;
+  bool red_text = false;  // red (255, 0, 0) at start
+  bool hidden = false;    // hidden at start
+  // Only the warning line has a font of its own.
+  double font_points = kFormFontPoints;
+};
+
+// Every control in reading order: the left column from top to bottom,
+// then the right side.
+std::span<const Control> FormControls();
+
+// The control of that name; every name the form uses is in the table.
+const Control& FindControl(std::string_view name);
+
+// The entries of a list control (JTMode or Config); empty for any other.
+const std::vector<ListEntry>& ListEntriesOf(std::string_view name);
+
+// The controls that can take the focus, in focus order (ascending tab
+// index, labels left out). Hidden controls are in it too; a window layer
+// skips them while they are hidden.
+std::vector<std::string_view> FocusOrder();
+
+}  // namespace corvane
+
+#endif  // CORVANE_CORE_CONTROLS_H_

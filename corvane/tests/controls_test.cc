@@ -1,0 +1,52 @@
+#include "core/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+TEST(ControlsTest, FocusOrderRunsDownTheInputsThenAcrossTheForm) {
+  const std::vector<std::string_view> expected = {
+      "Fout",     "Mult",       "Fref",     "RefTone", "UpTone",
+      "DownTone", "JTMode",     "Command1", "Text1",   "Config",
+      "SpTone",   "SSBCarrier", "Ref800"};
+  EXPECT_EQ(FocusOrder(), expected);
+}
+
+TEST(ControlsTest, EveryControlHasItsOwnNameAndTabIndexAndFitsTheForm) {
+  std::set<std::string_view> names;
+  std::set<int> tab_indexes;
+  for (const Control& control : FormControls()) {
+    EXPECT_TRUE(names.insert(control.name).second) << control.name;
+    EXPECT_TRUE(tab_indexes.insert(control.tab_index).second) << control.name;
+    EXPECT_LE(control.twips.left + control.twips.width, kClientWidthTwips)
+        << control.name;
+    EXPECT_LE(control.twips.top + control.twips.height, kClientHeightTwips)
+        << control.name;
+    // Every position is a whole number of pixels at 96 dpi.
+    for (int twips : {control.twips.left, control.twips.top,
+                      control.twips.width, control.twips.height}) {
+      EXPECT_EQ(twips % kTwipsPerPixel, 0) << control.name;
+    }
+  }
+  EXPECT_EQ(names.size(), 24u);
+}
+
+TEST(ControlsTest, InitialFormTakesItsTextsFromTheTable) {
+  const Form form = InitialForm();
+  EXPECT_EQ(form.Fout, "2320.1");
+  EXPECT_EQ(form.Mult, "24");
+  EXPECT_EQ(form.Fref, "250");
+  EXPECT_EQ(form.JTMode.text, form.JTMode.entries[form.JTMode.list_index].text);
+  EXPECT_EQ(form.Config.text, form.Config.entries[form.Config.list_index].text);
+  EXPECT_EQ(ListEntriesOf("JTMode").size(), 8u);
+  EXPECT_EQ(ListEntriesOf("Config").size(), 2u);
+  EXPECT_TRUE(ListEntriesOf("Fout").empty());
+}
+
+}  // namespace
+}  // namespace corvane
