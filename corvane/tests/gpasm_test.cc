@@ -32,6 +32,8 @@ struct AssembleCase {
   std::uint32_t words[8];
 };
 
+void PrintTo(const AssembleCase& c, std::ostream* os) { *os << c.name; }
+
 class GpasmTest : public testing::TestWithParam<AssembleCase> {};
 
 TEST_P(GpasmTest, IncludeAssemblesToTheWordBytes) {

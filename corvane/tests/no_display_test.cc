@@ -20,6 +20,8 @@ struct DisplayCase {
   std::vector<std::string> environment;
 };
 
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
 class NoDisplayTest : public testing::TestWithParam<DisplayCase> {};
 
 TEST_P(NoDisplayTest, SaysSoInOneLineAndExits1) {
