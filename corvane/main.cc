@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "print/print.h"
@@ -20,20 +21,9 @@ std::string WindowModulePath() {
   return self + CORVANE_WINDOW_MODULE;
 }
 
-// Qt and the libraries it loads bind some fifteen thousand symbols as
-// they load. Looked up in the module's own libraries first, instead of
-// first in this program's, which hold none of them, that takes 3 million
-// instructions less, some 3 percent of the window's start. AddressSanitizer refuses that
-// order, so the sanitizer build keeps the usual one.
-#ifdef CORVANE_SANITIZED
-constexpr int kModuleBinding = RTLD_NOW;
-#else
-constexpr int kModuleBinding = RTLD_NOW | RTLD_DEEPBIND;
-#endif
-
 int OpenWindow(int argc, char** argv) {
   const std::string path = WindowModulePath();
-  void* module = path.empty() ? nullptr : dlopen(path.c_str(), kModuleBinding);
+  void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW);
   using WindowMain = int (*)(int, char**);
   auto* window_main =
       module == nullptr
@@ -50,13 +40,9 @@ int OpenWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (corvane::IsPrintCommand(argc, argv)) {
-    return corvane::PrintMain(argc, argv);
+  // The window takes no options; "--" alone only ends them.
+  if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--") == 0)) {
+    return OpenWindow(1, argv);
   }
-  // Options without --print were meant for it; the window takes none.
-  if (argc > 1) {
-    corvane::PrintUsage(stderr);
-    return 2;
-  }
-  return OpenWindow(argc, argv);
+  return corvane::PrintMain(argc, argv);
 }

@@ -106,11 +106,11 @@ cmp -s "$scratch/listing" <("$expected" corvane-fref-300) ||
   fail "corvane --version says '$(corvane --version)', the package $version"
 
 # The window module is found beside the installed binary: with a display
-# platform that does not exist, the complaint comes from Qt, which only
-# the module loads.
+# platform that does not exist, Qt, which only the module loads, fails,
+# and the module says there is no display.
 window=$(ulimit -c 0; QT_QPA_PLATFORM=corvane-no-such-platform corvane \
   </dev/null 2>&1 || true)
-[[ $window == *"Qt platform plugin"* ]] ||
+[[ $window == "corvane: cannot open a window (no display)"* ]] ||
   fail "corvane did not reach Qt from the installed module: $window"
 
 # The desktop entry, its icon and the metainfo that names them.

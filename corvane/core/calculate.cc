@@ -1,6 +1,7 @@
 #include "calculate.h"
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "arithmetic.h"
@@ -16,8 +17,7 @@ constexpr double kTwoTo32 = 4294967296.0;
 constexpr double kTwoTo33 = 8589934592.0;
 constexpr double kRangeLimit = 0.35;
 
-RunOutcome Fail(Form& form, int step, Fault fault) {
-  RunOutcome outcome;
+RunOutcome Fail(Form& form, RunOutcome& outcome, int step, Fault fault) {
   outcome.form = std::move(form);
   outcome.failed_step = step;
   outcome.failure = FaultText(fault);
@@ -35,9 +35,11 @@ Fault ReadField(const std::string& text, double& value) {
 
 // Fdds / FrefHz * 2^32, rounded; 0 with a warning when the DDS would run
 // above 0.35 of its clock, where its output is no longer clean.
-Fault DirectWord(Form& form, double fdds, double fref_hz, TuningWord& word) {
+Fault DirectWord(Form& form, double fdds, double fref_hz, TuningWord& word,
+                 std::string_view& range_warning) {
   if (fdds > fref_hz * kRangeLimit) {
-    ShowWarning(form.Warning, "Ref too low, check values");
+    range_warning = "Ref too low, check values";
+    ShowWarning(form.Warning, range_warning);
     word = 0;
     return Fault::kNone;
   }
@@ -49,9 +51,11 @@ Fault DirectWord(Form& form, double fdds, double fref_hz, TuningWord& word) {
 
 // 2^32 * FrefHz / Fdds, rounded: here the DDS is clocked at Fdds and puts
 // out the reference, so the limit is on the reference.
-Fault ReverseWord(Form& form, double fdds, double fref_hz, TuningWord& word) {
+Fault ReverseWord(Form& form, double fdds, double fref_hz, TuningWord& word,
+                  std::string_view& range_warning) {
   if (fref_hz > fdds * kRangeLimit) {
-    ShowWarning(form.Warning, "Not Possible, check values");
+    range_warning = "Not Possible, check values";
+    ShowWarning(form.Warning, range_warning);
     word = 0;
     return Fault::kNone;
   }
@@ -76,13 +80,14 @@ Fault ReverseResolution(double mult, TuningWord word, double fref_hz,
 }  // namespace
 
 RunOutcome Calculate(Form form) {
+  RunOutcome outcome;
   // Step 1.
   form.Warning.visible = false;
 
   // Step 2.
   double mult;
   if (Fault f = ReadField(form.Mult, mult); f != Fault::kNone) {
-    return Fail(form, 2, f);
+    return Fail(form, outcome, 2, f);
   }
 
   // Step 3.
@@ -90,17 +95,18 @@ RunOutcome Calculate(Form form) {
   Fault f = ReadField(form.Fout, fout);
   if (f == Fault::kNone) f = Multiply(fout, 1000000, fout_hz);
   if (f == Fault::kNone) f = Divide(fout_hz, mult, fout_per_mult);
-  if (f != Fault::kNone) return Fail(form, 3, f);
+  if (f != Fault::kNone) return Fail(form, outcome, 3, f);
 
   // Step 4.
   double fref, fref_hz;
   f = ReadField(form.Fref, fref);
   if (f == Fault::kNone) f = Multiply(fref, 1000000, fref_hz);
-  if (f != Fault::kNone) return Fail(form, 4, f);
+  if (f != Fault::kNone) return Fail(form, outcome, 4, f);
+  outcome.fref_hz = fref_hz;
 
   // Step 5.
   const BuiltTonePlan built = BuildTonePlan(form);
-  if (built.fault != Fault::kNone) return Fail(form, 5, built.fault);
+  if (built.fault != Fault::kNone) return Fail(form, outcome, 5, built.fault);
   const TonePlan& plan = built.tone_plan;
 
   // Step 6.
@@ -111,19 +117,22 @@ RunOutcome Calculate(Form form) {
   TuningWord word = 0;
   for (int i = 0; i < 8; ++i) {
     double offset, scaled_offset, fdds;
+    std::string_view range_warning;
     f = Subtract(plan[i], plan[4], offset);
     if (f == Fault::kNone) f = Divide(offset, mult, scaled_offset);
     if (f == Fault::kNone) f = Add(scaled_offset, fout_per_mult, fdds);
     if (f == Fault::kNone) {
       if (form.Config.list_index == 0) {
-        f = DirectWord(form, fdds, fref_hz, word);
+        f = DirectWord(form, fdds, fref_hz, word, range_warning);
       } else if (form.Config.list_index == 1) {
-        f = ReverseWord(form, fdds, fref_hz, word);
+        f = ReverseWord(form, fdds, fref_hz, word, range_warning);
       }
     }
     if (f == Fault::kNone)
       f = FreqListing::AddTone(form.Text1, i, word, fdds, mult);
-    if (f != Fault::kNone) return Fail(form, 7, f);
+    if (f != Fault::kNone) return Fail(form, outcome, 7, f);
+    // AddTone has shown that fdds * mult stays in range.
+    outcome.tones.push_back({word, fdds, fdds * mult / 1000000, range_warning});
   }
 
   // Step 8. Half the RF step of one word unit; the reverse formula uses the
@@ -136,10 +145,11 @@ RunOutcome Calculate(Form form) {
   } else {
     f = ReverseResolution(mult, word, fref_hz, resolution);
   }
-  if (f != Fault::kNone) return Fail(form, 8, f);
+  if (f != Fault::kNone) return Fail(form, outcome, 8, f);
 
   // Step 9.
   FreqListing::AddResolution(form.Text1, resolution);
+  outcome.resolution = resolution;
 
   // Step 10.
   if (resolution > built.submode_data / 4.0) {
@@ -152,12 +162,12 @@ RunOutcome Calculate(Form form) {
   f = Multiply(fout_per_mult, mult, rf_hz);
   if (f == Fault::kNone) f = Subtract(rf_hz, plan[4], carrier_hz);
   if (f == Fault::kNone) f = Divide(carrier_hz, 1000000, carrier_mhz);
-  if (f != Fault::kNone) return Fail(form, 11, f);
+  if (f != Fault::kNone) return Fail(form, outcome, 11, f);
   form.SSBCarrier.visible = true;
   form.SSBCarrier.text = FormatNumber(carrier_mhz, "#####0.0#####");
   form.Label10_visible = true;
+  outcome.ssb_carrier_mhz = carrier_mhz;
 
-  RunOutcome outcome;
   outcome.form = std::move(form);
   outcome.ssb_step_reached = true;
   return outcome;

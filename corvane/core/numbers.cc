@@ -11,6 +11,8 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 // Saturates far beyond any double's exponent so that a long run of
 // exponent digits cannot overflow an int.
 int ReadExponent(std::string_view digits) {
@@ -115,31 +117,38 @@ std::string RoundedDigits(double magnitude, int decimals) {
   return digits;
 }
 
-}  // namespace
+// Where the leading number of a field's text lies, as ReadNumber reads
+// it.
+struct NumberSpan {
+  bool negative = false;
+  std::size_t start = 0;  // the first digit or the point, after the sign
+  std::size_t int_digits = 0;
+  std::size_t frac_digits = 0;
+  int exponent = 0;
+  std::size_t end = 0;  // just after the number; 0 when there is none
+};
 
-std::optional<double> ReadNumber(std::string_view text) {
+NumberSpan ScanNumber(std::string_view text) {
+  NumberSpan span;
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
+  while (i < n && IsBlank(text[i])) ++i;
   if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
+    span.negative = text[i] == '-';
     ++i;
   }
-  const std::size_t start = i;
+  span.start = i;
   while (i < n && IsDigit(text[i])) ++i;
-  const std::size_t int_digits = i - start;
-  std::size_t frac_digits = 0;
+  span.int_digits = i - span.start;
   if (i < n && text[i] == '.') {
     ++i;
     while (i < n && IsDigit(text[i])) {
       ++i;
-      ++frac_digits;
+      ++span.frac_digits;
     }
   }
-  if (int_digits + frac_digits == 0) return 0.0;
-  std::size_t end = i;
-  int exponent = 0;
+  if (span.int_digits + span.frac_digits == 0) return span;
+  span.end = i;
   if (i < n && (text[i] == 'e' || text[i] == 'E')) {
     std::size_t j = i + 1;
     bool exponent_negative = false;
@@ -150,28 +159,46 @@ std::optional<double> ReadNumber(std::string_view text) {
     const std::size_t exponent_start = j;
     while (j < n && IsDigit(text[j])) ++j;
     if (j > exponent_start) {
-      exponent = ReadExponent(text.substr(exponent_start, j - exponent_start));
-      if (exponent_negative) exponent = -exponent;
-      end = j;
+      span.exponent =
+          ReadExponent(text.substr(exponent_start, j - exponent_start));
+      if (exponent_negative) span.exponent = -span.exponent;
+      span.end = j;
     }
   }
+  return span;
+}
 
+}  // namespace
+
+std::optional<double> ReadNumber(std::string_view text) {
+  const NumberSpan span = ScanNumber(text);
+  if (span.end == 0) return 0.0;
   double value = 0;
   const auto result =
-      std::from_chars(text.data() + start, text.data() + end, value);
+      std::from_chars(text.data() + span.start, text.data() + span.end, value);
   if (result.ec == std::errc::result_out_of_range) {
-    std::string digits(text.substr(start, int_digits));
-    if (frac_digits > 0) {
-      digits.append(text.substr(start + int_digits + 1, frac_digits));
+    std::string digits(text.substr(span.start, span.int_digits));
+    if (span.frac_digits > 0) {
+      digits.append(
+          text.substr(span.start + span.int_digits + 1, span.frac_digits));
     }
-    if (LeadingExponent(digits, int_digits) + exponent > 0) {
+    if (LeadingExponent(digits, span.int_digits) + span.exponent > 0) {
       return std::nullopt;
     }
     value = 0;
   } else if (result.ec != std::errc() || !std::isfinite(value)) {
     return std::nullopt;
   }
-  return negative ? -value : value;
+  return span.negative ? -value : value;
+}
+
+bool IsWholeNumber(std::string_view text) {
+  const NumberSpan span = ScanNumber(text);
+  if (span.end == 0) return false;
+  for (std::size_t k = span.end; k < text.size(); ++k) {
+    if (!IsBlank(text[k])) return false;
+  }
+  return true;
 }
 
 std::string FormatNumber(double value, std::string_view picture) {

@@ -20,6 +20,11 @@ namespace corvane {
 // overflow rather than carrying an infinity along.
 std::optional<double> ReadNumber(std::string_view text);
 
+// Whether ReadNumber takes the whole of `text`: a number with nothing but
+// blanks and tabs around it. Empty text, blanks alone, "2320,1", "0x10"
+// and "400Hz" are not whole numbers, though ReadNumber reads each of them.
+bool IsWholeNumber(std::string_view text);
+
 // Renders `value` by a picture such as "##0.0##MHz": literal text, a run
 // of "#" and "0" placeholders, an optional full stop and a run of "0" and
 // "#" placeholders, literal text. The value is rounded to as many decimals

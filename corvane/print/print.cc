@@ -1,11 +1,16 @@
 #include "print.h"
 
+#include <charconv>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/calculate.h"
 #include "core/form.h"
+#include "core/numbers.h"
+#include "core/output_formats.h"
 
 namespace corvane {
 namespace {
@@ -16,20 +21,17 @@ enum class Option {
   kHelp,
   kVersion,
   kRef800,
-  kFout,
-  kMult,
-  kFref,
-  kRefTone,
-  kUpTone,
-  kDownTone,
-  kAuxTone,
+  // The options from here on each take a value.
+  kField,
   kMode,
   kConfig,
+  kFormat,
 };
 
 struct OptionName {
   std::string_view name;
   Option option;
+  std::string Form::*field = nullptr;  // the text box of a kField option
 };
 
 constexpr OptionName kOptionNames[] = {
@@ -38,31 +40,29 @@ constexpr OptionName kOptionNames[] = {
     {"-h", Option::kHelp},
     {"--version", Option::kVersion},
     {"--ref800", Option::kRef800},
-    {"--fout", Option::kFout},
-    {"--mult", Option::kMult},
-    {"--fref", Option::kFref},
-    {"--ref-tone", Option::kRefTone},
-    {"--up-tone", Option::kUpTone},
-    {"--down-tone", Option::kDownTone},
-    {"--aux-tone", Option::kAuxTone},
+    {"--fout", Option::kField, &Form::Fout},
+    {"--mult", Option::kField, &Form::Mult},
+    {"--fref", Option::kField, &Form::Fref},
+    {"--ref-tone", Option::kField, &Form::RefTone},
+    {"--up-tone", Option::kField, &Form::UpTone},
+    {"--down-tone", Option::kField, &Form::DownTone},
+    {"--aux-tone", Option::kField, &Form::SpTone},
     {"--mode", Option::kMode},
     {"--config", Option::kConfig},
+    {"--format", Option::kFormat},
 };
 
-Option FindOption(std::string_view name) {
+const OptionName* FindOption(std::string_view name) {
   for (const OptionName& entry : kOptionNames) {
-    if (entry.name == name) return entry.option;
+    if (entry.name == name) return &entry;
   }
-  return Option::kUnknown;
+  return nullptr;
 }
-
-// The options from kFout on each take a text.
-bool TakesValue(Option option) { return option >= Option::kFout; }
 
 // One command-line word split into its option and, for "--name=value",
 // the value after the equals sign.
 struct Word {
-  Option option = Option::kUnknown;
+  const OptionName* option = nullptr;
   std::string_view name;
   bool has_value = false;
   std::string_view value;
@@ -83,70 +83,193 @@ Word SplitWord(std::string_view arg) {
   return word;
 }
 
-// As if the user had picked entry `index`, or, for -1, typed `typed` into
-// the box, which leaves no entry selected.
-void SelectOrType(ComboBox& combo, int index, std::string_view typed) {
-  if (index >= 0 && static_cast<std::size_t>(index) < combo.entries.size()) {
-    combo.list_index = index;
-    combo.text = combo.entries[static_cast<std::size_t>(index)].text;
-  } else {
-    combo.list_index = -1;
-    combo.text = std::string(typed);
+enum class OutputFormat { kListing, kAsm, kC, kJson };
+
+struct FormatName {
+  std::string_view name;
+  OutputFormat format;
+};
+
+constexpr FormatName kFormatNames[] = {
+    {"listing", OutputFormat::kListing},
+    {"asm", OutputFormat::kAsm},
+    {"c", OutputFormat::kC},
+    {"json", OutputFormat::kJson},
+};
+
+// The short names of the two configurations, beside the entries' texts.
+constexpr std::string_view kConfigNames[] = {"direct", "reverse"};
+
+// A list value as the user meant it: case and the blanks around it do not
+// matter.
+bool SameChoice(std::string_view value, std::string_view name) {
+  while (value.starts_with(' ') || value.starts_with('\t'))
+    value.remove_prefix(1);
+  while (value.ends_with(' ') || value.ends_with('\t')) value.remove_suffix(1);
+  if (value.size() != name.size()) return false;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    const auto lower = [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    if (lower(value[k]) != lower(name[k])) return false;
   }
+  return true;
 }
 
-void SetMode(ComboBox& combo, std::string_view text) {
-  int index = -1;
-  for (std::size_t k = 0; k < combo.entries.size(); ++k) {
-    if (text == combo.entries[k].text) index = static_cast<int>(k);
+// "A, B or C".
+std::string Choices(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " or " : ", ";
+    text += names[k];
   }
-  SelectOrType(combo, index, text);
+  return text;
 }
 
-void SetConfig(ComboBox& combo, std::string_view text) {
-  const int index = text == "direct" ? 0 : text == "reverse" ? 1 : -1;
-  SelectOrType(combo, index, text);
-}
+constexpr char kHint[] = "Try 'corvane --help' for more information.\n";
 
 int UsageError(const char* what, std::string_view subject) {
   std::fprintf(stderr, "corvane: %s '%.*s'\n", what,
                static_cast<int>(subject.size()), subject.data());
-  std::fputs("Try 'corvane --help' for more information.\n", stderr);
+  std::fputs(kHint, stderr);
   return 2;
 }
 
-void Apply(Form& form, Option option, std::string_view value) {
-  switch (option) {
-    case Option::kFout:
-      form.Fout = std::string(value);
-      break;
-    case Option::kMult:
-      form.Mult = std::string(value);
-      break;
-    case Option::kFref:
-      form.Fref = std::string(value);
-      break;
-    case Option::kRefTone:
-      form.RefTone = std::string(value);
-      break;
-    case Option::kUpTone:
-      form.UpTone = std::string(value);
-      break;
-    case Option::kDownTone:
-      form.DownTone = std::string(value);
-      break;
-    case Option::kAuxTone:
-      form.SpTone = std::string(value);
-      break;
-    case Option::kMode:
-      SetMode(form.JTMode, value);
-      break;
+// A value that names no entry of its list.
+int NoSuchChoice(std::string_view option, std::string_view value,
+                 const char* what, const std::vector<std::string_view>& names) {
+  std::fprintf(stderr, "corvane: %.*s '%.*s' names no %s; use %s\n",
+               static_cast<int>(option.size()), option.data(),
+               static_cast<int>(value.size()), value.data(), what,
+               Choices(names).c_str());
+  std::fputs(kHint, stderr);
+  return 2;
+}
+
+bool HoldsControlCharacter(std::string_view value) {
+  for (const char c : value) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  }
+  return false;
+}
+
+// Picks entry `index` of the list, as the user would.
+void Select(ComboBox& combo, std::size_t index) {
+  combo.list_index = static_cast<int>(index);
+  combo.text = combo.entries[index].text;
+}
+
+// Sets the form or the format from one option's value; returns 0, or the
+// exit status of a usage error.
+int Apply(Form& form, OutputFormat& format, const OptionName& option,
+          std::string_view value) {
+  if (HoldsControlCharacter(value)) {
+    return UsageError("a control character in the value of", option.name);
+  }
+  switch (option.option) {
+    case Option::kField:
+      form.*option.field = std::string(value);
+      return 0;
+    case Option::kMode: {
+      std::vector<std::string_view> names;
+      for (std::size_t k = 0; k < form.JTMode.entries.size(); ++k) {
+        names.push_back(form.JTMode.entries[k].text);
+        if (SameChoice(value, names.back())) {
+          Select(form.JTMode, k);
+          return 0;
+        }
+      }
+      return NoSuchChoice(option.name, value, "submode", names);
+    }
     case Option::kConfig:
-      SetConfig(form.Config, value);
-      break;
+      for (std::size_t k = 0; k < form.Config.entries.size(); ++k) {
+        if (SameChoice(value, kConfigNames[k]) ||
+            SameChoice(value, form.Config.entries[k].text)) {
+          Select(form.Config, k);
+          return 0;
+        }
+      }
+      return NoSuchChoice(option.name, value, "configuration",
+                          {std::begin(kConfigNames), std::end(kConfigNames)});
+    case Option::kFormat: {
+      std::vector<std::string_view> names;
+      for (const FormatName& entry : kFormatNames) {
+        names.push_back(entry.name);
+        if (SameChoice(value, entry.name)) {
+          format = entry.format;
+          return 0;
+        }
+      }
+      return NoSuchChoice(option.name, value, "format", names);
+    }
     default:
+      return 0;
+  }
+}
+
+// Writes `text` to standard output; output that cannot be written, as on
+// a full disk, must not pass for written.
+bool WriteOut(std::string_view text, const char* what) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "corvane: cannot write %s to standard output\n", what);
+    return false;
+  }
+  return true;
+}
+
+// The shortest text that reads back as the same double.
+std::string ShortestText(double value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+// What makes a completed listing unfit to be used as it stands, one line
+// each: a field read as less than its text, a tone whose word a range
+// check set to 0, a tone at no positive frequency.
+std::vector<std::string> ListingChecks(const RunOutcome& outcome) {
+  std::vector<std::string> lines;
+  for (const OptionName& option : kOptionNames) {
+    if (option.field == nullptr) continue;
+    const std::string& text = outcome.form.*option.field;
+    const std::optional<double> value = ReadNumber(text);
+    // A number too large for a double fails the run, which says so.
+    if (IsWholeNumber(text) || !value) continue;
+    lines.push_back("corvane: " + std::string(option.name) + " \"" + text +
+                    "\" was read as " + ShortestText(*value));
+  }
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
+    const std::string name = "corvane: tone " + std::to_string(i);
+    if (!tone.range_warning.empty()) {
+      lines.push_back(name +
+                      " word set to 0: " + std::string(tone.range_warning));
+    } else if (tone.fdds <= 0 || tone.rf_mhz <= 0) {
+      lines.push_back(name + " frequency is not above 0: " +
+                      FormatNumber(tone.rf_mhz, "0.0######") + " MHz (DDS " +
+                      FormatNumber(tone.fdds, "0.0###") + " Hz)");
+    }
+  }
+  return lines;
+}
+
+std::string Render(OutputFormat format, const RunOutcome& outcome,
+                   bool needs_check) {
+  switch (format) {
+    case OutputFormat::kAsm:
+      return RenderAsmInclude(outcome);
+    case OutputFormat::kC:
+      return RenderCHeader(outcome);
+    case OutputFormat::kJson:
+      return RenderJson(outcome, needs_check);
+    case OutputFormat::kListing:
       break;
   }
+  // The listing exactly as Text1 holds it, and a line end after a whole
+  // one.
+  return outcome.failed_step == 0 ? outcome.form.Text1 + "\r\n"
+                                  : outcome.form.Text1;
 }
 
 const char* StepName(int step) {
@@ -170,100 +293,91 @@ const char* StepName(int step) {
   }
 }
 
-}  // namespace
-
-bool IsPrintCommand(int argc, char** argv) {
-  for (int k = 1; k < argc; ++k) {
-    const Word word = SplitWord(argv[k]);
-    if (word.option == Option::kPrint || word.option == Option::kHelp ||
-        word.option == Option::kVersion) {
-      return true;
-    }
-    if (TakesValue(word.option) && !word.has_value) ++k;
-  }
-  return false;
-}
-
 void PrintUsage(std::FILE* stream) {
   std::fputs(
       "Usage: corvane --print [OPTION...]\n"
       "Performs one Calculate run without a window: the listing goes to\n"
       "standard output with CR LF line ends; warnings, the SSB carrier\n"
-      "tuning point and failures go to standard error.\n"
+      "tuning point, what to check and failures go to standard error.\n"
       "\n"
       "Each TEXT is read as if typed into the field; unset fields keep\n"
       "their initial texts.\n"
       "  --fout TEXT       output frequency, MHz (2320.1)\n"
       "  --mult TEXT       RF multiplication (24)\n"
       "  --fref TEXT       master reference, MHz (250)\n"
-      "  --mode TEXT       JT4 submode A to G, or PI4 (D)\n"
+      "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
       "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
       "  --ref-tone TEXT   reference tone, Hz (1270)\n"
       "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
       "  --down-tone TEXT  FSK CW key-down tone, Hz (800)\n"
       "  --aux-tone TEXT   aux tone, Hz (1000)\n"
-      "  --config TEXT     direct or reverse (direct)\n"
+      "  --config NAME     direct or reverse (direct)\n"
+      "  --format NAME     listing, asm (an assembler include), c (a C\n"
+      "                    header) or json (listing)\n"
       "  --help            show this help and exit\n"
       "  --version         show the version and exit\n"
-      "A --mode or --config TEXT other than those (case matters) is typed\n"
-      "into the list's field, which leaves no entry selected.\n"
+      "Names match whatever their case.\n"
       "\n"
-      "Exit status: 0 run completed, 1 run failed, 2 usage error.\n",
+      "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
+      "but standard error names what to check (a word set to 0, a tone not\n"
+      "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
+      "error.\n",
       stream);
 }
 
+}  // namespace
+
 int PrintMain(int argc, char** argv) {
   // On a terminal, standard output would otherwise be written line by
-  // line; the listing goes out in one write when it is flushed below,
-  // before anything is written to standard error.
+  // line; the output goes out in one write when it is flushed, before
+  // anything is written to standard error.
   std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
   Form form = InitialForm();
+  OutputFormat format = OutputFormat::kListing;
   bool print = false;
+  bool options_ended = false;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
-    const Word word = SplitWord(arg);
-    switch (word.option) {
-      case Option::kUnknown:
-        return UsageError(
-            arg.starts_with("-") ? "unknown option" : "unexpected argument",
-            word.name);
-      case Option::kHelp:
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const Word word = options_ended ? Word{} : SplitWord(arg);
+    if (word.option == nullptr) {
+      // corvane takes no operands.
+      return UsageError(!options_ended && arg.starts_with("-")
+                            ? "unknown option"
+                            : "unexpected argument",
+                        options_ended ? arg : word.name);
+    }
+    const Option option = word.option->option;
+    if (option < Option::kField) {
+      if (word.has_value) return UsageError("no value allowed for", word.name);
+      if (option == Option::kHelp) {
         PrintUsage(stdout);
-        return 0;
-      case Option::kVersion:
-        std::fputs("corvane " CORVANE_VERSION "\n", stdout);
-        return 0;
-      case Option::kPrint:
-      case Option::kRef800:
-        if (word.has_value)
-          return UsageError("no value allowed for", word.name);
-        if (word.option == Option::kPrint) {
-          print = true;
-        } else {
-          form.Ref800 = 1;
-        }
-        break;
-      default:
-        if (word.has_value) {
-          Apply(form, word.option, word.value);
-        } else if (k + 1 < argc) {
-          Apply(form, word.option, argv[++k]);
-        } else {
-          return UsageError("missing value for", word.name);
-        }
-        break;
+        return WriteOut("", "the help") ? 0 : 1;
+      }
+      if (option == Option::kVersion) {
+        return WriteOut("corvane " CORVANE_VERSION "\n", "the version") ? 0 : 1;
+      }
+      if (option == Option::kPrint) print = true;
+      if (option == Option::kRef800) form.Ref800 = 1;
+      continue;
+    }
+    std::string_view value = word.value;
+    if (!word.has_value) {
+      if (k + 1 == argc) return UsageError("missing value for", word.name);
+      value = argv[++k];
+    }
+    if (int status = Apply(form, format, *word.option, value); status != 0) {
+      return status;
     }
   }
   if (!print) return UsageError("missing option", "--print");
 
   const RunOutcome outcome = Calculate(std::move(form));
-  const std::string& listing = outcome.form.Text1;
-  std::fwrite(listing.data(), 1, listing.size(), stdout);
-  if (outcome.failed_step == 0) std::fputs("\r\n", stdout);
-  // A listing cut short by a full disk must not pass for a good one.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("corvane: cannot write the listing to standard output\n",
-               stderr);
+  const std::vector<std::string> checks = ListingChecks(outcome);
+  if (!WriteOut(Render(format, outcome, !checks.empty()), "the output")) {
     return 1;
   }
 
@@ -274,13 +388,16 @@ int PrintMain(int argc, char** argv) {
     std::fprintf(stderr, "SSB Carrier, Tuning Point %s\n",
                  outcome.form.SSBCarrier.text.c_str());
   }
+  for (const std::string& line : checks) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
   if (outcome.failed_step != 0) {
     std::fprintf(stderr, "corvane: the run failed at step %d (%s): %s\n",
                  outcome.failed_step, StepName(outcome.failed_step),
                  outcome.failure.c_str());
     return 1;
   }
-  return 0;
+  return checks.empty() ? 0 : 3;
 }
 
 }  // namespace corvane

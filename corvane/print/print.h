@@ -3,20 +3,16 @@
 #ifndef CORVANE_PRINT_PRINT_H_
 #define CORVANE_PRINT_PRINT_H_
 
-#include <cstdio>
-
 namespace corvane {
 
-// Whether the command line is one for PrintMain: it holds --print, --help
-// or --version as an option (not as the value of another option).
-bool IsPrintCommand(int argc, char** argv);
-
-// Writes the listing to standard output and the warning, the SSB carrier
-// tuning point and any failure to standard error. Returns the exit status:
-// 0 when the run completed, 1 when it failed, 2 for a usage error.
+// Handles every command line but the window's (none at all): writes the
+// listing, or another --format of it, to standard output and the warning,
+// the SSB carrier tuning point, what to check and any failure to standard
+// error. Returns the exit status: 0 when the run completed with a listing
+// that can be used as it is, 3 when it completed but standard error names
+// what to check, 1 when it failed or its output could not be written, 2
+// for a usage error.
 int PrintMain(int argc, char** argv);
-
-void PrintUsage(std::FILE* stream);
 
 }  // namespace corvane
 

@@ -1,119 +1,92 @@
-// The tone lines are pasted into PIC firmware as they stand, so they must
-// assemble to the words' bytes, most significant first.
+// `corvane --print --format asm` is pasted into PIC firmware as it stands,
+// so a real assembler must take the whole of it and put the words' bytes,
+// most significant first, where the include lands.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/form.h"
+#include "testing/intel_hex.h"
+#include "tests/run_corvane.h"
 
 namespace corvane {
 namespace {
 
-std::vector<std::string> ToneLines(const std::string& listing) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end;
-       (end = listing.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
-    std::string line = listing.substr(start, end - start);
-    if (line.rfind("    de ", 0) == 0) lines.push_back(line);
-  }
-  return lines;
-}
-
-// The data bytes of an Intel HEX file by address.
-std::map<unsigned long, unsigned> HexBytes(const std::string& path) {
-  std::map<unsigned long, unsigned> bytes;
-  std::ifstream file(path);
-  unsigned long upper = 0;
-  for (std::string record; std::getline(file, record);) {
-    if (record.size() < 11 || record[0] != ':') continue;
-    const auto field = [&](std::size_t at, std::size_t digits) {
-      return std::stoul(record.substr(at, digits), nullptr, 16);
-    };
-    const unsigned long count = field(1, 2);
-    const unsigned long address = field(3, 4);
-    const unsigned long type = field(7, 2);
-    if (type == 4) upper = field(9, 4) << 16;
-    if (type != 0) continue;
-    for (unsigned long k = 0; k < count; ++k) {
-      bytes[upper + address + k] = static_cast<unsigned>(field(9 + 2 * k, 2));
-    }
-  }
-  return bytes;
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 struct AssembleCase {
-  const char* fout;
-  const char* fref;
-  const char* words[8];
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::uint32_t words[8];
 };
+
+void PrintTo(const AssembleCase& c, std::ostream* os) { *os << c.name; }
 
 class GpasmTest : public testing::TestWithParam<AssembleCase> {};
 
-TEST_P(GpasmTest, ToneLinesAssembleToTheWordBytes) {
+TEST_P(GpasmTest, IncludeAssemblesToTheWordBytes) {
   const std::string gpasm = CORVANE_GPASM;
   // The set-up installs gputils, so a missing assembler is a broken
   // machine, not a reason to pass.
   ASSERT_TRUE(!gpasm.empty() && gpasm.find("NOTFOUND") == std::string::npos)
       << "gpasm (gputils) is not installed";
   const AssembleCase& c = GetParam();
-  Form form = InitialForm();
-  form.Fout = c.fout;
-  form.Fref = c.fref;
-  const RunOutcome outcome = Calculate(form);
-  ASSERT_EQ(outcome.failed_step, 0) << outcome.failure;
-  const std::vector<std::string> lines = ToneLines(outcome.form.Text1);
-  ASSERT_EQ(lines.size(), 8u);
+  std::vector<std::string> args = {"--print", "--format", "asm"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const CorvaneRun run = RunCorvane(args);
+  ASSERT_EQ(run.status, c.status) << run.err;
 
-  // PIC18 EEPROM data, where `de` packs bytes one after another.
-  // Unique per case and process, as CTest runs tests in parallel.
-  std::string name =
-      testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& ch : name) {
-    if (ch == '/') ch = '_';
-  }
-  const std::string base =
-      testing::TempDir() + "corvane_" + name + "_" + std::to_string(getpid());
-  {
-    std::ofstream source(base + ".asm", std::ios::binary);
-    source << "    processor p18f2520\n    org 0xF00000\n";
-    for (const std::string& line : lines) source << line << "\r\n";
-    source << "    end\n";
-  }
+  // PIC18 EEPROM data, where `de` packs bytes one after another. Unique
+  // per case and process, as CTest runs tests in parallel.
+  const std::string base = testing::TempDir() + "corvane_gpasm_" + c.name +
+                           "_" + std::to_string(getpid());
+  std::ofstream(base + ".inc", std::ios::binary) << run.out;
+  std::ofstream(base + ".asm", std::ios::binary)
+      << "    processor p18f2520\n    org 0xF00000\n#include \"" << base
+      << ".inc\"\n    end\n";
   const std::string command = "'" + gpasm + "' -q -o '" + base + ".hex' '" +
                               base + ".asm' >'" + base + ".log' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0)
-      << std::ifstream(base + ".log").rdbuf();
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(base + ".log");
 
-  std::map<unsigned long, unsigned> expected;
-  for (int tone = 0; tone < 8; ++tone) {
-    const unsigned long word = std::stoul(c.words[tone], nullptr, 16);
-    for (int byte = 0; byte < 4; ++byte) {
-      expected[0xF00000ul + 4 * tone + byte] = (word >> (24 - 8 * byte)) & 0xFF;
+  std::map<std::uint32_t, std::uint8_t> expected;
+  for (std::uint32_t tone = 0; tone < 8; ++tone) {
+    for (std::uint32_t byte = 0; byte < 4; ++byte) {
+      expected[0xF00000u + 4 * tone + byte] =
+          static_cast<std::uint8_t>(c.words[tone] >> (24 - 8 * byte));
     }
   }
-  EXPECT_EQ(HexBytes(base + ".hex"), expected);
+  EXPECT_EQ(test_support::ReadIntelHex(ReadFile(base + ".hex")), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Listings, GpasmTest,
+    Designs, GpasmTest,
     testing::Values(
-        AssembleCase{"2320.1",
-                     "300",
-                     {"527E10B4", "527E10CB", "527E10E3", "527E10FA",
-                      "527E10D7", "527E0ED0", "527E0FBE", "527E1036"}},
-        AssembleCase{"0",
-                     "250",
-                     {"FFFFFFD6", "FFFFFFF2", "0000000E", "0000002B",
-                      "00000000", "FFFFFD91", "FFFFFEB0", "FFFFFF3F"}}));
+        AssembleCase{"Fref300",
+                     {"--fref", "300"},
+                     0,
+                     {0x527E10B4, 0x527E10CB, 0x527E10E3, 0x527E10FA,
+                      0x527E10D7, 0x527E0ED0, 0x527E0FBE, 0x527E1036}},
+        // Negative words are listed as their two's complement.
+        AssembleCase{"Fout0",
+                     {"--fout", "0"},
+                     3,
+                     {0xFFFFFFD6, 0xFFFFFFF2, 0x0000000E, 0x0000002B,
+                      0x00000000, 0xFFFFFD91, 0xFFFFFEB0, 0xFFFFFF3F}}),
+    [](const testing::TestParamInfo<AssembleCase>& info) {
+      return info.param.name;
+    });
 
 }  // namespace
 }  // namespace corvane

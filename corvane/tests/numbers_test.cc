@@ -114,6 +114,33 @@ TEST(ReadNumberTest, LongDigitRunsOverflowOrVanish) {
   EXPECT_EQ(ReadNumber(std::string(400, '0') + "12.5"), 12.5);
 }
 
+struct WholeCase {
+  const char* text;
+  bool whole;
+};
+
+class IsWholeNumberTest : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(IsWholeNumberTest, TellsWhetherNothingButTheNumberWasTyped) {
+  const WholeCase& c = GetParam();
+  EXPECT_EQ(IsWholeNumber(c.text), c.whole) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IsWholeNumberTest,
+    testing::Values(WholeCase{"2320.1", true}, WholeCase{" \t-0.5\t ", true},
+                    WholeCase{"+.5", true}, WholeCase{"5.", true},
+                    WholeCase{"1E-2", true}, WholeCase{"1e309", true},
+                    // ReadNumber reads a number from each of these, but not all
+                    // of the text.
+                    WholeCase{"2320,1", false}, WholeCase{"0x10", false},
+                    WholeCase{"400Hz", false}, WholeCase{"1e", false},
+                    WholeCase{"1 000", false}, WholeCase{"5\n", false},
+                    // No number at all.
+                    WholeCase{"", false}, WholeCase{"  ", false},
+                    WholeCase{"abc", false}, WholeCase{"-", false},
+                    WholeCase{".", false}));
+
 TEST(ReadNumberTest, IgnoresTheLocale) {
   // A comma-decimal locale must not change what a field means. Where no
   // such locale is installed the test still shows the "C" reading.

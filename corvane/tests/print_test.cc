@@ -1,53 +1,16 @@
-// Whole-program runs of `corvane --print`, compared byte for byte.
+// Whole-program runs of `corvane --print`: what it writes to each stream
+// and the exit status a script goes by.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/listings.h"
+#include "tests/run_corvane.h"
 
 namespace corvane {
 namespace {
-
-struct Output {
-  std::string out;
-  std::string err;
-  int status = -1;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), {}};
-}
-
-// A file name of the running test's own, as CTest runs tests in parallel.
-std::string TestFile(const char* what) {
-  std::string name =
-      testing::UnitTest::GetInstance()->current_test_info()->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return testing::TempDir() + "corvane_" + name + "_" +
-         std::to_string(getpid()) + what;
-}
-
-// The arguments are passed through the shell, so they hold no quotes.
-Output RunCorvane(const std::string& args) {
-  const std::string out_path = TestFile(".out");
-  const std::string err_path = TestFile(".err");
-  const std::string command = std::string("'") + CORVANE_BINARY + "' " + args +
-                              " >'" + out_path + "' 2>'" + err_path + "'";
-  const int raw = std::system(command.c_str());
-  Output output;
-  output.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  output.out = ReadFile(out_path);
-  output.err = ReadFile(err_path);
-  return output;
-}
 
 constexpr char kReverseHeaderAndZeroWords[] =
     "FreqData                                ;Reverse DDS   JT4D   Ref "
@@ -62,67 +25,229 @@ constexpr char kReverseHeaderAndZeroWords[] =
     "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 7  2320.0997300MHz\r\n";
 
 constexpr char kHint[] = "Try 'corvane --help' for more information.\n";
+constexpr char kSsb[] = "SSB Carrier, Tuning Point 2320.09873\n";
+
+// Every tone's line when a range check set all eight words to 0.
+std::string EveryWordZero(const std::string& warning) {
+  std::string lines;
+  for (int tone = 0; tone < 8; ++tone) {
+    lines += "corvane: tone " + std::to_string(tone) +
+             " word set to 0: " + warning + "\n";
+  }
+  return lines;
+}
+
+std::string Usage(const std::string& line) { return line + "\n" + kHint; }
 
 struct PrintCase {
   const char* name;
-  const char* args;
-  std::string out;
+  std::vector<std::string> args;
+  std::optional<std::string> out;  // unchecked when empty
   std::string err;
   int status;
 };
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintTest : public testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintTest, WritesExactlyThis) {
   const PrintCase& c = GetParam();
-  const Output output = RunCorvane(c.args);
-  EXPECT_EQ(output.out, c.out);
-  EXPECT_EQ(output.err, c.err);
-  EXPECT_EQ(output.status, c.status);
+  const CorvaneRun run = RunCorvane(c.args);
+  if (c.out) {
+    EXPECT_EQ(run.out, *c.out);
+  }
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
 }
 
+const std::string kFref300 = std::string(kFref300Listing) + "\r\n";
+
 INSTANTIATE_TEST_SUITE_P(
-    CommandLines, PrintTest,
+    ExitStatuses, PrintTest,
     testing::Values(
-        PrintCase{"Fref300", "--print --fref 300",
-                  std::string(kFref300Listing) + "\r\n",
-                  "SSB Carrier, Tuning Point 2320.09873\n", 0},
-        PrintCase{"EqualsForm", "--fout=2320.1 --fref=300 --mode=D --print",
-                  std::string(kFref300Listing) + "\r\n",
-                  "SSB Carrier, Tuning Point 2320.09873\n", 0},
-        PrintCase{"Default", "--print --config direct",
-                  std::string(kDefaultListing) + "\r\n",
-                  "Warning: Ref too low, check values\n"
-                  "SSB Carrier, Tuning Point 2320.09873\n",
+        // 0: a listing to use as it is.
+        PrintCase{"Fref300", {"--print", "--fref", "300"}, kFref300, kSsb, 0},
+        PrintCase{"EqualsForm",
+                  {"--fout=2320.1", "--fref=300", "--mode=D", "--print"},
+                  kFref300,
+                  kSsb,
                   0},
-        PrintCase{"Reverse", "--print --config reverse",
+        PrintCase{"BlanksAroundANumber",
+                  {"--print", "--fref", " 300 ", "--mult", "24  "},
+                  kFref300,
+                  kSsb,
+                  0},
+        PrintCase{"EndOfOptions",
+                  {"--print", "--fref", "300", "--"},
+                  kFref300,
+                  kSsb,
+                  0},
+        // 3: the run completed, but the listing needs a look.
+        PrintCase{"Defaults",
+                  {"--print"},
+                  std::string(kDefaultListing) + "\r\n",
+                  "Warning: Ref too low, check values\n" + std::string(kSsb) +
+                      EveryWordZero("Ref too low, check values"),
+                  3},
+        PrintCase{"FieldsNotWhollyNumbers",
+                  {"--print", "--fref", "300MHz", "--up-tone", "400Hz"},
+                  kFref300,
+                  std::string(kSsb) +
+                      "corvane: --fref \"300MHz\" was read as 300\n"
+                      "corvane: --up-tone \"400Hz\" was read as 400\n",
+                  3},
+        PrintCase{"CommaForPoint",
+                  {"--print", "--fref", "300", "--fout", "2320,1"},
+                  std::nullopt,
+                  "SSB Carrier, Tuning Point 2319.99873\n"
+                  "corvane: --fout \"2320,1\" was read as 2320\n",
+                  3},
+        PrintCase{"EmptyAndHexFields",
+                  {"--print", "--fref", "300", "--aux-tone", "", "--ref-tone",
+                   "0x10"},
+                  std::nullopt,
+                  "SSB Carrier, Tuning Point 2320.1\n"
+                  "corvane: --ref-tone \"0x10\" was read as 0\n"
+                  "corvane: --aux-tone \"\" was read as 0\n",
+                  3},
+        PrintCase{"TonesNotAboveZero",
+                  {"--print", "--fout", "0"},
+                  std::nullopt,
+                  "SSB Carrier, Tuning Point -0.00127\n"
+                  "corvane: tone 0 frequency is not above 0: -0.0000586 MHz "
+                  "(DDS -2.4418 Hz)\n"
+                  "corvane: tone 1 frequency is not above 0: -0.0000192 MHz "
+                  "(DDS -0.8012 Hz)\n"
+                  "corvane: tone 4 frequency is not above 0: 0.0 MHz (DDS 0.0 "
+                  "Hz)\n"
+                  "corvane: tone 5 frequency is not above 0: -0.00087 MHz "
+                  "(DDS -36.25 Hz)\n"
+                  "corvane: tone 6 frequency is not above 0: -0.00047 MHz "
+                  "(DDS -19.5833 Hz)\n"
+                  "corvane: tone 7 frequency is not above 0: -0.00027 MHz "
+                  "(DDS -11.25 Hz)\n",
+                  3},
+        // 1: the run failed.
+        PrintCase{"Reverse",
+                  {"--print", "--config", "reverse"},
                   kReverseHeaderAndZeroWords,
-                  "Warning: Not Possible, check values\n"
-                  "corvane: the run failed at step 8 (resolution): Division "
-                  "by zero\n",
+                  "Warning: Not Possible, check values\n" +
+                      EveryWordZero("Not Possible, check values") +
+                      "corvane: the run failed at step 8 (resolution): "
+                      "Division by zero\n",
                   1},
-        PrintCase{"MultZero", "--print --mult 0", "",
+        PrintCase{"MultZero",
+                  {"--print", "--mult", "0"},
+                  "",
                   "corvane: the run failed at step 3 (output frequency per "
                   "multiplication): Division by zero\n",
-                  1},
-        PrintCase{"TypedMode", "--print --mode d", "",
-                  "corvane: the run failed at step 5 (tone plan): No submode "
-                  "selected\n",
-                  1},
-        PrintCase{"UnknownOption", "--print --bogus 1", "",
-                  std::string("corvane: unknown option '--bogus'\n") + kHint,
+                  1}),
+    [](const testing::TestParamInfo<PrintCase>& info) {
+      return info.param.name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    ListValues, PrintTest,
+    testing::Values(
+        PrintCase{"LowerCaseMode",
+                  {"--print", "--fref", "300", "--mode", "d"},
+                  kFref300,
+                  kSsb,
+                  0},
+        PrintCase{"ConfigByAnyCaseOfItsNames",
+                  {"--print", "--fref", "300", "--config", "DIRECT"},
+                  kFref300,
+                  kSsb,
+                  0},
+        PrintCase{"ConfigByTheEntryText",
+                  {"--print", "--fref", "300", "--config", " direct freq gen"},
+                  kFref300,
+                  kSsb,
+                  0},
+        PrintCase{"UnknownMode",
+                  {"--print", "--mode", "Q"},
+                  "",
+                  Usage("corvane: --mode 'Q' names no submode; use A, B, C, "
+                        "D, E, F, G or PI4"),
                   2},
-        PrintCase{"MissingValue", "--print --fout", "",
-                  std::string("corvane: missing value for '--fout'\n") + kHint,
+        PrintCase{"UnknownConfig",
+                  {"--print", "--config", "Reverse DDS x"},
+                  "",
+                  Usage("corvane: --config 'Reverse DDS x' names no "
+                        "configuration; use direct or reverse"),
                   2},
-        PrintCase{
-            "FlagWithValue", "--print --ref800=1", "",
-            std::string("corvane: no value allowed for '--ref800'\n") + kHint,
-            2},
-        PrintCase{"StrayArgument", "--print 300", "",
-                  std::string("corvane: unexpected argument '300'\n") + kHint,
+        PrintCase{"UnknownFormat",
+                  {"--print", "--format", "xml"},
+                  "",
+                  Usage("corvane: --format 'xml' names no format; use "
+                        "listing, asm, c or json"),
+                  2}),
+    [](const testing::TestParamInfo<PrintCase>& info) {
+      return info.param.name;
+    });
+
+INSTANTIATE_TEST_SUITE_P(
+    UsageErrors, PrintTest,
+    testing::Values(
+        PrintCase{"UnknownOption",
+                  {"--print", "--bogus", "1"},
+                  "",
+                  Usage("corvane: unknown option '--bogus'"),
                   2},
-        PrintCase{"Version", "--version", "corvane 1.00\n", "", 0}),
+        PrintCase{"UnknownOptionWithoutPrint",
+                  {"--bogus=1"},
+                  "",
+                  Usage("corvane: unknown option '--bogus'"),
+                  2},
+        PrintCase{"OptionAfterEndOfOptions",
+                  {"--print", "--", "--fref", "300"},
+                  "",
+                  Usage("corvane: unexpected argument '--fref'"),
+                  2},
+        PrintCase{"MissingValue",
+                  {"--print", "--fout"},
+                  "",
+                  Usage("corvane: missing value for '--fout'"),
+                  2},
+        PrintCase{"FlagWithValue",
+                  {"--print", "--ref800=1"},
+                  "",
+                  Usage("corvane: no value allowed for '--ref800'"),
+                  2},
+        PrintCase{"HelpWithValue",
+                  {"--help=x"},
+                  "",
+                  Usage("corvane: no value allowed for '--help'"),
+                  2},
+        PrintCase{"VersionWithValue",
+                  {"--version=x"},
+                  "",
+                  Usage("corvane: no value allowed for '--version'"),
+                  2},
+        PrintCase{"LineEndInAValue",
+                  {"--print", "--config", "direct\n"},
+                  "",
+                  Usage("corvane: a control character in the value of "
+                        "'--config'"),
+                  2},
+        PrintCase{"CarriageReturnInAField",
+                  {"--print", "--fout=2320.1\r"},
+                  "",
+                  Usage("corvane: a control character in the value of "
+                        "'--fout'"),
+                  2},
+        PrintCase{"StrayArgument",
+                  {"--print", "300"},
+                  "",
+                  Usage("corvane: unexpected argument '300'"),
+                  2},
+        PrintCase{"OptionsWithoutPrint",
+                  {"--fout", "--print"},
+                  "",
+                  Usage("corvane: missing option '--print'"),
+                  2},
+        PrintCase{"Version", {"--version"}, "corvane 1.00\n", "", 0}),
     [](const testing::TestParamInfo<PrintCase>& info) {
       return info.param.name;
     });
@@ -130,26 +255,41 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrintTest, TicksRef800AndPicksTheSubmodeByItsText) {
   // Submode G around the 800 Hz reference: no warning, and the carrier
   // point moves with the reference tone.
-  const Output output = RunCorvane("--print --fref 300 --mode G --ref800");
-  EXPECT_EQ(output.status, 0);
-  EXPECT_EQ(output.err, "SSB Carrier, Tuning Point 2320.0992\n");
-  EXPECT_NE(output.out.find(";Direct Freq Gen   JT4G   Ref 300.0MHz\r\n"),
+  const CorvaneRun run =
+      RunCorvane({"--print", "--fref", "300", "--mode", "g", "--ref800"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "SSB Carrier, Tuning Point 2320.0992\n");
+  EXPECT_NE(run.out.find(";Direct Freq Gen   JT4G   Ref 300.0MHz\r\n"),
             std::string::npos);
 }
 
 TEST(PrintTest, HelpGoesToStandardOutput) {
-  const Output output = RunCorvane("--help");
-  EXPECT_EQ(output.status, 0);
-  EXPECT_EQ(output.out.rfind("Usage: corvane --print", 0), 0u);
-  EXPECT_EQ(output.err, "");
+  const CorvaneRun run = RunCorvane({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("Usage: corvane --print", 0), 0u);
+  EXPECT_EQ(run.err, "");
 }
 
-TEST(PrintTest, WithoutPrintShowsUsageAsAnError) {
-  // A value that looks like --print does not count as the option.
-  const Output output = RunCorvane("--fout --print");
-  EXPECT_EQ(output.status, 2);
-  EXPECT_EQ(output.out, "");
-  EXPECT_EQ(output.err.rfind("Usage: corvane --print", 0), 0u);
+TEST(PrintTest, OutputThatCannotBeWrittenFails) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  for (const Case& c : {
+           Case{{"--help"},
+                "corvane: cannot write the help to standard "
+                "output\n"},
+           Case{{"--version"},
+                "corvane: cannot write the version to "
+                "standard output\n"},
+           Case{{"--print", "--fref", "300"},
+                "corvane: cannot write the output to standard output\n"},
+       }) {
+    const CorvaneRun run =
+        RunCorvane(c.args, {.environment = {}, .stdout_path = "/dev/full"});
+    EXPECT_EQ(run.status, 1) << c.args[0];
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 }  // namespace

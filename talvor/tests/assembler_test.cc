@@ -2,40 +2,17 @@
 
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "core/encoder.h"
 #include "core/interleaver.h"
 #include "core/message.h"
 #include "core/symbol_include.h"
+#include "testing/intel_hex.h"
 #include "tests/run_program.h"
 
 namespace talvor {
 namespace {
-
-// Data records of an Intel HEX file, by byte address.
-std::map<uint32_t, uint8_t> ReadIntelHex(const std::string& text) {
-  std::map<uint32_t, uint8_t> bytes;
-  uint32_t base = 0;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] != ':') continue;
-    auto byte_at = [&](size_t i) {
-      return static_cast<uint8_t>(
-          std::stoul(line.substr(1 + 2 * i, 2), nullptr, 16));
-    };
-    size_t count = byte_at(0);
-    uint32_t address = (byte_at(1) << 8) | byte_at(2);
-    int type = byte_at(3);
-    if (type == 4) base = ((byte_at(4) << 8) | byte_at(5)) << 16;
-    if (type != 0) continue;
-    for (size_t i = 0; i < count; ++i)
-      bytes[base + address + i] = byte_at(4 + i);
-  }
-  return bytes;
-}
 
 // The file is only useful if a real assembler puts the symbol bytes into
 // the PIC's data EEPROM, in order.
@@ -54,8 +31,10 @@ TEST(AssemblerTest, GpasmPlacesSymbolBytesInEeprom) {
   ASSERT_EQ(std::system(command.c_str()), 0)
       << ReadFile(folder.path + "/gpasm.log");
 
-  std::map<uint32_t, uint8_t> hex =
-      ReadIntelHex(ReadFile(folder.path + "/beacon.hex"));
+  const auto read =
+      test_support::ReadIntelHex(ReadFile(folder.path + "/beacon.hex"));
+  ASSERT_TRUE(read) << ReadFile(folder.path + "/beacon.hex");
+  std::map<uint32_t, uint8_t> hex = *read;
   PackedValue value = PackMessage(NormaliseMessage("PI4 TEST"));
   SymbolBytes expected =
       PackSymbolBytes(MergeSync(Interleave(ConvolutionalEncode(value))));

@@ -1,0 +1,37 @@
+// The Calculate run's result in the forms a firmware build takes besides
+// the listing: a PIC assembler include, a C header and JSON. Each is
+// rendered from the run's outcome, the listing's own lines reused where a
+// format shows the same text.
+#ifndef CORVANE_CORE_OUTPUT_FORMATS_H_
+#define CORVANE_CORE_OUTPUT_FORMATS_H_
+
+#include <string>
+
+#include "calculate.h"
+
+namespace corvane {
+
+// The listing as an include that gpasm and MPASM assemble as it stands:
+// the FreqData line and the `de` lines unchanged, the resolution and the
+// SSB carrier tuning point as comment lines; CR LF line ends, one after
+// the last line. A failed run gives the lines it wrote, like the listing.
+std::string RenderAsmInclude(const RunOutcome& outcome);
+
+// A C and C++ header holding `static const uint32_t dds_tuning_words[8]`,
+// one word a line with the listing's tone comment, the resolution and the
+// SSB carrier tuning point in comments; LF line ends. The array is
+// declared with DDS_STORAGE, empty unless the includer defines it (as
+// PROGMEM on an AVR). A failed run gives no header at all: empty text.
+std::string RenderCHeader(const RunOutcome& outcome);
+
+// One JSON object: "configuration", "submode", "fref_mhz", "words" (the
+// eight words as unsigned 32-bit integers), "tone_rf_mhz", "resolution_hz",
+// "warning" (text or null), "ssb_carrier_mhz" and "status": "ok",
+// "check" when the listing needs a person's look (`needs_check`), or
+// "failed", which adds "failure" and leaves every number null. LF line
+// ends, one after the closing brace.
+std::string RenderJson(const RunOutcome& outcome, bool needs_check);
+
+}  // namespace corvane
+
+#endif  // CORVANE_CORE_OUTPUT_FORMATS_H_

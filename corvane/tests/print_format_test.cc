@@ -1,0 +1,171 @@
+// --format c and --format json, read back by what a firmware build or a
+// script would use on them: C and C++ compilers, a strict JSON reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/json.h"
+#include "tests/run_corvane.h"
+
+namespace corvane {
+namespace {
+
+using test_support::JsonValue;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The words and RF frequencies of the listing's tone lines.
+void ListingTones(const std::string& listing, std::vector<std::uint32_t>& words,
+                  std::vector<double>& rf_mhz) {
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("    de  ", 0) != 0) continue;
+    unsigned b[4];
+    double mhz;
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "    de  0x%x, 0x%x, 0x%x, 0x%x    ;  Tone %*d  "
+                          "%lfMHz",
+                          &b[0], &b[1], &b[2], &b[3], &mhz),
+              5)
+        << line;
+    words.push_back(b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3]);
+    rf_mhz.push_back(mhz);
+  }
+}
+
+struct Design {
+  const char* name;
+  std::vector<std::string> args;
+  int status;           // 0 ok, 3 check
+  const char* warning;  // nullptr for none
+};
+
+void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
+
+std::vector<std::string> With(std::vector<std::string> args,
+                              const char* format) {
+  args.insert(args.begin(), {"--print", "--format", format});
+  return args;
+}
+
+class FormatTest : public testing::TestWithParam<Design> {};
+
+TEST_P(FormatTest, JsonHoldsTheListingsWords) {
+  const Design& d = GetParam();
+  const CorvaneRun listing = RunCorvane(With(d.args, "listing"));
+  std::vector<std::uint32_t> words;
+  std::vector<double> rf_mhz;
+  ListingTones(listing.out, words, rf_mhz);
+  ASSERT_EQ(words.size(), 8u);
+
+  const CorvaneRun run = RunCorvane(With(d.args, "json"));
+  EXPECT_EQ(run.status, d.status);
+  EXPECT_EQ(run.err, listing.err);
+  const auto json = test_support::ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  EXPECT_EQ(json->Find("status")->text, d.status == 0 ? "ok" : "check");
+  EXPECT_EQ(json->Find("failure"), nullptr);
+  const JsonValue* json_words = json->Find("words");
+  const JsonValue* json_rf = json->Find("tone_rf_mhz");
+  ASSERT_TRUE(json_words && json_rf);
+  ASSERT_EQ(json_words->items.size(), 8u);
+  ASSERT_EQ(json_rf->items.size(), 8u);
+  for (std::size_t k = 0; k < 8; ++k) {
+    EXPECT_EQ(json_words->items[k].number, words[k]) << k;
+    // The listing shows seven decimals.
+    EXPECT_NEAR(json_rf->items[k].number, rf_mhz[k], 0.5e-7) << k;
+  }
+  if (d.warning == nullptr) {
+    EXPECT_EQ(json->Find("warning")->kind, JsonValue::Kind::kNull);
+  } else {
+    EXPECT_EQ(json->Find("warning")->text, d.warning);
+  }
+  for (const char* key : {"fref_mhz", "resolution_hz", "ssb_carrier_mhz"}) {
+    ASSERT_TRUE(json->Find(key)) << key;
+    EXPECT_EQ(json->Find(key)->kind, JsonValue::Kind::kNumber) << key;
+  }
+  EXPECT_EQ(json->Find("configuration")->kind, JsonValue::Kind::kString);
+  EXPECT_EQ(json->Find("submode")->kind, JsonValue::Kind::kString);
+}
+
+TEST_P(FormatTest, CHeaderCompilesToTheListingsWords) {
+  const std::string gcc = CORVANE_GCC, gxx = CORVANE_GXX;
+  ASSERT_TRUE(gcc.find("NOTFOUND") == std::string::npos &&
+              gxx.find("NOTFOUND") == std::string::npos)
+      << "gcc and g++ are part of the set-up";
+  const Design& d = GetParam();
+  const CorvaneRun listing = RunCorvane(With(d.args, "listing"));
+  std::vector<std::uint32_t> words;
+  std::vector<double> rf_mhz;
+  ListingTones(listing.out, words, rf_mhz);
+  std::string expected;
+  for (const std::uint32_t word : words) {
+    expected += std::to_string(word) + "\n";
+  }
+
+  const CorvaneRun run = RunCorvane(With(d.args, "c"));
+  EXPECT_EQ(run.status, d.status);
+  const std::string base = testing::TempDir() + "corvane_c_" + d.name + "_" +
+                           std::to_string(getpid());
+  std::ofstream(base + ".h", std::ios::binary) << run.out;
+  std::ofstream(base + ".c", std::ios::binary)
+      << "#include <stdio.h>\n#include \"" << base << ".h\"\n"
+      << "int main(void) {\n  int k;\n  for (k = 0; k < 8; ++k)\n"
+      << "    printf(\"%lu\\n\", (unsigned long)dds_tuning_words[k]);\n"
+      << "  return 0;\n}\n";
+  for (const std::string& compile :
+       {"'" + gcc + "' -std=c99 -Wall -Wextra -pedantic -Werror -x c",
+        "'" + gxx + "' -std=c++11 -Wall -Wextra -pedantic -Werror -x c++"}) {
+    SCOPED_TRACE(compile);
+    const std::string command = compile + " '" + base + ".c' -o '" + base +
+                                ".bin' >'" + base + ".log' 2>&1 && '" + base +
+                                ".bin' >'" + base + ".out'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(base + ".log");
+    EXPECT_EQ(ReadFile(base + ".out"), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, FormatTest,
+    testing::Values(Design{"Fref300", {"--fref", "300"}, 0, nullptr},
+                    Design{"ReverseFref10",
+                           {"--config", "reverse", "--fref", "10"},
+                           0,
+                           "Resolution too low for this mode"},
+                    // Negative words, and tones not above 0 Hz.
+                    Design{"Fout0", {"--fout", "0"}, 3, nullptr},
+                    // Words set to 0 by the range check.
+                    Design{"Defaults", {}, 3, "Ref too low, check values"}),
+    [](const testing::TestParamInfo<Design>& info) { return info.param.name; });
+
+TEST(FormatTest, AFailedRunGivesNoHeaderAndAFailedJson) {
+  const std::vector<std::string> failing = {"--config", "reverse"};
+  const CorvaneRun c = RunCorvane(With(failing, "c"));
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.out, "");
+
+  const CorvaneRun run = RunCorvane(With(failing, "json"));
+  EXPECT_EQ(run.status, 1);
+  const auto json = test_support::ParseJson(run.out);
+  ASSERT_TRUE(json) << run.out;
+  EXPECT_EQ(json->Find("status")->text, "failed");
+  ASSERT_TRUE(json->Find("failure"));
+  EXPECT_FALSE(json->Find("failure")->text.empty());
+  EXPECT_EQ(json->Find("words")->kind, JsonValue::Kind::kNull);
+  EXPECT_EQ(json->Find("warning")->text, "Not Possible, check values");
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,32 @@
+// The one way corvane's tests start the program: with exactly these
+// arguments (no shell in between), an environment changed as asked, and
+// standard output and standard error captured.
+#ifndef CORVANE_TESTS_RUN_CORVANE_H_
+#define CORVANE_TESTS_RUN_CORVANE_H_
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+struct CorvaneRun {
+  int status = -1;  // the exit status; -1 when a signal ended the program
+  std::string out;
+  std::string err;
+  double seconds = 0;  // wall time from start to exit
+};
+
+struct RunSettings {
+  // "NAME=value" sets a variable, "NAME" alone removes it.
+  std::vector<std::string> environment;
+  // Where standard output goes instead of being captured, such as
+  // "/dev/full".
+  std::string stdout_path;
+};
+
+CorvaneRun RunCorvane(const std::vector<std::string>& args,
+                      const RunSettings& settings = {});
+
+}  // namespace corvane
+
+#endif  // CORVANE_TESTS_RUN_CORVANE_H_

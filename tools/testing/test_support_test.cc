@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testing/intel_hex.h"
+#include "testing/json.h"
+
+namespace test_support {
+namespace {
+
+TEST(ReadIntelHexTest, ReadsDataAtExtendedAddresses) {
+  // Two bytes at 0x0010, then two at 0xF00000 after a type 04 record.
+  const auto bytes = ReadIntelHex(
+      ":020010001234A8\r\n"
+      ":0200000400F00A\r\n"
+      ":02000000ABCD86\r\n"
+      ":00000001FF\r\n");
+  ASSERT_TRUE(bytes);
+  const std::map<std::uint32_t, std::uint8_t> expected = {
+      {0x10, 0x12}, {0x11, 0x34}, {0xF00000, 0xAB}, {0xF00001, 0xCD}};
+  EXPECT_EQ(*bytes, expected);
+}
+
+TEST(ReadIntelHexTest, RejectsBrokenFiles) {
+  for (const char* text : {
+           ":020010001234A9\n:00000001FF\n",  // checksum
+           ":0300100012347F\n:00000001FF\n",  // count beyond the record
+           ":020010001234A8\n",               // no end record
+           "020010001234A8\n:00000001FF\n",   // no colon
+           ":0200100012G4A8\n:00000001FF\n",  // not hexadecimal
+       }) {
+    EXPECT_FALSE(ReadIntelHex(text)) << text;
+  }
+}
+
+TEST(ParseJsonTest, ReadsEveryKindOfValue) {
+  const auto value = ParseJson(
+      " {\"a\": [1, -2.5e3, 0], \"s\": "
+      "\"q\\\"\\\\\\/\\n\\u00e9\\ud83d\\ude00\","
+      " \"t\": true, \"f\": false, \"n\": null, \"o\": {}} \n");
+  ASSERT_TRUE(value);
+  ASSERT_EQ(value->kind, JsonValue::Kind::kObject);
+  const JsonValue* a = value->Find("a");
+  ASSERT_TRUE(a != nullptr && a->items.size() == 3);
+  EXPECT_EQ(a->items[1].number, -2500);
+  EXPECT_EQ(value->Find("s")->text, "q\"\\/\n\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_TRUE(value->Find("t")->boolean);
+  EXPECT_EQ(value->Find("f")->kind, JsonValue::Kind::kBool);
+  EXPECT_FALSE(value->Find("f")->boolean);
+  EXPECT_EQ(value->Find("n")->kind, JsonValue::Kind::kNull);
+  EXPECT_EQ(value->Find("o")->kind, JsonValue::Kind::kObject);
+  EXPECT_EQ(value->Find("missing"), nullptr);
+}
+
+TEST(ParseJsonTest, RejectsWhatIsNotJson) {
+  for (const char* text : {"",
+                           "{",
+                           "[1,]",
+                           "{\"a\":1,}",
+                           "{\"a\" 1}",
+                           "{a:1}",
+                           "[01]",
+                           "[1.]",
+                           "[.5]",
+                           "[+1]",
+                           "[1e]",
+                           "[nan]",
+                           "[inf]",
+                           "[tru]",
+                           "'a'",
+                           "\"a\tb\"",
+                           "\"\\x\"",
+                           "\"\\u12\"",
+                           "\"\\ud800\"",
+                           "\"\\udc00\"",
+                           "[1] [2]",
+                           "{\"a\":1,\"a\":2}",
+                           "[1]x"}) {
+    EXPECT_FALSE(ParseJson(text)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace test_support
