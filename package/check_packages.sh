@@ -2,22 +2,24 @@
 # Makes the Debian packages from a build folder, unpacks them into a
 # scratch root as dpkg would install them, and checks what a user gets:
 # files owned by root in their places, dependencies for every library the
-# binaries load, no run path, valid desktop entry and metainfo, clean
-# manual pages, and both programs, run from PATH in that root, giving the
-# results their tests expect.
+# binaries load, no run path, the licence and the changelog, nothing that
+# lintian finds fault with, valid desktop entry and metainfo, the icon in
+# every size, clean manual pages, and both programs, run from PATH in that
+# root, giving the results their tests expect.
 #
-#   check_packages.sh CPACK BUILD_DIR SCRATCH VERSION EXPECTED_OUTPUT
+#   check_packages.sh CPACK BUILD_DIR SCRATCH VERSION EXPECTED_OUTPUT \
+#     PLACEHOLDER_MAINTAINER
 set -euo pipefail
 
-cpack=$1 build=$2 scratch=$3 version=$4 expected=$5
+cpack=$1 build=$2 scratch=$3 version=$4 expected=$5 placeholder=$6
 failures=0
 fail() {
   printf 'package check: %s\n' "$*" >&2
   failures=$((failures + 1))
 }
 
-for tool in dpkg-deb dpkg-shlibdeps readelf desktop-file-validate \
-  appstreamcli groff; do
+for tool in dpkg-deb dpkg-shlibdeps dpkg-parsechangelog readelf \
+  desktop-file-validate appstreamcli groff lintian; do
   command -v "$tool" >/dev/null || {
     fail "$tool is missing (./dev setup installs it)"
     exit 1
@@ -77,7 +79,47 @@ for package in talvor corvane; do
     [ -n "$warnings" ]; then
     fail "$package: ${page#"$root"} does not format cleanly: $warnings"
   fi
+
+  # The licence, in Debian's machine-readable copyright format.
+  copyright="$root/usr/share/doc/$package/copyright"
+  if [ ! -f "$copyright" ]; then
+    fail "$package: no ${copyright#"$root"}"
+  else
+    format=https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+    [ "$(head -n 1 "$copyright")" = "Format: $format" ] ||
+      fail "$package: ${copyright#"$root"} is not in the copyright format:" \
+        "$(head -n 1 "$copyright")"
+    grep -qx 'License: GPL-3.0-or-later' "$copyright" ||
+      fail "$package: ${copyright#"$root"} names no GPL-3.0-or-later"
+  fi
+
+  # The changelog, whose first entry is this package at this version.
+  changelog="$root/usr/share/doc/$package/changelog.Debian.gz"
+  if [ ! -f "$changelog" ]; then
+    fail "$package: no ${changelog#"$root"}"
+  else
+    zcat "$changelog" >"$scratch/changelog" || true
+    entry=$(dpkg-parsechangelog -l "$scratch/changelog" -S Source 2>&1)" "$(
+      dpkg-parsechangelog -l "$scratch/changelog" -S Version 2>&1) || true
+    [ "$entry" = "$package $version-1" ] ||
+      fail "$package: the changelog's first entry is '$entry'," \
+        "not '$package $version-1'"
+  fi
+
+  # A package to hand out names the one who answers for it.
+  maintainer=$(dpkg-deb -f "$deb" Maintainer)
+  [ "$maintainer" != "$placeholder" ] ||
+    printf 'package check: warning: %s: the maintainer is the placeholder %s;%s\n' \
+      "$package" "\"$maintainer\"" \
+      ' set it with -DPACKAGE_MAINTAINER="Name <email>"' >&2
 done
+
+# lintian, Debian's own check of a package, finds no fault; a tag that is
+# right for this project is overridden in the package with its reason.
+if ! lint=$(lintian --allow-root "$scratch"/debs/*.deb 2>&1) ||
+  [ -n "$lint" ]; then
+  fail "lintian finds fault with the packages:"$'\n'"$lint"
+fi
 
 PATH="$root/usr/bin:$PATH"
 for program in talvor corvane; do
@@ -123,14 +165,34 @@ else
     fail "the metainfo's id is not its file name $id"
   grep -q "<release version=\"$version\"" "${metainfo[0]}" ||
     fail "the metainfo has no release $version"
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+    "${metainfo[0]}" || fail "the metainfo does not give the licence"
+  grep -q '<metadata_license>' "${metainfo[0]}" ||
+    fail "the metainfo does not give its own licence"
   entry="$root/usr/share/applications/$id.desktop"
   if [ ! -f "$entry" ]; then
     fail "no desktop entry ${entry#"$root"} for the metainfo's id"
   else
     desktop-file-validate "$entry" >&2 || fail "the desktop entry is invalid"
     icon=$(sed -n 's/^Icon=//p' "$entry")
-    [ -f "$root/usr/share/icons/hicolor/32x32/apps/$icon.png" ] ||
-      fail "no icon '$icon' in the hicolor theme"
+    # The icon in every size of the hicolor theme, each PNG as large as its
+    # folder says (width and height are bytes 16 to 23 of a PNG).
+    icons="$root/usr/share/icons/hicolor"
+    [ -f "$icons/scalable/apps/$icon.svg" ] ||
+      fail "no scalable icon '$icon' in the hicolor theme"
+    for size in 16 24 32 48 64 128 256; do
+      png="$icons/${size}x$size/apps/$icon.png"
+      if [ ! -f "$png" ]; then
+        fail "no $size px icon '$icon' in the hicolor theme"
+        continue
+      fi
+      signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
+      read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$png")
+      [ "$signature" = 89504e470d0a1a0a ] &&
+        [ $(((w1 << 24) | (w2 << 16) | (w3 << 8) | w4)) -eq "$size" ] &&
+        [ $(((h1 << 24) | (h2 << 16) | (h3 << 8) | h4)) -eq "$size" ] ||
+        fail "${png#"$root"} is not a $size x $size PNG: $(file -b "$png")"
+    done
   fi
   appstreamcli validate-tree --no-net "$root" >&2 ||
     fail "appstreamcli finds fault with the metainfo"

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Renders corvane.svg into corvane.png, the 32 x 32, 256-colour desktop
-# icon that the build installs, and the same pixels as corvane.xpm, which
-# the window compiles in: Qt reads XPM without its image plugins. Run it
-# after editing the SVG and commit all three files; the build itself needs
-# no image tools.
+# Renders corvane.svg, the one drawing of corvane's icon, into the PNG
+# sizes of the desktop's icon theme. Run it after editing the SVG and
+# commit the pictures with it; the build itself needs no image tools.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if ! command -v convert >/dev/null; then
+
+need=()
+# librsvg draws the SVG as the desktop's icon theme does; ImageMagick's own
+# SVG reader fills the open arcs and outlines the tone bars.
+command -v rsvg-convert >/dev/null || need+=(librsvg2-bin)
+# GraphicsMagick's convert takes other options.
+convert -version 2>/dev/null | grep -q ImageMagick || need+=(imagemagick)
+if [ ${#need[@]} -gt 0 ]; then
   sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends imagemagick
+    apt-get install -y -qq --no-install-recommends "${need[@]}"
 fi
-convert -background none -density 96 "$here/corvane.svg" -resize 32x32 \
-  -colors 255 -strip "PNG8:$here/corvane.png"
-# Without dithering the colours stay exactly those of the PNG.
-convert "$here/corvane.png" +dither "$here/corvane.xpm"
-# Named so as not to clash with the program's namespace.
-sed -i 's/^static const char \*corvane\[\]/static const char *const kFormIconXpm[]/' \
-  "$here/corvane.xpm"
+
+# The PNGs of the hicolor theme, each drawn at its own size. The 32 px one
+# is also the window's icon, which the window compiles in as XPM; XPM has
+# no partly transparent pixels, so that size keeps 255 colours and
+# transparency that is on or off, and the window's copy equals it.
+for size in 16 24 48 64 128 256; do
+  mkdir -p "$here/icons"
+  rsvg-convert -w "$size" -h "$size" "$here/corvane.svg" \
+    -o "$here/icons/corvane-$size.png"
+done
+rsvg-convert -w 32 -h 32 "$here/corvane.svg" |
+  convert png:- -background none -alpha background -colors 255 -strip \
+    "PNG8:$here/corvane.png"
