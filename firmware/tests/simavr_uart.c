@@ -64,6 +64,13 @@ int main(int argc, char** argv) {
                                  : "stopped at the cycle limit",
           (unsigned long long)avr->cycle);
   avr_terminate(avr);
+  /* What elf_read_firmware allocated; simavr has no call to free it. */
+  for (uint32_t k = 0; k < firmware.symbolcount; ++k) free(firmware.symbol[k]);
+  free(firmware.symbol);
+  free(firmware.flash);
+  free(firmware.eeprom);
+  free(firmware.fuse);
+  free(firmware.lockbits);
   if (fclose(output) != 0) {
     perror(argv[4]);
     return 1;
