@@ -1,28 +1,12 @@
 #include "core/message.h"
 
-#include <array>
+#include "pi4_encoder.h"
 
 namespace talvor {
-namespace {
 
-constexpr int64_t kBase = 38;
-constexpr int64_t kSpaceCode = 36;
-
-// Every 8-bit character's code; those outside the alphabet count as space.
-constexpr std::array<uint8_t, 256> CharacterCodes() {
-  std::array<uint8_t, 256> codes{};
-  codes.fill(kSpaceCode);
-  for (size_t code = 0; code < SymbolAlphabet.size(); ++code) {
-    codes[static_cast<unsigned char>(SymbolAlphabet[code])] =
-        static_cast<uint8_t>(code);
-  }
-  return codes;
-}
-
-constexpr std::array<uint8_t, 256> kCharacterCodes = CharacterCodes();
-
-}  // namespace
-
+// The raw text is counted bytes, in which a NUL is a character like any
+// other (it packs as a space), so it does not go through the library's
+// normaliser, which stops at the first NUL.
 MessageText NormaliseMessage(std::string_view raw) {
   MessageText text(8, ' ');
   for (size_t i = 0; i < raw.size() && i < text.size(); ++i) {
@@ -35,18 +19,17 @@ MessageText NormaliseMessage(std::string_view raw) {
 }
 
 PackedValue PackMessage(const MessageText& text) {
-  PackedValue value = 0;
-  for (char c : text) {
-    value = value * kBase + kCharacterCodes[static_cast<unsigned char>(c)];
-  }
-  return value;
+  // Exactly eight characters for the packer, whatever it is given.
+  MessageText eight = text;
+  eight.resize(PI4_MESSAGE_LENGTH, ' ');
+  return static_cast<PackedValue>(pi4_pack_message(eight.data()));
 }
 
 DecodedMessage UnpackMessage(PackedValue value) {
   DecodedMessage text(8, ' ');
   for (int n = 7; n >= 0; --n) {
-    text[n] = SymbolAlphabet[value % kBase];
-    value /= kBase;
+    text[n] = SymbolAlphabet[value % 38];
+    value /= 38;
   }
   return text;
 }

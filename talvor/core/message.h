@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "pi4_encoder.h"
+
 namespace talvor {
 
-inline constexpr std::string_view SymbolAlphabet =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /";
+inline constexpr std::string_view SymbolAlphabet = PI4_SYMBOL_ALPHABET;
 inline constexpr std::string_view DefaultMessage = "ORSEL   ";
 
 // Exactly eight 8-bit characters; those outside SymbolAlphabet are kept

@@ -2,8 +2,8 @@
 #define TALVOR_CORE_SYMBOL_INCLUDE_H_
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/interleaver.h"
@@ -17,24 +17,15 @@ inline constexpr std::string_view SymbolIncludeName = "PI4SYMBS.INC";
 // two symbols in its top four bits.
 using SymbolBytes = std::array<uint8_t, 37>;
 
-inline constexpr size_t IncludeFileSize = 357;
-inline constexpr size_t ConsoleRowsSize = 223;
-
-// The include file and the same byte cells as console rows; the rows begin
-// with a CR LF that closes the heading line. Both have a fixed layout, so
-// they are held in place and cost no allocation.
+// The include file, and the same byte cells as console rows; the rows
+// begin with a CR LF that closes the heading line.
 struct SymbolIncludeText {
-  std::array<char, IncludeFileSize> file;
-  std::array<char, ConsoleRowsSize> console;
+  std::string file;
+  std::string console;
 };
 
-template <size_t kSize>
-constexpr std::string_view AsText(const std::array<char, kSize>& text) {
-  return {text.data(), text.size()};
-}
-
 SymbolBytes PackSymbolBytes(const ChannelSymbols& symbols);
-// `message` has eight characters; a shorter one leaves spaces.
+// `message` has eight characters.
 SymbolIncludeText FormatSymbolInclude(const DecodedMessage& message,
                                       const SymbolBytes& bytes);
 

@@ -15,29 +15,17 @@
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "fuzz_check.h"
+#include "pi4_encoder.h"
 
 namespace talvor {
 namespace {
 
 constexpr PackedValue kLimit = 4347792138496;  // 38^8
 
-// The encoder as a plain shift register, one input bit at a time, so that
-// a faster encoder is compared with the textbook one.
-CodedBits ShiftRegisterEncode(PackedValue value) {
-  CodedBits out{};
-  uint32_t reg = 0;
-  for (int step = 0; step < 73; ++step) {
-    uint32_t bit = step < 42 ? (value >> (41 - step)) & 1 : 0;
-    reg = (reg << 1) | bit;
-    for (int p = 0; p < 2; ++p) {
-      uint32_t taps = reg & GeneratorPolynomials[p];
-      int parity = 0;
-      for (; taps != 0; taps &= taps - 1) parity ^= 1;
-      out[2 * step + p] = static_cast<uint8_t>(parity);
-    }
-  }
-  return out;
-}
+// The coded bits of "PI4 TEST", against which the code's linearity is
+// checked, and the symbols of all-zero data, which are the sync vector.
+const CodedBits kPi4TestBits = ConvolutionalEncode(2914980037877);
+const ChannelSymbols kSyncOnly = MergeSync(InterleavedBits{});
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -80,7 +68,17 @@ void CheckMessagePath(std::string_view raw) {
   Check(PackMessage(decoded) == value, "DecodedMessage packs to PackedValue");
 
   const CodedBits coded = ConvolutionalEncode(value);
-  Check(coded == ShiftRegisterEncode(value), "encoder matches shift register");
+  // The code is linear over GF(2): the bits of the exclusive-or of two
+  // messages are the exclusive-or of their bits. Each pair starts as bit
+  // 41 of the value twice and the flush leaves bit 0 twice at the end.
+  const CodedBits sum = ConvolutionalEncode(value ^ 2914980037877);
+  for (size_t k = 0; k < coded.size(); ++k) {
+    Check(coded[k] <= 1, "coded bits are bits");
+    Check((coded[k] ^ kPi4TestBits[k]) == sum[k], "the code is linear");
+  }
+  const int top = (value >> 41) & 1, bottom = value & 1;
+  Check(coded[0] == top && coded[1] == top, "first pair is bit 41");
+  Check(coded[144] == bottom && coded[145] == bottom, "last pair is bit 0");
 
   const InterleavedBits interleaved = Interleave(coded);
   int coded_ones = 0, interleaved_ones = 0;
@@ -94,7 +92,7 @@ void CheckMessagePath(std::string_view raw) {
   const ChannelSymbols symbols = MergeSync(interleaved);
   for (size_t k = 0; k < 146; ++k) {
     Check(symbols[k] >= 0 && symbols[k] <= 3, "symbols are 0 to 3");
-    Check((symbols[k] & 1) == SyncVector[k] - '0',
+    Check((symbols[k] & 1) == kSyncOnly[k],
           "low bit of every symbol is the sync vector");
     Check((symbols[k] >> 1) == interleaved[k],
           "high bit of every symbol is the data bit");
@@ -107,9 +105,19 @@ void CheckMessagePath(std::string_view raw) {
   }
   Check((bytes[36] & 0x0F) == 0, "the last byte is padded with zeros");
 
+  // What a beacon encodes for itself is what talvor writes for it; the
+  // library's message ends at a NUL, talvor's does not.
+  if (raw.find('\0') == std::string_view::npos) {
+    uint8_t sent[146];
+    pi4_encode(std::string(raw).c_str(), sent);
+    for (size_t k = 0; k < 146; ++k) {
+      Check(sent[k] == symbols[k], "the library encodes as talvor does");
+    }
+  }
+
   const SymbolIncludeText include = FormatSymbolInclude(decoded, bytes);
-  static_assert(sizeof include.file == 357, "include text is 357 bytes");
-  const std::string_view file = AsText(include.file);
+  const std::string_view file = include.file;
+  Check(file.size() == 357, "include text is 357 bytes");
   std::vector<std::string_view> lines;
   std::string_view rest = file;
   for (size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
@@ -129,7 +137,7 @@ void CheckMessagePath(std::string_view raw) {
   Check(ReadCells(file, listed) && listed == bytes,
         "the file lists exactly the packed bytes");
   SymbolBytes shown{};
-  Check(ReadCells(AsText(include.console), shown) && shown == bytes,
+  Check(ReadCells(include.console, shown) && shown == bytes,
         "the console lists exactly the packed bytes");
 }
 

@@ -9,8 +9,8 @@ namespace talvor {
 int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
                        Console& console) {
   SymbolIncludeText text = FormatSymbolInclude(message, bytes);
-  Write(console, AsText(text.console));
-  return ReplaceIncludeFile(std::string(SymbolIncludeName), AsText(text.file));
+  Write(console, text.console);
+  return ReplaceIncludeFile(std::string(SymbolIncludeName), text.file);
 }
 
 }  // namespace talvor

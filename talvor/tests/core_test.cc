@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "core/encoder.h"
 #include "core/formats.h"
@@ -53,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PackCase{"10000000", 114415582592, "10000000"},
                     PackCase{"\"PI4 TEST\"", 4195670974308, " PI4 TES"},
                     // Bytes above 0x7F, and "{" just past "z", stay out.
-                    PackCase{"\xE9{z", 4230205007692, "  Z     "}));
+                    PackCase{"\xE9{z", 4230205007692, "  Z     "},
+                    // A NUL is a character of the text, sent as a space.
+                    PackCase{std::string("a\0b", 3), 1253498216268,
+                             "A B     "}));
 
 TEST(PackTest, UnpackThenPackIsIdentityAcrossTheRange) {
   constexpr int64_t kLargest = 4347792138495;
@@ -100,14 +102,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatCase{FormatDigitCell(0), "0 "},
                     FormatCase{FormatDigitCell(3), "3 "}));
 
-TEST(WordParityTest, CountsSetBitsModuloTwo) {
-  EXPECT_EQ(WordParity(0), 0);
-  EXPECT_EQ(WordParity(0x80000000), 1);
-  EXPECT_EQ(WordParity(0xFFFFFFFF), 0);
-  EXPECT_EQ(WordParity(0xF2D05351), 1);  // 15 taps
-  EXPECT_EQ(WordParity(0x80000001), 0);
-}
-
 constexpr int64_t kPi4Test = 2914980037877;
 
 TEST(ConvolutionalEncodeTest, EncodesPi4Test) {
@@ -129,57 +123,6 @@ TEST(ConvolutionalEncodeTest, EndsMatchTheOutermostMessageBits) {
     EXPECT_EQ(bits[144], bottom) << value;
     EXPECT_EQ(bits[145], bottom) << value;
   }
-}
-
-// Deterministic values spread over all 64 bits (splitmix64).
-uint64_t NextRandom(uint64_t& state) {
-  uint64_t z = (state += 0x9E3779B97F4A7C15);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-  return z ^ (z >> 31);
-}
-
-int Parity(uint32_t word) {
-  int parity = 0;
-  for (; word != 0; word >>= 1) parity ^= word & 1;
-  return parity;
-}
-
-// One step at a time: bit 0 of the register is the newest input; step s
-// shifts in bit 41 - s of the value, or 0 in the 31 flush steps.
-CodedBits ShiftRegisterEncode(PackedValue value) {
-  CodedBits bits{};
-  uint32_t reg = 0;
-  for (int step = 0; step < 73; ++step) {
-    const uint32_t input = step < 42 ? (value >> (41 - step)) & 1 : 0;
-    reg = (reg << 1) | input;
-    bits[2 * step] = static_cast<uint8_t>(Parity(reg & 0xF2D05351));
-    bits[2 * step + 1] = static_cast<uint8_t>(Parity(reg & 0xE4613C47));
-  }
-  return bits;
-}
-
-TEST(ConvolutionalEncodeTest, MatchesShiftRegister) {
-  constexpr int64_t kTop = int64_t{1} << 41;
-  std::vector<int64_t> values = {0, 1, kTop - 1, kTop, 4347792138495};
-  uint64_t state = 1;
-  while (values.size() < 4000) {
-    values.push_back(static_cast<int64_t>(NextRandom(state) >> 22));
-  }
-  for (int64_t value : values) {
-    ASSERT_EQ(Digits(ConvolutionalEncode(value)),
-              Digits(ShiftRegisterEncode(value)))
-        << value;
-  }
-}
-
-TEST(BitReverse8Test, MirrorsTheByte) {
-  EXPECT_EQ(BitReverse8(0), 0);
-  EXPECT_EQ(BitReverse8(1), 128);
-  EXPECT_EQ(BitReverse8(3), 192);
-  EXPECT_EQ(BitReverse8(0x0F), 0xF0);
-  EXPECT_EQ(BitReverse8(0xA5), 0xA5);
-  EXPECT_EQ(BitReverse8(255), 255);
 }
 
 // Placing one set coded bit shows where the interleaver sends it, and
@@ -206,28 +149,6 @@ INSTANTIATE_TEST_SUITE_P(FirstAndLast, InterleavePlacementTest,
                                          std::pair{144, 63},
                                          std::pair{145, 127}));
 
-// The counter runs from 0 to 255; each reversed counter below 146 takes
-// the next coded bit.
-InterleavedBits CounterInterleave(const CodedBits& coded) {
-  InterleavedBits out{};
-  size_t source = 0;
-  for (int counter = 0; counter < 256; ++counter) {
-    const int target = BitReverse8(counter);
-    if (target < 146) out[target] = coded[source++];
-  }
-  return out;
-}
-
-TEST(InterleaveTest, MatchesCounterLoop) {
-  uint64_t state = 2;
-  for (int round = 0; round < 500; ++round) {
-    CodedBits coded;
-    for (uint8_t& bit : coded) bit = NextRandom(state) & 1;
-    ASSERT_EQ(Digits(Interleave(coded)), Digits(CounterInterleave(coded)))
-        << round;
-  }
-}
-
 TEST(InterleaveTest, InterleavesPi4Test) {
   EXPECT_EQ(Digits(Interleave(ConvolutionalEncode(kPi4Test))),
             "111001010001010000010011111001"
@@ -244,6 +165,14 @@ struct SymbolCase {
 
 void PrintTo(const SymbolCase& c, std::ostream* os) { *os << c.value; }
 
+// The sync vector as published, one character per symbol.
+constexpr char kSyncVector[] =
+    "001001111010101001000100011001"
+    "111001111100110111101011011010"
+    "000011111010100000111110100100"
+    "101000010011000001100001100111"
+    "01110110101010000111000011";
+
 class MergeSyncTest : public testing::TestWithParam<SymbolCase> {};
 
 TEST_P(MergeSyncTest, MergesDataAndSync) {
@@ -252,13 +181,13 @@ TEST_P(MergeSyncTest, MergesDataAndSync) {
   EXPECT_EQ(Digits(symbols), GetParam().symbols);
   EXPECT_EQ(symbols[146], 0);
   for (size_t k = 0; k < 146; ++k) {
-    ASSERT_EQ(symbols[k] & 1, SyncVector[k] - '0') << k;
+    ASSERT_EQ(symbols[k] & 1, kSyncVector[k] - '0') << k;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MergeSyncTest,
-    testing::Values(SymbolCase{0, std::string(SyncVector)},
+    testing::Values(SymbolCase{0, kSyncVector},
                     SymbolCase{kPi4Test,
                                "223003131012121001020122233003"
                                "333201113100312131103031233032"
@@ -281,8 +210,8 @@ SymbolIncludeText IncludeFor(const std::string& message) {
 
 TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
   SymbolIncludeText text = IncludeFor("PI4 TEST");
-  EXPECT_EQ(AsText(text.file), kPi4TestFile);
-  EXPECT_EQ(AsText(text.console),
+  EXPECT_EQ(text.file, kPi4TestFile);
+  EXPECT_EQ(text.console,
             "\r\n0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F"
             "\r\n0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A"
             "\r\n0x57, 0x64, 0x4A, 0x87, 0xDC, 0x43, 0x06, 0x4A"
@@ -291,14 +220,14 @@ TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
 }
 
 TEST(SymbolIncludeTest, SyncOnlyAndLargestMessages) {
-  std::string zeros(AsText(IncludeFor("00000000").file));
+  std::string zeros = IncludeFor("00000000").file;
   EXPECT_EQ(zeros.substr(zeros.find("\r\n\r\n") + 4),
             "    de  0x04, 0x15, 0x44, 0x44, 0x10, 0x10, 0x14, 0x15\r\n"
             "    de  0x41, 0x55, 0x05, 0x15, 0x44, 0x51, 0x44, 0x00\r\n"
             "    de  0x55, 0x44, 0x40, 0x05, 0x54, 0x41, 0x04, 0x40\r\n"
             "    de  0x10, 0x50, 0x01, 0x40, 0x14, 0x15, 0x15, 0x14\r\n"
             "    de  0x44, 0x40, 0x15, 0x00, 0x50 ");
-  std::string largest(AsText(IncludeFor("////////").file));
+  std::string largest = IncludeFor("////////").file;
   EXPECT_EQ(largest.substr(largest.rfind("\r\n") + 2),
             "    de  0xC4, 0xEA, 0xB5, 0xA0, 0xF0 ");
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures talvor and corvane against the floor of any process, in one run:
 #
-#   in-process   Google Benchmark: talvor's pipeline and stages, corvane's
+#   in-process   Google Benchmark: talvor's whole pipeline, corvane's
 #                Calculate run and FormatNumber (median of repetitions);
 #   wall time    hyperfine -N: `talvor PI4 TEST` in a scratch folder and
 #                `corvane --print --fref 300`, both with no terminal, beside
@@ -108,7 +108,7 @@ disk_talvor_ms=$(hyperfine_median_ms "$work/disk.csv" talvor)
 row "" "median" "ratio" "target"
 row "no-op (C, returns 0)" "$noop_ms ms" "" ""
 row "talvor PI4 TEST ($(stat -f -c %T "$scratch") folder)" "$talvor_ms ms" \
-  "$(ratio "$talvor_ms" "$noop_ms")" "<= 1.5x"
+  "$(ratio "$talvor_ms" "$noop_ms")" "<= 1.0x"
 row "corvane --print --fref 300" "$corvane_ms ms" \
   "$(ratio "$corvane_ms" "$noop_ms")" "<= 10x"
 row "no-op, again ($(stat -f -c %T "$disk_scratch") folder)" \

@@ -1,0 +1,80 @@
+#!/bin/sh
+# The library on a simulated ATmega328P: the symbols and bytes it sends
+# over the UART for a table of messages must be those of the build
+# machine's build of the library and those of talvor's include file, and
+# it must fit the smallest controller a beacon builder would use: at most
+# 2 KiB of flash, and at most 64 bytes of RAM (its static data and the
+# most stack a call used) beyond the caller's 146-byte array.
+#
+#   avr_test.sh SIMAVR_UART TABLE.elf HOST_TABLE TALVOR AVR_SIZE \
+#     WITH.elf WITHOUT.elf LIBRARY.o
+set -eu
+
+simavr_uart=$1 table_elf=$2 host_table=$3 talvor=$4 avr_size=$5
+with_elf=$6 without_elf=$7 library_object=$8
+flash_limit=2048
+ram_limit=64
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() {
+  echo "FAILED: $*"
+  failed=1
+}
+
+"$simavr_uart" atmega328p 16000000 "$table_elf" "$work/avr.txt"
+"$host_table" >"$work/host.txt"
+
+# The controller's last line gives the stack figures; the rest must equal
+# the build machine's output byte for byte.
+sed '$d' "$work/avr.txt" >"$work/avr_symbols.txt"
+if ! cmp "$work/host.txt" "$work/avr_symbols.txt"; then
+  diff "$work/host.txt" "$work/avr_symbols.txt" || true
+  fail "the controller and the build machine send different symbols"
+fi
+
+# Each message takes seven lines: the message in single quotes, its
+# symbols, and the five "de" lines of its bytes. talvor's include file has
+# the same "de" lines after its comment lines (96 bytes), in CR LF lines.
+blocks=$(($(wc -l <"$work/host.txt") / 7))
+[ "$blocks" -ge 4 ] || fail "only $blocks messages in the table"
+mkdir "$work/run"
+block=0
+while [ "$block" -lt "$blocks" ]; do
+  first=$((7 * block + 1))
+  message=$(sed -n "${first}s/^'\(.*\)'\$/\1/p" "$work/avr_symbols.txt")
+  sed -n "$((first + 2)),$((first + 6))p" "$work/avr_symbols.txt" \
+    >"$work/avr_lines.txt"
+  (cd "$work/run" && "$talvor" "$message" </dev/null >/dev/null)
+  { tail -c +97 "$work/run/PI4SYMBS.INC" | tr -d '\r'; echo; } \
+    >"$work/talvor_lines.txt"
+  if ! cmp -s "$work/avr_lines.txt" "$work/talvor_lines.txt"; then
+    diff "$work/talvor_lines.txt" "$work/avr_lines.txt" || true
+    fail "the controller and talvor differ for '$message'"
+  fi
+  block=$((block + 1))
+done
+echo "$blocks messages: the same symbols on the controller, on the build" \
+  "machine and in talvor's include file"
+
+# Berkeley format: text data bss; flash holds text and data.
+flash() { "$avr_size" "$1" | awk 'NR == 2 {print $1 + $2}'; }
+flash_bytes=$(($(flash "$with_elf") - $(flash "$without_elf")))
+static_ram=$("$avr_size" "$library_object" | awk 'NR == 2 {print $2 + $3}')
+stack_line=$(tail -n 1 "$work/avr.txt")
+encode_stack=$(echo "$stack_line" | sed -n 's/^stack pi4_encode \([0-9]*\) .*/\1/p')
+pack_stack=$(echo "$stack_line" | sed -n 's/.* pi4_pack_symbols \([0-9]*\)$/\1/p')
+if [ -z "$encode_stack" ] || [ -z "$pack_stack" ]; then
+  fail "no stack figures from the controller: '$stack_line'"
+  exit 1
+fi
+ram_bytes=$((static_ram + (encode_stack > pack_stack ? encode_stack : pack_stack)))
+echo "flash: $flash_bytes bytes (at most $flash_limit)"
+echo "RAM: $static_ram bytes static, stack $encode_stack bytes in" \
+  "pi4_encode and $pack_stack in pi4_pack_symbols:" \
+  "$ram_bytes bytes (at most $ram_limit)"
+[ "$flash_bytes" -gt 0 ] || fail "no flash measured"
+[ "$flash_bytes" -le "$flash_limit" ] || fail "flash above $flash_limit bytes"
+[ "$ram_bytes" -le "$ram_limit" ] || fail "RAM above $ram_limit bytes"
+exit "$failed"
