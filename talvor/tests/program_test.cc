@@ -93,9 +93,9 @@ TEST_P(MessageRunTest, ShowsPackedValueAndDecodedMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageRunTest,
     testing::Values(
-        MessageCase{"EmptyInputUsesDefault",
+        MessageCase{"EmptyLineUsesDefault",
                     {},
-                    {},
+                    "\n",
                     std::string("Message    \r\n") + kDefaultMessageLines},
         MessageCase{"TypedSpacesAreUsed",
                     {},

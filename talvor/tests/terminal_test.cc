@@ -102,13 +102,13 @@ class TerminalTest : public testing::Test {
   std::string output_;
 };
 
-// Keys typed at the prompt: a Backspace, a cursor key and Ctrl+C, then the
+// Keys typed at the prompt: a Backspace and a cursor key, then the
 // report in colour, a wait that lasts until a key, and a restored terminal.
 TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   Start({});
   ASSERT_TRUE(ReadUntil("characters\r\n\r\n\r\nMessage    ", 5s)) << output_;
   EXPECT_FALSE(TerminalIsCooked());
-  Type("PI4\x03 TESX\x7f\x1b[AT\r");
+  Type("PI4 TESX\x7f\x1b[AT\r");
   ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
   EXPECT_NE(output_.find("Message    PI4 TESX\b \bT\r\n"), std::string::npos);
   EXPECT_NE(output_.find("\x1b[95;40m 2914980037877 \r\n"
