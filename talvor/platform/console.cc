@@ -313,7 +313,7 @@ PromptResult ReadLine(Console& console) {
       SuspendJob();
       continue;
     }
-    if (!live && bytes > MaxInputLineBytes) {
+    if (!live && byte != '\n' && bytes > MaxInputLineBytes) {
       result = Failed("line too long");
       break;
     }

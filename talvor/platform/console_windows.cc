@@ -195,7 +195,7 @@ PromptResult ReadStream(bool input_closed) {
     if (count == 0) {
       if (bytes == 0) return Failed("end of input");
       FinishLine(line);
-    } else if (++bytes > MaxInputLineBytes) {
+    } else if (++bytes > MaxInputLineBytes && byte != '\n') {
       return Failed("line too long");
     } else {
       EditLine(line, static_cast<unsigned char>(byte));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_program_windows.h"
+#include "tests/program_cases.h"
 
 namespace talvor {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'q');
   EXPECT_TRUE(left[0].Event.KeyEvent.bKeyDown);
-  EXPECT_EQ(ReadFile(folder_.path + L"\\PI4SYMBS.INC"), kPi4TestFile);
+  EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
   std::vector<Row> screen = Screen();
   std::vector<std::string> expected = ExpectedRows(ExpectedReport(
