@@ -100,6 +100,7 @@ class TerminalTest : public testing::Test {
       tcsetpgrp(STDIN_FILENO, job);
       kill(-job, SIGCONT);
     }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
     termios mode;
     tcgetattr(STDIN_FILENO, &mode);
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
