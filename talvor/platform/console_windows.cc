@@ -74,6 +74,7 @@ int WriteBytes(HANDLE handle, std::string_view text) {
     }
     text.remove_prefix(written);
   }
+  return 0;
 }
 
 // A console moves the cursor back with BS only within its row, so erasing
