@@ -38,11 +38,10 @@ void ReportFailure(Console& console, const std::string& text) {
   if (!console.output_is_terminal) WriteError(text);
 }
 
-// Writes out the report and gives the exit status: a report that could
-// not be written makes a run fail, and its line says whether the file
-// was written all the same.
-int EndRun(Console& console, int status, bool file_written) {
-  CloseConsole(console);
+// The exit status once the report is out: a report that could not be
+// written makes a run fail, and its line says whether the file was
+// written all the same.
+int ExitStatus(const Console& console, int status, bool file_written) {
   if (console.output_error == 0) return status;
   WriteError(std::string("Could not write the report: ") +
              std::strerror(console.output_error) +
@@ -52,7 +51,8 @@ int EndRun(Console& console, int status, bool file_written) {
 
 int Cancel(Console& console, int status) {
   ReportFailure(console, "Cancelled; PI4SYMBS.INC not written");
-  return EndRun(console, status, false);
+  CloseConsole(console);
+  return ExitStatus(console, status, false);
 }
 
 int Run(int argc, const char* const* argv) {
@@ -63,7 +63,8 @@ int Run(int argc, const char* const* argv) {
     Write(console, command.action == CommandAction::kHelp
                        ? UsageText
                        : std::string(VersionText) + "\r\n");
-    return EndRun(console, 0, false);
+    CloseConsole(console);
+    return ExitStatus(console, 0, false);
   }
 
   LineEnd(console, 3);
@@ -83,7 +84,8 @@ int Run(int argc, const char* const* argv) {
     if (typed.outcome == PromptResult::Outcome::kFailed) {
       // Nothing is sent and nothing written: the beacon keeps its file.
       ReportFailure(console, "Could not read the message: " + typed.reason);
-      return EndRun(console, 1, false);
+      CloseConsole(console);
+      return ExitStatus(console, 1, false);
     }
     raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
@@ -151,7 +153,7 @@ int Run(int argc, const char* const* argv) {
   LineEnd(console);
   CloseConsole(console);
   WaitForKey(console);
-  return EndRun(console, failure.empty() ? 0 : 1, failure.empty());
+  return ExitStatus(console, failure.empty() ? 0 : 1, failure.empty());
 }
 
 }  // namespace

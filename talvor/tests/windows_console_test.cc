@@ -227,5 +227,22 @@ TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
   EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'x');
 }
 
+// With NO_COLOR set, the report keeps the console's own colours.
+TEST_F(ConsoleTest, NoColorKeepsTheConsolesColours) {
+  Send({Key('X', L'x')});
+  SetEnvironmentVariableW(L"NO_COLOR", L"1");
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
+  SetEnvironmentVariableW(L"NO_COLOR", nullptr);
+  ASSERT_EQ(Finish(process), 0);
+  std::vector<Row> screen = Screen();
+  ASSERT_GT(screen.size(), 30u);
+  for (const Row& row : screen) {
+    if (!row.text.empty()) {
+      EXPECT_EQ(row.attributes, kStartAttributes) << row.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace talvor
