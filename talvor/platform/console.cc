@@ -157,7 +157,9 @@ int ReadByte() {
 int OpenEchoTerminal(const Console& console) {
   if (!console.input_is_terminal) return -1;
   if (console.output_is_terminal) return STDOUT_FILENO;
-  return open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  const char* terminal = ttyname(STDIN_FILENO);
+  if (terminal == nullptr) return -1;
+  return open(terminal, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 PromptResult Cancelled(int status) {

@@ -1,7 +1,9 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -178,9 +180,10 @@ Kept KeepIdentity(int fd, const Target& target, int& error) {
 }
 
 // The same file with new content, for when a new file renamed over it
-// could not be the same file. Space is taken first, so that a full disk
-// or a file size limit stops the run before a byte of the old content
-// changes; then the content goes in with one write.
+// could not be the same file. A file size limit and a full disk stop the
+// run before a byte of the old content changes: the limit is checked and
+// the space taken (without changing the size) first; then the content
+// goes in with one write.
 std::string WriteInPlace(const Target& target, std::string_view data) {
   int fd = open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Reason(errno);
@@ -192,7 +195,14 @@ std::string WriteInPlace(const Target& target, std::string_view data) {
              opened.st_ino != target.info.st_ino) {
     error = EAGAIN;  // replaced while we looked
   }
-  if (error == 0 && fallocate(fd, 0, 0, static_cast<off_t>(data.size())) != 0 &&
+  rlimit limit;
+  if (error == 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+      limit.rlim_cur < data.size()) {
+    error = EFBIG;
+  }
+  if (error == 0 &&
+      fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(data.size())) !=
+          0 &&
       !Unsupported(errno)) {
     error = errno;
   }

@@ -86,7 +86,9 @@ TEST_P(FileIdentityTest, KeepsWhatTheFileIs) {
   }
   scene.other = top.path / "other";
   fs::create_directory(scene.other);
-  if (c.as_nobody) ASSERT_EQ(chown(scene.other.c_str(), user.uid, user.gid), 0);
+  if (c.as_nobody) {
+    ASSERT_EQ(chown(scene.other.c_str(), user.uid, user.gid), 0);
+  }
   c.arrange(scene);
   if (!scene.skip.empty()) GTEST_SKIP() << scene.skip;
 
@@ -203,6 +205,21 @@ const IdentityCase kCases[] = {
        EXPECT_EQ(ReadFile(s.File()), kPi4TestFile);
        EXPECT_EQ(Stat(s.File()).st_ino, s.before.st_ino);
        EXPECT_EQ(Stat(s.File()).st_nlink, 2u);
+     }},
+    // Written in place, the file is checked against the size limit before
+    // any byte of it changes.
+    {"HardLinkedFileOverTheSizeLimitIsKept", false, false,
+     [](Scene& s) {
+       OldFile(s.File());
+       fs::create_hard_link(s.File(), s.other / "copy");
+       s.options.file_size_limit = 100;
+     },
+     std::strerror(EFBIG),
+     [](const Scene& s) {
+       EXPECT_EQ(ReadFile(s.File()), kOldContent);
+       EXPECT_EQ(ReadFile(s.other / "copy"), kOldContent);
+       EXPECT_EQ(ListFolder(s.folder),
+                 std::vector<std::string>{"PI4SYMBS.INC"});
      }},
     {"AclIsKept", false, false,
      [](Scene& s) {
