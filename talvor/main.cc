@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/command_line.h"
 #include "core/encoder.h"
 #include "core/formats.h"
 #include "core/interleaver.h"
@@ -18,17 +19,6 @@ constexpr int kHeading = 3;
 constexpr int kNotice = 15;
 constexpr int kFailure = 12;
 
-// An empty line stands for the default message, but input that cannot be
-// read is no message at all: `error` is then set.
-std::string ReadMessage(int argc, const char* const* argv, Console& console,
-                        int& error) {
-  std::string tail = ReadCommandTail(argc, argv);
-  if (!tail.empty()) return tail;
-  Write(console, "Message    ");
-  std::string line = ReadLine(console, error);
-  return line.empty() ? std::string(DefaultMessage) : line;
-}
-
 // 146 digit cells in rows of 30; the last row is left open.
 template <typename Values>
 void WriteCells(Console& console, const Values& values) {
@@ -38,25 +28,66 @@ void WriteCells(Console& console, const Values& values) {
   }
 }
 
+// A failure in red on its own line; with the report going to a file or a
+// pipe, also on standard error, where a script's log shows it.
+void ReportFailure(Console& console, const std::string& text) {
+  SetColour(console, kFailure);
+  Write(console, text);
+  LineEnd(console);
+  SetColour(console, kNormal);
+  if (!console.output_is_terminal) WriteError(text);
+}
+
+// The exit status once the report is out: a report that could not be
+// written makes a run fail, and its line says whether the file was
+// written all the same.
+int ExitStatus(const Console& console, int status, bool file_written) {
+  if (console.output_error == 0) return status;
+  WriteError(std::string("Could not write the report: ") +
+             std::strerror(console.output_error) +
+             (file_written ? "; PI4SYMBS.INC was written" : ""));
+  return 1;
+}
+
+int Cancel(Console& console, int status) {
+  ReportFailure(console, "Cancelled; PI4SYMBS.INC not written");
+  CloseConsole(console);
+  return ExitStatus(console, status, false);
+}
+
 int Run(int argc, const char* const* argv) {
-  GuardSignals();
   Console console = OpenConsole();
+  GuardSignals();
+  Command command = ParseCommandTail(ReadCommandTail(argc, argv));
+  if (command.action != CommandAction::kRun) {
+    Write(console, command.action == CommandAction::kHelp
+                       ? UsageText
+                       : std::string(VersionText) + "\r\n");
+    CloseConsole(console);
+    return ExitStatus(console, 0, false);
+  }
+
   LineEnd(console, 3);
   SetColour(console, kNormal);
   Write(console, "Generate PI4 Symbols for text message of up to 8 characters");
   LineEnd(console, 3);
 
-  int read_error = 0;
-  std::string raw = ReadMessage(argc, argv, console, read_error);
-  if (read_error != 0) {
-    // Nothing is sent and nothing written: the beacon keeps its file.
-    SetColour(console, kFailure);
-    Write(console, "Could not read the message: ");
-    Write(console, std::strerror(read_error));
-    LineEnd(console);
-    SetColour(console, kNormal);
-    CloseConsole(console);
-    return 1;
+  // The command tail, else the prompt; an empty line stands for the
+  // default message, but input that gives no line is no message at all.
+  std::string raw = command.message;
+  if (raw.empty()) {
+    Write(console, "Message    ");
+    PromptResult typed = ReadLine(console);
+    if (typed.outcome == PromptResult::Outcome::kCancelled) {
+      return Cancel(console, typed.exit_status);
+    }
+    if (typed.outcome == PromptResult::Outcome::kFailed) {
+      // Nothing is sent and nothing written: the beacon keeps its file.
+      ReportFailure(console, "Could not read the message: " + typed.reason);
+      CloseConsole(console);
+      return ExitStatus(console, 1, false);
+    }
+    raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
   PackedValue value = PackMessage(NormaliseMessage(raw));
   SetColour(console, kValue);
@@ -99,28 +130,30 @@ int Run(int argc, const char* const* argv) {
   WriteCells(console, symbols);
   LineEnd(console, 2);
 
+  // From the write on, Ctrl+C no longer cancels: the file is replaced
+  // whole or not at all.
+  if (!StopCancelling()) return Cancel(console, 130);
   SetColour(console, kHeading);
   Write(console, "Packed Hex for export to PIC assembly");
   SetColour(console, kNormal);
-  int error = WriteSymbolInclude(decoded, PackSymbolBytes(symbols), console);
+  std::string failure =
+      WriteSymbolInclude(decoded, PackSymbolBytes(symbols), console);
   LineEnd(console, 2);
 
-  if (error == 0) {
+  if (failure.empty()) {
     SetColour(console, kNotice);
     Write(console,
           "Symbols left justified packed four per byte in file  PI4SYMBS.INC");
+    LineEnd(console);
+    SetColour(console, kNormal);
   } else {
-    SetColour(console, kFailure);
-    Write(console, "Could not write PI4SYMBS.INC: ");
-    Write(console, std::strerror(error));
+    ReportFailure(console, "Could not write PI4SYMBS.INC: " + failure);
   }
-  LineEnd(console);
-  SetColour(console, kNormal);
   Write(console, "Any key to finish...");
   LineEnd(console);
   CloseConsole(console);
   WaitForKey(console);
-  return error == 0 ? 0 : 1;
+  return ExitStatus(console, failure.empty() ? 0 : 1, failure.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/line_input.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace talvor {
@@ -108,11 +109,16 @@ std::string ToCodePage(std::string_view utf8) {
 
 std::string JoinCommandTail(int argc, const char* const* argv) {
   std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail.push_back(' ');
-    tail += argv[i];
+  for (int i = 1; i < argc && tail.size() < MaxTailBytes; ++i) {
+    std::string_view arg = argv[i];
+    if (tail.empty()) {
+      arg.remove_prefix(std::min(arg.find_first_not_of(' '), arg.size()));
+      if (arg.empty()) continue;
+    } else {
+      tail.push_back(' ');
+    }
+    tail.append(arg.substr(0, MaxTailBytes - tail.size()));
   }
-  tail.erase(0, tail.find_first_not_of(' '));
   return tail;
 }
 

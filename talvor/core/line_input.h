@@ -9,6 +9,9 @@
 namespace talvor {
 
 inline constexpr size_t MaxLineLength = 10000;
+// The most of a command tail that is looked at: eight characters are all
+// a message keeps, so arguments of any size cost no more memory than this.
+inline constexpr size_t MaxTailBytes = 4096;
 
 // Decoding state for UTF-8 arriving a byte at a time.
 struct Utf8Reader {
@@ -34,7 +37,8 @@ void FinishUtf8(Utf8Reader& reader, std::vector<TypedCharacter>& out);
 std::string ToCodePage(std::string_view utf8);
 
 // The arguments after the program name, joined by single spaces, leading
-// spaces dropped; empty when they hold nothing but spaces.
+// spaces dropped; empty when they hold nothing but spaces. At most
+// MaxTailBytes are kept.
 std::string JoinCommandTail(int argc, const char* const* argv);
 
 // The prompt's line editor, fed byte by byte from the keyboard or a pipe.

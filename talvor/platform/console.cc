@@ -1,12 +1,15 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
+#include "core/command_line.h"
 #include "core/line_input.h"
 
 namespace talvor {
@@ -15,20 +18,29 @@ namespace {
 constexpr std::string_view kResetAttributes = "\x1b[0m";
 // How long the rest of an escape sequence may take to follow its ESC.
 constexpr int kEscapeTimeoutMs = 50;
+// Keys as they arrive with the terminal's signals off.
+constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kCtrlD = 0x04;
+constexpr unsigned char kCtrlZ = 0x1A;
+constexpr int kInterruptedStatus = 128 + SIGINT;
 
 termios saved_mode;
+termios raw_mode;
 volatile sig_atomic_t raw_mode_active = 0;
 volatile sig_atomic_t colour_active = 0;
+volatile sig_atomic_t interrupted = 0;
+volatile sig_atomic_t continued = 0;
 
-void WriteAll(int fd, std::string_view text) {
+int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return errno;
     }
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return 0;
 }
 
 void RestoreTerminal() {
@@ -38,62 +50,130 @@ void RestoreTerminal() {
   }
 }
 
-void OnFatalSignal(int signal_number) {
-  RestoreTerminal();
+void ResetAttributes() {
   if (colour_active) {
     ssize_t ignored =
         write(STDOUT_FILENO, kResetAttributes.data(), kResetAttributes.size());
     (void)ignored;
   }
+}
+
+void OnFatalSignal(int signal_number) {
+  RestoreTerminal();
+  ResetAttributes();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-// Keys arrive one by one, unechoed and without signals, so that Ctrl+C is
-// just another ignored control key. Enter arrives as LF whatever the
-// terminal's own CR settings were.
+// Seen by the read that it breaks off (no SA_RESTART), which then cancels.
+void OnInterrupt(int) { interrupted = 1; }
+
+// A stop (Ctrl+Z, SIGTSTP) gives the shell its terminal back as it was;
+// the continued run takes its own settings again and redraws what it
+// showed.
+void OnStop(int) {
+  int saved_errno = errno;
+  if (raw_mode_active) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  ResetAttributes();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Here again after SIGCONT.
+  struct sigaction action = {};
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  if (raw_mode_active) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+  continued = 1;
+  errno = saved_errno;
+}
+
+// Also after a stop that no handler saw (SIGSTOP).
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (raw_mode_active) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+  continued = 1;
+  errno = saved_errno;
+}
+
+void Handle(int signal_number, void (*handler)(int)) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Keys arrive one by one, unechoed and without signals, so that Ctrl+C,
+// Ctrl+D and Ctrl+Z are keys like others, each handled here. Enter
+// arrives as LF whatever the terminal's own CR settings were.
 bool EnterRawMode() {
   if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return false;
-  termios raw = saved_mode;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
-  raw.c_iflag |= ICRNL;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  raw_mode = saved_mode;
+  raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  raw_mode.c_iflag &= ~static_cast<tcflag_t>(IXON | INLCR | IGNCR);
+  raw_mode.c_iflag |= ICRNL;
+  raw_mode.c_cc[VMIN] = 1;
+  raw_mode.c_cc[VTIME] = 0;
   raw_mode_active = 1;
-  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) {
     raw_mode_active = 0;
     return false;
   }
   return true;
 }
 
-constexpr int kEndOfInput = -1;
-constexpr int kReadError = -2;
-
-// The byte, kEndOfInput, or kReadError with errno set.
-int ReadByte() {
-  unsigned char byte;
-  for (;;) {
-    ssize_t n = read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
-    if (n == 0) return kEndOfInput;
-    if (errno != EINTR) return kReadError;
-  }
-}
+// Ctrl+Z typed in raw mode: stops the whole job, as the terminal would.
+void SuspendJob() { kill(0, SIGTSTP); }
 
 bool ByteWithin(int milliseconds) {
   pollfd input = {STDIN_FILENO, POLLIN, 0};
-  int ready;
-  do {
-    ready = poll(&input, 1, milliseconds);
-  } while (ready < 0 && errno == EINTR);
-  return ready > 0;
+  return poll(&input, 1, milliseconds) > 0;
 }
 
-// Live echo and the key wait need a person at a terminal on both ends.
-bool Interactive(const Console& console) {
-  return console.input_is_terminal && console.colour;
+constexpr int kEndOfInput = -1;
+constexpr int kReadError = -2;
+constexpr int kBrokenOff = -3;  // a signal came; see `interrupted`
+
+// The byte, kEndOfInput, kBrokenOff, or kReadError with errno set. A
+// standard input that does not block is waited on until it has a byte.
+int ReadByte() {
+  unsigned char byte;
+  ssize_t n = read(STDIN_FILENO, &byte, 1);
+  if (n == 1) return byte;
+  if (n == 0) return kEndOfInput;
+  if (errno == EINTR) return kBrokenOff;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0 && errno != EINTR) return kReadError;
+    return kBrokenOff;
+  }
+  return kReadError;
+}
+
+// Where the prompt's echo goes: the report's terminal, or, with the
+// report redirected, the terminal the keys come from. -1 for none.
+int OpenEchoTerminal(const Console& console) {
+  if (!console.input_is_terminal) return -1;
+  if (console.output_is_terminal) return STDOUT_FILENO;
+  const char* terminal = ttyname(STDIN_FILENO);
+  if (terminal == nullptr) return -1;
+  return open(terminal, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+PromptResult Cancelled(int status) {
+  PromptResult result;
+  result.outcome = PromptResult::Outcome::kCancelled;
+  result.exit_status = status;
+  return result;
+}
+
+PromptResult Failed(std::string reason) {
+  PromptResult result;
+  result.outcome = PromptResult::Outcome::kFailed;
+  result.reason = std::move(reason);
+  return result;
 }
 
 }  // namespace
@@ -104,19 +184,38 @@ std::string AnsiColour(int attribute) {
   return "\x1b[" + std::to_string(foreground) + ";40m";
 }
 
+bool ColourWanted(bool output_is_terminal, const char* no_color,
+                  const char* term) {
+  return output_is_terminal && no_color == nullptr && term != nullptr &&
+         *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
 std::string ReadCommandTail(int argc, const char* const* argv) {
   return ToCodePage(JoinCommandTail(argc, argv));
 }
 
 Console OpenConsole() {
   Console console;
-  console.colour = isatty(STDOUT_FILENO);
+  // Lowest numbers first, so each /dev/null lands on the stream it holds.
+  bool closed[3];
+  for (int fd = 0; fd < 3; ++fd) {
+    closed[fd] = fcntl(fd, F_GETFD) < 0 && errno == EBADF;
+  }
+  for (int fd = 0; fd < 3; ++fd) {
+    if (closed[fd]) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+  }
+  console.input_closed = closed[0];
+  if (closed[1]) console.output_error = EBADF;
+  console.output_is_terminal = isatty(STDOUT_FILENO);
   console.input_is_terminal = isatty(STDIN_FILENO);
+  console.colour = ColourWanted(console.output_is_terminal,
+                                std::getenv("NO_COLOR"), std::getenv("TERM"));
   colour_active = console.colour;
   return console;
 }
 
 void SetColour(Console& console, int attribute) {
+  console.attribute = attribute;
   if (console.colour) console.pending += AnsiColour(attribute);
 }
 
@@ -127,7 +226,8 @@ void LineEnd(Console& console, int count) {
 }
 
 void Flush(Console& console) {
-  WriteAll(STDOUT_FILENO, console.pending);
+  int error = WriteAll(STDOUT_FILENO, console.pending);
+  if (console.output_error == 0) console.output_error = error;
   console.pending.clear();
 }
 
@@ -136,45 +236,127 @@ void CloseConsole(Console& console) {
   Flush(console);
 }
 
+void WriteError(std::string_view text) {
+  WriteAll(STDERR_FILENO, std::string(text) + "\n");
+}
+
 void GuardSignals() {
-  std::signal(SIGINT, SIG_IGN);
+  Handle(SIGINT, OnInterrupt);
   std::signal(SIGQUIT, SIG_IGN);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
   for (int signal_number : {SIGTERM, SIGHUP, SIGPIPE}) {
     std::signal(signal_number, OnFatalSignal);
   }
 }
 
-std::string ReadLine(Console& console, int& error) {
+bool StopCancelling() {
+  std::signal(SIGINT, SIG_IGN);
+  return interrupted == 0;
+}
+
+PromptResult ReadLine(Console& console) {
   LineInput line;
-  // Echo at the cursor needs the keys one by one; when the report goes
-  // elsewhere the terminal's own line editing shows the typing instead.
-  bool live = Interactive(console) && EnterRawMode();
+  int echo = OpenEchoTerminal(console);
+  // The report may go elsewhere; the prompt must still be seen.
+  std::string_view prompt = "Message    ";
   Flush(console);
+  if (echo > STDOUT_FILENO) WriteAll(echo, prompt);
+  // Echo at the cursor needs the keys one by one; without a terminal to
+  // echo on, the terminal's own line editing shows the typing instead.
+  bool live = echo >= 0 && EnterRawMode();
+  size_t bytes = 0;
+  PromptResult result;
   while (!line.done) {
+    if (interrupted) {
+      result = Cancelled(kInterruptedStatus);
+      break;
+    }
+    if (continued) {
+      continued = 0;
+      if (live) {
+        std::string redraw =
+            (console.colour ? AnsiColour(console.attribute) : "") +
+            std::string(prompt) + line.shown;
+        WriteAll(echo, redraw);
+      }
+    }
     if (live && line.escape != LineInput::Escape::kNone &&
         !ByteWithin(kEscapeTimeoutMs)) {
       EndEscape(line);
     }
     int byte = ReadByte();
-    if (byte == kReadError) error = errno;
-    std::string echo = byte < 0
-                           ? FinishLine(line)
-                           : EditLine(line, static_cast<unsigned char>(byte));
-    if (live && !echo.empty()) WriteAll(STDOUT_FILENO, echo);
+    if (byte == kBrokenOff) continue;
+    if (byte == kReadError) {
+      result = Failed(std::strerror(errno));
+      break;
+    }
+    if (byte == kEndOfInput) {
+      if (bytes == 0) {
+        result = Failed(console.input_closed ? std::strerror(EBADF)
+                                             : "end of input");
+        break;
+      }
+      std::string shown = FinishLine(line);
+      if (live) WriteAll(echo, shown);
+      break;
+    }
+    ++bytes;
+    if (live && byte == kCtrlC) {
+      result = Cancelled(kInterruptedStatus);
+      break;
+    }
+    if (live && byte == kCtrlD && line.text.empty()) {
+      result = Cancelled(1);
+      break;
+    }
+    if (live && byte == kCtrlZ) {
+      WriteAll(echo, "\r\n");
+      SuspendJob();
+      continue;
+    }
+    if (!live && byte != '\n' && bytes > MaxInputLineBytes) {
+      result = Failed("line too long");
+      break;
+    }
+    std::string shown = EditLine(line, static_cast<unsigned char>(byte));
+    if (live) WriteAll(echo, shown);
   }
+  bool got_line = result.outcome == PromptResult::Outcome::kLine;
+  // Ends the prompt's row on the terminal; a line has ended it already.
+  if (live && !got_line) WriteAll(echo, "\r\n");
   RestoreTerminal();
-  if (!live) {
-    Write(console, line.shown);
+  if (echo > STDOUT_FILENO) close(echo);
+  // What the report itself shows after its prompt, when no echo did.
+  if (!(live && echo == STDOUT_FILENO)) {
+    if (got_line) Write(console, line.shown);
     LineEnd(console);
   }
-  return line.text;
+  if (got_line) result.text = line.text;
+  return result;
 }
 
 void WaitForKey(Console& console) {
   Flush(console);
-  if (!Interactive(console)) return;
+  if (!(console.input_is_terminal && console.output_is_terminal)) return;
   bool raw = EnterRawMode();
-  ByteWithin(-1);
+  for (;;) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    // One read takes the whole key, an escape sequence included, so that
+    // nothing of it is left for the shell.
+    char key[64];
+    ssize_t n = read(STDIN_FILENO, key, sizeof key);
+    if (n < 0 && errno == EINTR) continue;
+    if (raw && n == 1 && static_cast<unsigned char>(key[0]) == kCtrlZ) {
+      SuspendJob();
+      continue;
+    }
+    break;
+  }
   if (raw) RestoreTerminal();
 }
 

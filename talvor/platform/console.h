@@ -7,22 +7,36 @@
 namespace talvor {
 
 // The report goes through one buffer, written out before every wait for
-// the user and at exit. Colours are escape sequences only on a terminal;
-// anywhere else the report is plain text.
+// the user and at exit. Colours are escape sequences only on a terminal
+// that wants them; anywhere else the report is plain text.
 struct Console {
   std::string pending;
   bool colour = false;
+  bool output_is_terminal = false;
   bool input_is_terminal = false;
+  int attribute = 7;
+  // The first failure to write the report (0 for none); a standard output
+  // that was closed at the start counts as one.
+  int output_error = 0;
+  // Standard input was closed at the start.
+  bool input_closed = false;
 };
 
 // ESC "[" fg ";40m" for a console attribute 0-15 (bit 0 blue, bit 1 green,
 // bit 2 red, bit 3 bright); ANSI orders the colour bits the other way.
 std::string AnsiColour(int attribute);
 
-// The message from the command line in 8-bit characters; empty when the
-// program name is followed by nothing but spaces.
+// Whether a report on a terminal is shown in colour: not when NO_COLOR is
+// set to anything, nor for a terminal type that is unknown or "dumb".
+bool ColourWanted(bool output_is_terminal, const char* no_color,
+                  const char* term);
+
+// The command tail in 8-bit characters; empty when the program name is
+// followed by nothing but spaces.
 std::string ReadCommandTail(int argc, const char* const* argv);
 
+// Puts /dev/null on every standard stream that is closed, so that no file
+// opened later can take its place; then opens the console.
 Console OpenConsole();
 void SetColour(Console& console, int attribute);
 void Write(Console& console, std::string_view text);
@@ -30,18 +44,30 @@ void LineEnd(Console& console, int count = 1);
 void Flush(Console& console);
 // Resets the terminal's attributes, then writes everything out.
 void CloseConsole(Console& console);
+// One line on standard error, for a failure that a log must show.
+void WriteError(std::string_view text);
 
-// Ctrl+C and Ctrl+\ must not end the run; SIGTERM, SIGHUP and SIGPIPE
-// still do, but only after the terminal is restored.
+// Until the include file is written, SIGINT (Ctrl+C) cancels the run;
+// SIGQUIT never ends it. SIGTERM, SIGHUP and SIGPIPE still do, but only
+// after the terminal is restored.
 void GuardSignals();
+// From here on SIGINT is ignored too. False when a SIGINT came before,
+// so the run is to be cancelled.
+bool StopCancelling();
+
+struct PromptResult {
+  enum class Outcome { kLine, kFailed, kCancelled };
+  Outcome outcome = Outcome::kLine;
+  std::string text;     // the line in 8-bit characters, for kLine
+  std::string reason;   // why no line could be read, for kFailed
+  int exit_status = 0;  // for kCancelled
+};
 
 // Reads one line for the prompt, echoing it after the prompt as the
-// terminal would; returns its 8-bit characters. End of input ends the
-// line; a failed read (no standard input at all, say) also sets `error`
-// to its errno.
-std::string ReadLine(Console& console, int& error);
-// On a terminal at both ends, waits for a key press and leaves the key
-// unread; elsewhere returns at once.
+// terminal would. Input that ends before any byte is no line.
+PromptResult ReadLine(Console& console);
+// On a terminal at both ends, waits for a key press and consumes it;
+// elsewhere returns at once.
 void WaitForKey(Console& console);
 
 }  // namespace talvor

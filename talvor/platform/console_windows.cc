@@ -1,9 +1,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/command_line.h"
 #include "core/console_keys.h"
 #include "core/line_input.h"
 #include "platform/console.h"
@@ -46,29 +50,31 @@ std::string ToAnsi(std::wstring_view wide) {
 
 // The console shows UTF-16; its own code page is the OEM one, which would
 // garble any 8-bit character of the ANSI code page written as bytes.
-void WriteToConsole(std::wstring_view text) {
+int WriteToConsole(std::wstring_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 8192));
     if (!WriteConsoleW(Output(), text.data(), chunk, &written, nullptr) ||
         written == 0) {
-      return;
+      return ErrnoOf(GetLastError());
     }
     text.remove_prefix(written);
   }
+  return 0;
 }
 
 // Redirected, the report is the exact bytes, CR LF as written.
-void WriteBytes(std::string_view text) {
+int WriteBytes(HANDLE handle, std::string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size(), 1 << 20));
-    if (!WriteFile(Output(), text.data(), chunk, &written, nullptr) ||
+    if (!WriteFile(handle, text.data(), chunk, &written, nullptr) ||
         written == 0) {
-      return;
+      return ErrnoOf(GetLastError());
     }
     text.remove_prefix(written);
   }
+  return 0;
 }
 
 // A console moves the cursor back with BS only within its row, so erasing
@@ -107,32 +113,45 @@ BOOL WINAPI IgnoreInterrupt(DWORD event) {
 }
 
 bool Interactive(const Console& console) {
-  return console.input_is_terminal && console.colour;
+  return console.input_is_terminal && console.output_is_terminal;
+}
+
+PromptResult Failed(std::string reason) {
+  PromptResult result;
+  result.outcome = PromptResult::Outcome::kFailed;
+  result.reason = std::move(reason);
+  return result;
+}
+
+PromptResult Line(std::string text) {
+  PromptResult result;
+  result.text = std::move(text);
+  return result;
 }
 
 // The prompt at a console that also shows the report: keys one by one,
 // echoed at the cursor.
-std::string ReadKeys(int& error) {
+PromptResult ReadKeys() {
   KeyedLine keyed;
   while (!keyed.line.done) {
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(Input(), &record, 1, &count)) {
-      error = ErrnoOf(GetLastError());
-      WriteEcho(FinishLine(keyed.line));
-      break;
+      WriteEcho("\r\n");
+      return Failed(std::strerror(ErrnoOf(GetLastError())));
     }
     if (count == 1 && record.EventType == KEY_EVENT) {
       WriteEcho(TypeKey(keyed, ToKeyEvent(record.Event.KeyEvent)));
     }
   }
-  return ToAnsi(Widen(keyed.line.shown, CP_UTF8));
+  return Line(ToAnsi(Widen(keyed.line.shown, CP_UTF8)));
 }
 
 // The console's own line editing, for a console whose report goes
 // elsewhere; its line is UTF-16 and runs through the same rules.
-std::string ReadConsoleLine(int& error) {
+PromptResult ReadConsoleLine() {
   LineInput line;
+  bool any = false;
   while (!line.done) {
     wchar_t buffer[256];
     DWORD count = 0;
@@ -140,14 +159,13 @@ std::string ReadConsoleLine(int& error) {
     BOOL read = ReadConsoleW(Input(), buffer, 256, &count, nullptr);
     // Ctrl+C breaks off the read; at the prompt it is just ignored.
     if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
-    if (!read) {
-      error = ErrnoOf(GetLastError());
-      count = 0;
-    }
+    if (!read) return Failed(std::strerror(ErrnoOf(GetLastError())));
     if (count == 0) {
+      if (!any) return Failed("end of input");
       FinishLine(line);
       break;
     }
+    any = true;
     std::wstring_view wide(buffer, count);
     int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, nullptr, 0,
                                    nullptr, nullptr);
@@ -156,42 +174,58 @@ std::string ReadConsoleLine(int& error) {
                         nullptr, nullptr);
     for (char b : utf8) EditLine(line, static_cast<unsigned char>(b));
   }
-  return ToAnsi(Widen(line.shown, CP_UTF8));
+  return Line(ToAnsi(Widen(line.shown, CP_UTF8)));
 }
 
 // A pipe or file: the same bytes, the same rules as on POSIX. A pipe
 // whose writer has gone is the end of the input, not a fault.
-std::string ReadStream(int& error) {
+PromptResult ReadStream(bool input_closed) {
+  if (input_closed) return Failed(std::strerror(EBADF));
   LineInput line;
+  size_t bytes = 0;
   while (!line.done) {
     char byte;
     DWORD count = 0;
     if (!ReadFile(Input(), &byte, 1, &count, nullptr)) {
       DWORD failure = GetLastError();
-      if (failure != ERROR_BROKEN_PIPE) error = ErrnoOf(failure);
+      if (failure != ERROR_BROKEN_PIPE) {
+        return Failed(std::strerror(ErrnoOf(failure)));
+      }
       count = 0;
     }
     if (count == 0) {
+      if (bytes == 0) return Failed("end of input");
       FinishLine(line);
+    } else if (++bytes > MaxInputLineBytes && byte != '\n') {
+      return Failed("line too long");
     } else {
       EditLine(line, static_cast<unsigned char>(byte));
     }
   }
-  return line.text;
+  return Line(line.text);
 }
 
 }  // namespace
 
 std::string ReadCommandTail(int, const char* const*) {
-  return ToAnsi(CommandTail(GetCommandLineW()));
+  std::wstring_view tail = CommandTail(GetCommandLineW());
+  return ToAnsi(tail.substr(0, MaxTailBytes));
 }
 
 Console OpenConsole() {
   Console console;
-  console.colour = IsConsole(Output());
-  console.input_is_terminal = IsConsole(Input());
+  HANDLE output = Output();
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    console.output_error = EBADF;
+  }
+  HANDLE input = Input();
+  console.input_closed = input == nullptr || input == INVALID_HANDLE_VALUE;
+  console.output_is_terminal = IsConsole(output);
+  console.input_is_terminal = IsConsole(input);
+  console.colour =
+      console.output_is_terminal && std::getenv("NO_COLOR") == nullptr;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (console.colour && GetConsoleScreenBufferInfo(Output(), &info)) {
+  if (console.colour && GetConsoleScreenBufferInfo(output, &info)) {
     saved_attributes = info.wAttributes;
   }
   return console;
@@ -200,6 +234,7 @@ Console OpenConsole() {
 // Attributes belong to the console, not to the text, so what is pending
 // must reach it in the colour it was written in.
 void SetColour(Console& console, int attribute) {
+  console.attribute = attribute;
   if (!console.colour) return;
   Flush(console);
   SetConsoleTextAttribute(Output(), static_cast<WORD>(attribute & 0x0F));
@@ -212,10 +247,11 @@ void LineEnd(Console& console, int count) {
 }
 
 void Flush(Console& console) {
-  if (console.colour) {
-    WriteToConsole(Widen(console.pending, CP_ACP));
-  } else {
-    WriteBytes(console.pending);
+  if (!console.pending.empty()) {
+    int error = console.output_is_terminal
+                    ? WriteToConsole(Widen(console.pending, CP_ACP))
+                    : WriteBytes(Output(), console.pending);
+    if (console.output_error == 0) console.output_error = error;
   }
   console.pending.clear();
 }
@@ -225,16 +261,28 @@ void CloseConsole(Console& console) {
   if (console.colour) SetConsoleTextAttribute(Output(), saved_attributes);
 }
 
+void WriteError(std::string_view text) {
+  HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  if (errors != nullptr && errors != INVALID_HANDLE_VALUE) {
+    WriteBytes(errors, std::string(text) + "\n");
+  }
+}
+
+// Ctrl+C and Ctrl+Break never end a run here: the console delivers them
+// on a thread of their own, which could not stop the prompt's read.
 void GuardSignals() { SetConsoleCtrlHandler(IgnoreInterrupt, TRUE); }
 
-std::string ReadLine(Console& console, int& error) {
+bool StopCancelling() { return true; }
+
+PromptResult ReadLine(Console& console) {
   Flush(console);
-  if (Interactive(console)) return ReadKeys(error);
-  std::string text =
-      console.input_is_terminal ? ReadConsoleLine(error) : ReadStream(error);
-  Write(console, text);
+  if (Interactive(console)) return ReadKeys();
+  PromptResult result = console.input_is_terminal
+                            ? ReadConsoleLine()
+                            : ReadStream(console.input_closed);
+  Write(console, result.text);
   LineEnd(console);
-  return text;
+  return result;
 }
 
 void WaitForKey(Console& console) {

@@ -6,8 +6,8 @@
 
 namespace talvor {
 
-int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
-                       Console& console) {
+std::string WriteSymbolInclude(const DecodedMessage& message,
+                               const SymbolBytes& bytes, Console& console) {
   SymbolIncludeText text = FormatSymbolInclude(message, bytes);
   Write(console, text.console);
   return ReplaceIncludeFile(std::string(SymbolIncludeName), text.file);

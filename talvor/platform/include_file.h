@@ -1,6 +1,8 @@
 #ifndef TALVOR_PLATFORM_INCLUDE_FILE_H_
 #define TALVOR_PLATFORM_INCLUDE_FILE_H_
 
+#include <string>
+
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "platform/console.h"
@@ -8,10 +10,10 @@
 namespace talvor {
 
 // Writes PI4SYMBS.INC in the current folder and its byte cells to the
-// console. Returns 0, or the errno of the step that failed; on failure
-// an existing file is left exactly as it was.
-int WriteSymbolInclude(const DecodedMessage& message, const SymbolBytes& bytes,
-                       Console& console);
+// console. Returns an empty text, or why the file could not be written;
+// on failure an existing file is left exactly as it was.
+std::string WriteSymbolInclude(const DecodedMessage& message,
+                               const SymbolBytes& bytes, Console& console);
 
 }  // namespace talvor
 

@@ -6,10 +6,11 @@
 
 namespace talvor {
 
-// Puts `data` in place of the file `name` in the current folder, whole or
-// not at all. Returns 0, or the errno of the step that failed; on failure
-// an existing file is left exactly as it was.
-int ReplaceIncludeFile(const std::string& name, std::string_view data);
+// Puts `data` in place of the file `name`, whole or not at all, keeping
+// what makes the file the one it was (see the POSIX version). Returns an
+// empty text, or why it failed; on failure an existing file is left
+// exactly as it was.
+std::string ReplaceIncludeFile(const std::string& name, std::string_view data);
 
 }  // namespace talvor
 

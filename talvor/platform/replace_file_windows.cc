@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,9 @@ int WriteFully(HANDLE file, std::string_view data) {
 // in place: the new content goes to a temporary file in the same folder,
 // reaches the disk, and only then replaces the old file in one move. Not
 // every file system refuses to replace a read-only file, hence the check.
-int ReplaceIncludeFile(const std::string& name, std::string_view data) {
+namespace {
+
+int Replace(const std::string& name, std::string_view data) {
   DWORD attributes = GetFileAttributesA(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
@@ -54,6 +57,13 @@ int ReplaceIncludeFile(const std::string& name, std::string_view data) {
   }
   if (error != 0) DeleteFileA(temporary);
   return error;
+}
+
+}  // namespace
+
+std::string ReplaceIncludeFile(const std::string& name, std::string_view data) {
+  int error = Replace(name, data);
+  return error == 0 ? "" : std::strerror(error);
 }
 
 }  // namespace talvor

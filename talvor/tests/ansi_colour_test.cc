@@ -21,5 +21,29 @@ INSTANTIATE_TEST_SUITE_P(Attributes, AnsiColourTest,
                                          std::pair{13, 95}, std::pair{3, 36},
                                          std::pair{15, 97}, std::pair{12, 91}));
 
+struct ColourCase {
+  bool terminal;
+  const char* no_color;
+  const char* term;
+  bool colour;
+};
+
+class ColourWantedTest : public testing::TestWithParam<ColourCase> {};
+
+TEST_P(ColourWantedTest, OnlyOnATerminalThatWantsIt) {
+  const ColourCase& c = GetParam();
+  EXPECT_EQ(ColourWanted(c.terminal, c.no_color, c.term), c.colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, ColourWantedTest,
+    testing::Values(ColourCase{true, nullptr, "xterm", true},
+                    ColourCase{false, nullptr, "xterm", false},
+                    ColourCase{true, "1", "xterm", false},
+                    ColourCase{true, "", "xterm", false},
+                    ColourCase{true, nullptr, "dumb", false},
+                    ColourCase{true, nullptr, "", false},
+                    ColourCase{true, nullptr, nullptr, false}));
+
 }  // namespace
 }  // namespace talvor

@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "testing/intel_hex.h"
+#include "tests/program_files.h"
 #include "tests/run_program.h"
 
 namespace talvor {
@@ -21,19 +22,19 @@ TEST(AssemblerTest, GpasmPlacesSymbolBytesInEeprom) {
   RunOptions options;
   options.args = {"PI4", "TEST"};
   ASSERT_EQ(RunTalvor(folder.path, options).exit_status, 0);
-  WriteFile(folder.path + "/beacon.asm",
+  WriteFile(folder.path / "beacon.asm",
             "        list    p=16f628a\n"
             "        org     0x2100\n"
             "#include \"PI4SYMBS.INC\"\n"
             "        end\n");
-  std::string command = "cd '" + folder.path +
+  std::string command = "cd '" + folder.path.string() +
                         "' && gpasm -p 16f628a -q beacon.asm >gpasm.log 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0)
-      << ReadFile(folder.path + "/gpasm.log");
+      << ReadFile(folder.path / "gpasm.log");
 
   const auto read =
-      test_support::ReadIntelHex(ReadFile(folder.path + "/beacon.hex"));
-  ASSERT_TRUE(read) << ReadFile(folder.path + "/beacon.hex");
+      test_support::ReadIntelHex(ReadFile(folder.path / "beacon.hex"));
+  ASSERT_TRUE(read) << ReadFile(folder.path / "beacon.hex");
   std::map<uint32_t, uint8_t> hex = *read;
   PackedValue value = PackMessage(NormaliseMessage("PI4 TEST"));
   SymbolBytes expected =

@@ -1,9 +1,8 @@
 // talvor when the system works against it: a folder it may not write, a
-// disk that fills up, a kill in the middle of the write, no standard
-// input. The include file is either replaced whole or left as it was, and
-// a failure is never reported as success.
+// disk that fills up, a kill in the middle of the write, file systems
+// without modes. The include file is either replaced whole or left as it
+// was, and a failure is never reported as success.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -12,27 +11,19 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tests/run_program.h"
+#include "tests/program_cases.h"
 
 namespace talvor {
 namespace {
 
-constexpr char kOldContent[] = "    de  0x00 ; an earlier beacon\r\n";
+RunOptions PiTestOptions() { return Args({"PI4", "TEST"}); }
 
-RunOptions PiTestOptions() {
-  RunOptions options;
-  options.args = {"PI4", "TEST"};
-  return options;
-}
-
-std::string FailedReport(int error) {
-  return ExpectedReport(kPi4TestMessageLines,
-                        std::string(kWriteFailed) + std::strerror(error));
+std::string FailedReport(const std::string& reason) {
+  return ExpectedReport(kPi4TestMessageLines, kWriteFailed + reason);
 }
 
 struct UnwritableCase {
@@ -44,37 +35,30 @@ void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnwritableFolderTest : public testing::TestWithParam<UnwritableCase> {};
 
-// Root may write any folder, so as root the run happens as the
-// unprivileged user, with its own copy of the program.
+// Root may write any folder, so as root the run happens as nobody.
 TEST_P(UnwritableFolderTest, ReportsItAndLeavesTheFolderAlone) {
   TempFolder top;
-  const std::string folder = top.path + "/run";
-  const std::string file = folder + "/PI4SYMBS.INC";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  UserFolder user = MakeUserFolder(top.path);
+  if (!user.unavailable.empty()) GTEST_SKIP() << user.unavailable;
+  const std::filesystem::path file = user.folder / "PI4SYMBS.INC";
   RunOptions options = PiTestOptions();
-  uid_t owner = geteuid();
-  if (owner == 0) {
-    passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user to run as";
-    options.user = owner = nobody->pw_uid;
-    options.binary = top.path + "/talvor";
-    std::filesystem::copy_file(TALVOR_BINARY, options.binary);
-    ASSERT_EQ(chmod(top.path.c_str(), 0755), 0);
-  }
+  options.user = user.user;
+  options.binary = user.binary;
   if (GetParam().old_file) {
     WriteFile(file, kOldContent);
-    ASSERT_EQ(chown(file.c_str(), owner, owner), 0);
+    ASSERT_EQ(chown(file.c_str(), user.uid, user.gid), 0);
   }
-  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(user.folder.c_str(), 0555), 0);
 
-  RunResult result = RunTalvor(folder, options);
-  EXPECT_EQ(result.output, FailedReport(EACCES));
+  RunResult result = RunTalvor(user.folder, options);
+  EXPECT_EQ(result.output, FailedReport(std::strerror(EACCES)));
   EXPECT_EQ(result.exit_status, 1);
   if (GetParam().old_file) {
     EXPECT_EQ(ReadFile(file), kOldContent);
-    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"PI4SYMBS.INC"});
+    EXPECT_EQ(ListFolder(user.folder),
+              std::vector<std::string>{"PI4SYMBS.INC"});
   } else {
-    EXPECT_TRUE(ListFolder(folder).empty());
+    EXPECT_TRUE(ListFolder(user.folder).empty());
   }
 }
 
@@ -92,15 +76,15 @@ TEST(FullDiskTest, KeepsTheOldFileAndReportsNoSpace) {
       mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=8k") != 0) {
     GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
   }
-  const std::string file = folder.path + "/PI4SYMBS.INC";
+  const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
   WriteFile(file, kOldContent);
   {
-    std::ofstream filler(folder.path + "/filler", std::ios::binary);
+    std::ofstream filler(folder.path / "filler", std::ios::binary);
     const std::string block(512, 'x');
     while (filler.write(block.data(), block.size())) filler.flush();
   }
   RunResult result = RunTalvor(folder.path, PiTestOptions());
-  EXPECT_EQ(result.output, FailedReport(ENOSPC));
+  EXPECT_EQ(result.output, FailedReport(std::strerror(ENOSPC)));
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(ReadFile(file), kOldContent);
   EXPECT_EQ(ListFolder(folder.path),
@@ -114,7 +98,7 @@ TEST(FullDiskTest, KeepsTheOldFileAndReportsNoSpace) {
 // the next run replaces the include file all the same.
 TEST(KilledWhileWritingTest, OldFileStaysWhole) {
   TempFolder folder;
-  const std::string file = folder.path + "/PI4SYMBS.INC";
+  const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
   WriteFile(file, kOldContent);
   RunOptions options = PiTestOptions();
   options.file_size_limit = 100;
@@ -131,25 +115,63 @@ TEST(KilledWhileWritingTest, OldFileStaysWhole) {
   EXPECT_EQ(ReadFile(file), kPi4TestFile);
 }
 
-// With standard input closed there is no message to read: the default
-// message must not go on the air as if it had been typed.
-TEST(ClosedInputTest, FailsWithoutWritingTheFile) {
+// SIGTERM at every moment of a run, the write included: talvor ends by
+// it, and leaves the old file or the new one, each whole, and never a
+// temporary file.
+TEST(TerminatedTest, LeavesNoTemporaryFileAndNoHalfFile) {
+  for (int after_us = 0; after_us <= 6000; after_us += 100) {
+    TempFolder folder;
+    const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
+    WriteFile(file, kOldContent);
+    RunOptions options = PiTestOptions();
+    options.signal = SIGTERM;
+    options.signal_after_us = after_us;
+    RunResult result = RunTalvor(folder.path, options);
+    ASSERT_EQ(ListFolder(folder.path), std::vector<std::string>{"PI4SYMBS.INC"})
+        << "SIGTERM after " << after_us << " us";
+    std::string content = ReadFile(file);
+    ASSERT_TRUE(content == kOldContent || content == kPi4TestFile)
+        << "SIGTERM after " << after_us << " us: " << content;
+    if (result.exit_status == 0) break;  // the run ended before the signal
+    ASSERT_EQ(result.signal, SIGTERM);
+  }
+}
+
+struct FchmodCase {
+  std::string name;
+  int error;
+  bool fails;  // a real error; the others mean "not supported here"
+};
+
+void PrintTo(const FchmodCase& c, std::ostream* os) { *os << c.name; }
+
+class FchmodErrorTest : public testing::TestWithParam<FchmodCase> {};
+
+// A file system without modes (FAT, many FUSE mounts) does not fail the
+// run; a real error does, and keeps the old file.
+TEST_P(FchmodErrorTest, FailsOnlyForARealError) {
+  const FchmodCase& c = GetParam();
   TempFolder folder;
-  const std::string file = folder.path + "/PI4SYMBS.INC";
+  const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
   WriteFile(file, kOldContent);
-  RunOptions options;
-  options.input_closed = true;
+  RunOptions options = PiTestOptions();
+  options.fchmod_error = c.error;
   RunResult result = RunTalvor(folder.path, options);
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_NE(result.output.find(std::string("Could not read the message: ") +
-                               std::strerror(EBADF)),
-            std::string::npos)
-      << result.output;
-  EXPECT_EQ(result.output.find("Packed message"), std::string::npos);
-  EXPECT_EQ(ReadFile(file), kOldContent);
+  if (result.exit_status == 125) GTEST_SKIP() << "no seccomp filter here";
+  EXPECT_EQ(result.exit_status, c.fails ? 1 : 0) << result.errors;
+  EXPECT_EQ(ReadFile(file), c.fails ? kOldContent : kPi4TestFile);
+  EXPECT_EQ(
+      result.errors,
+      c.fails ? kWriteFailed + std::string(std::strerror(c.error)) + "\n" : "");
   EXPECT_EQ(ListFolder(folder.path), std::vector<std::string>{"PI4SYMBS.INC"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FchmodErrorTest,
+    testing::Values(FchmodCase{"NotImplemented", ENOSYS, false},
+                    FchmodCase{"NotSupported", EOPNOTSUPP, false},
+                    FchmodCase{"InputOutputError", EIO, true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace talvor

@@ -1,191 +1,175 @@
+// The program tests of every platform: talvor run in a temporary folder,
+// its streams in pipes.
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/message_run_check.h"
-#include "tests/run_program.h"
+#include "core/command_line.h"
+#include "tests/program_cases.h"
 
 namespace talvor {
 namespace {
 
-RunOptions Options(std::vector<std::string> args,
-                   std::optional<std::string> input = std::nullopt) {
-  RunOptions options;
-  options.args = std::move(args);
-  options.input = std::move(input);
-  return options;
-}
-
-class ProgramTest : public testing::Test {
- protected:
-  std::string FilePath() const { return folder_.path + "/PI4SYMBS.INC"; }
-  RunResult Run(const RunOptions& options) {
-    return RunTalvor(folder_.path, options);
-  }
-  TempFolder folder_;
-};
-
-struct Pi4TestCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::optional<std::string> input;
-  std::string prompt_line;  // empty when the tail is the message
-};
-
-void PrintTo(const Pi4TestCase& c, std::ostream* os) { *os << c.name; }
-
-class Pi4TestRunTest : public ProgramTest,
-                       public testing::WithParamInterface<Pi4TestCase> {};
-
-// Every way of giving the message "PI4 TEST" must give the same report
-// and the same file, byte for byte, without waiting for a key.
 TEST_P(Pi4TestRunTest, GivesTheWholeReportAndFile) {
   const Pi4TestCase& c = GetParam();
-  RunResult result = Run(Options(c.args, c.input));
+  RunResult result = Run(c.options);
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.output,
             ExpectedReport(c.prompt_line + kPi4TestMessageLines, kNotice));
+  EXPECT_EQ(result.errors, "");
   EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(ListFolder(folder_.path), std::vector<std::string>{"PI4SYMBS.INC"});
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+RunOptions DelayedLine() {
+  RunOptions options = Typed("PI4 TEST\n");
+  options.input_delay_ms = 300;
+  return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Pi4TestRunTest,
-    testing::Values(Pi4TestCase{"TwoArguments", {"PI4", "TEST"}, {}, ""},
-                    Pi4TestCase{"OneArgument", {"PI4 TEST"}, {}, ""},
-                    Pi4TestCase{
-                        "LeadingSpacesDropped", {"  ", "PI4 TEST"}, {}, ""},
-                    Pi4TestCase{"TypedWithBackspaceAndCr",
-                                {},
-                                "PI4 TESX\x7fT\x1b[D\r\nignored\n",
+    testing::Values(Pi4TestCase{"OneArgument", Args({"PI4 TEST"}), ""},
+                    // DEL and Ctrl+H both erase; CR and escape sequences are
+                    // ignored; only the first line counts.
+                    Pi4TestCase{"TypedWithBackspacesAndCrLf",
+                                Typed("PI4 TESXY\x7f\bT\x1b[D\r\nignored\n"),
                                 "Message    PI4 TEST\r\n"},
-                    Pi4TestCase{"SpacesOnlyTailPrompts",
-                                {" ", " "},
-                                "PI4 TEST",
+                    Pi4TestCase{"LastLineWithoutLineEnd", Typed("PI4 TEST"),
+                                "Message    PI4 TEST\r\n"},
+                    Pi4TestCase{"LineThatComesLater", DelayedLine(),
                                 "Message    PI4 TEST\r\n"}),
     [](const auto& info) { return info.param.name; });
 
-struct MessageCase {
-  std::string name;
-  std::vector<std::string> args;
-  std::optional<std::string> input;
-  std::string head;  // what follows the banner
-};
-
-void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
-
-class MessageRunTest : public ProgramTest,
-                       public testing::WithParamInterface<MessageCase> {};
-
 TEST_P(MessageRunTest, ShowsPackedValueAndDecodedMessage) {
   const MessageCase& c = GetParam();
-  RunResult result = Run(Options(c.args, c.input));
+  RunResult result = Run(c.options);
   ExpectMessageRun(result, c.head, ReadFile(FilePath()));
+}
+
+RunOptions SpacesOnlyTail() {
+  RunOptions options = Args({"   "});
+  options.input = "\n";
+  return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageRunTest,
     testing::Values(
-        MessageCase{"EmptyInputUsesDefault",
-                    {},
-                    {},
+        MessageCase{"EmptyLineUsesDefault", Typed("\n"),
                     std::string("Message    \r\n") + kDefaultMessageLines},
-        MessageCase{"TypedSpacesAreUsed",
-                    {},
-                    "        \n",
+        MessageCase{"SpacesOnlyTailPrompts", SpacesOnlyTail(),
+                    std::string("Message    \r\n") + kDefaultMessageLines},
+        MessageCase{"TypedSpacesAreUsed", Typed("        \n"),
                     std::string("Message            \r\n") + kEightSpacesLines},
-        MessageCase{"QuotesBelongToTheMessage",
-                    {"\"PI4 TEST\""},
-                    {},
+        MessageCase{"QuotesBelongToTheMessage", Args({"\"PI4 TEST\""}),
                     kQuotedPi4TestLines},
+        // One character of the ANSI code page, whatever that page is.
         MessageCase{"AccentedLetterIsOneCharacter",
-                    {"\xC3\xA9"
-                     "ABCDEFGHI"},
-                    {},
+                    Args({"\xC3\xA9"
+                          "ABCDEFGHI"}),
                     kAccentedLetterLines},
-        MessageCase{"AllZeros", {"00000000"}, {}, AllZerosLines()}),
+        MessageCase{"AllZeros", Args({"00000000"}), AllZerosLines()},
+        // "--" ends the options: what follows is sent, "-" as a space.
+        MessageCase{"DoubleDashSendsWhatFollows", Args({"--", "--help"}),
+                    " 4228732062712 \r\nPacked message    '  HELP  '\r\n"},
+        MessageCase{"OptionWordInsideATailIsText", Args({"A", "--version"}),
+                    " 1255478788990 \r\nPacked message    'A   VERS'\r\n"},
+        // The longest line a pipe may give; the prompt keeps 10000
+        // characters of it.
+        MessageCase{"LongestLine",
+                    Typed(std::string(MaxInputLineBytes, 'A') + "\n"),
+                    "Message    " + std::string(10000, 'A') +
+                        "\r\n 1175078956350 \r\n"
+                        "Packed message    'AAAAAAAA'\r\n"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(ProgramTest, ReplacesALongerFileAndKeepsItsMode) {
-  WriteFile(FilePath(), std::string(1000, 'x'));
-  chmod(FilePath().c_str(), 0640);
-  RunResult result = Run(Options({"PI4", "TEST"}));
+struct NoMessageCase {
+  std::string name;
+  RunOptions options;
+  std::string reason;
+};
+
+void PrintTo(const NoMessageCase& c, std::ostream* os) { *os << c.name; }
+
+class NoMessageTest : public ProgramTest,
+                      public testing::WithParamInterface<NoMessageCase> {};
+
+// Input that gives no line is no message: the default message must not
+// go on the air as if it had been typed, and the old file stays.
+TEST_P(NoMessageTest, FailsAndKeepsTheOldFile) {
+  const NoMessageCase& c = GetParam();
+  WriteFile(FilePath(), kOldContent);
+  RunResult result = Run(c.options);
+  ASSERT_FALSE(result.timed_out);
+  const std::string line = "Could not read the message: " + c.reason;
+  EXPECT_EQ(result.output,
+            std::string(kBanner) + "Message    \r\n" + line + "\r\n");
+  EXPECT_EQ(result.errors, line + "\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(ReadFile(FilePath()), kOldContent);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+RunOptions ClosedInput() {
+  RunOptions options;
+  options.input_closed = true;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NoMessageTest,
+    testing::Values(
+        NoMessageCase{"NullDevice", RunOptions{}, "end of input"},
+        NoMessageCase{"EmptyPipe", Typed(""), "end of input"},
+        NoMessageCase{"Closed", ClosedInput(), std::strerror(EBADF)},
+        NoMessageCase{"LineTooLong",
+                      Typed(std::string(MaxInputLineBytes + 1, 'A') + "\n"),
+                      "line too long"},
+        // As from /dev/zero: no line end ever comes.
+        NoMessageCase{"EndlessZeros",
+                      Typed(std::string(MaxInputLineBytes + 5000, '\0')),
+                      "line too long"}),
+    [](const auto& info) { return info.param.name; });
+
+struct OptionCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string output_start;
+  bool whole = false;  // the output is exactly `output_start`
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
+
+class OptionTest : public ProgramTest,
+                   public testing::WithParamInterface<OptionCase> {};
+
+// An option that is the whole tail answers and writes nothing.
+TEST_P(OptionTest, AnswersAndWritesNothing) {
+  const OptionCase& c = GetParam();
+  WriteFile(FilePath(), kOldContent);
+  RunResult result = Run(Args(c.args));
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_TRUE(result.output.starts_with(c.output_start)) << result.output;
+  if (c.whole) EXPECT_EQ(result.output, c.output_start);
+  EXPECT_EQ(result.output.find("Generate PI4"), std::string::npos);
+  EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
-  struct stat info;
-  ASSERT_EQ(stat(FilePath().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(ListFolder(folder_.path), std::vector<std::string>{"PI4SYMBS.INC"});
+  EXPECT_EQ(ReadFile(FilePath()), kOldContent);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
 }
 
-// A failed write reports itself in place of the closing notice and exits
-// 1, leaving the old file whole and no temporary file behind.
-TEST_F(ProgramTest, FailedWriteKeepsOldFileAndExitsOne) {
-  const std::string old_content = "    de  0x00 ; an earlier beacon\r\n";
-  WriteFile(FilePath(), old_content);
-  RunOptions options = Options({"PI4", "TEST"});
-  options.no_file_space = true;
-  RunResult result = Run(options);
-  EXPECT_EQ(result.output,
-            ExpectedReport(kPi4TestMessageLines,
-                           std::string(kWriteFailed) + std::strerror(EFBIG)));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(ReadFile(FilePath()), old_content);
-  EXPECT_EQ(ListFolder(folder_.path), std::vector<std::string>{"PI4SYMBS.INC"});
-}
-
-TEST_F(ProgramTest, FailedWriteLeavesNoFileWhenThereWasNone) {
-  RunOptions options = Options({"PI4", "TEST"});
-  options.no_file_space = true;
-  RunResult result = Run(options);
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_TRUE(ListFolder(folder_.path).empty());
-}
-
-// Root may write a read-only file, so as root the run happens as the
-// unprivileged user, with its own copy of the program in a folder it owns.
-TEST(ReadOnlyFileTest, IsLeftUntouchedAndReported) {
-  TempFolder top;
-  std::string folder = top.path + "/run";
-  std::string binary = top.path + "/talvor";
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  std::optional<uid_t> user;
-  if (geteuid() == 0) {
-    passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) GTEST_SKIP() << "no unprivileged user to run as";
-    user = nobody->pw_uid;
-    std::filesystem::copy_file(TALVOR_BINARY, binary);
-    ASSERT_EQ(chmod(top.path.c_str(), 0755), 0);
-    ASSERT_EQ(chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-  } else {
-    binary = TALVOR_BINARY;
-  }
-  std::string file = folder + "/PI4SYMBS.INC";
-  const std::string old_content = "    ; keep me\r\n";
-  WriteFile(file, old_content);
-  if (user) {
-    ASSERT_EQ(chown(file.c_str(), *user, *user), 0);
-  }
-  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-
-  RunOptions options = Options({"PI4", "TEST"});
-  options.user = user;
-  options.binary = binary;
-  RunResult result = RunTalvor(folder, options);
-  EXPECT_EQ(result.output,
-            ExpectedReport(kPi4TestMessageLines,
-                           std::string(kWriteFailed) + std::strerror(EACCES)));
-  EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(ReadFile(file), old_content);
-  EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"PI4SYMBS.INC"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionTest,
+    testing::Values(OptionCase{"Help", {"--help"}, "Usage: talvor "},
+                    OptionCase{"ShortHelp", {"-h"}, "Usage: talvor "},
+                    OptionCase{
+                        "Version", {"--version"}, "talvor 1.00\r\n", true}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace talvor

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_program_windows.h"
+#include "tests/program_cases.h"
 
 namespace talvor {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'q');
   EXPECT_TRUE(left[0].Event.KeyEvent.bKeyDown);
-  EXPECT_EQ(ReadFile(folder_.path + L"\\PI4SYMBS.INC"), kPi4TestFile);
+  EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
   std::vector<Row> screen = Screen();
   std::vector<std::string> expected = ExpectedRows(ExpectedReport(
@@ -225,6 +225,23 @@ TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
   std::vector<INPUT_RECORD> left = Pending();
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'x');
+}
+
+// With NO_COLOR set, the report keeps the console's own colours.
+TEST_F(ConsoleTest, NoColorKeepsTheConsolesColours) {
+  Send({Key('X', L'x')});
+  SetEnvironmentVariableW(L"NO_COLOR", L"1");
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
+  SetEnvironmentVariableW(L"NO_COLOR", nullptr);
+  ASSERT_EQ(Finish(process), 0);
+  std::vector<Row> screen = Screen();
+  ASSERT_GT(screen.size(), 30u);
+  for (const Row& row : screen) {
+    if (!row.text.empty()) {
+      EXPECT_EQ(row.attributes, kStartAttributes) << row.text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// Program tests that only a POSIX system can set up: argument vectors,
+// closed or full standard output, signals, memory limits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/program_cases.h"
+
+namespace talvor {
+namespace {
+
+RunOptions NonBlockingInput() {
+  RunOptions options = Typed("PI4 TEST\n");
+  options.input_nonblocking = true;
+  options.input_delay_ms = 300;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PosixInvocations, Pi4TestRunTest,
+    testing::Values(Pi4TestCase{"TwoArguments", Args({"PI4", "TEST"}), ""},
+                    Pi4TestCase{"LeadingSpacesDropped",
+                                Args({"  ", " PI4 TEST"}), ""},
+                    // Waited for, not taken for a failed read.
+                    Pi4TestCase{"NonBlockingInput", NonBlockingInput(),
+                                "Message    PI4 TEST\r\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ProgramTest, ReplacesALongerFileAndKeepsItsMode) {
+  WriteFile(FilePath(), std::string(1000, 'x'));
+  chmod(FilePath().c_str(), 0640);
+  RunResult result = Run(Args({"PI4", "TEST"}));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
+  struct stat info;
+  ASSERT_EQ(stat(FilePath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+// Reading takes one line and leaves the rest for whoever reads next.
+TEST_F(ProgramTest, ReadsOneLineOnly) {
+  RunResult result = Run(Typed("PI4 TEST\nnext line\n"));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.input_left, "next line\n");
+  EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
+}
+
+// A failed write reports itself in place of the closing notice, and on
+// standard error for a script's log; it exits 1, leaving the old file
+// whole and no temporary file behind.
+TEST_F(ProgramTest, FailedWriteKeepsOldFileAndExitsOne) {
+  WriteFile(FilePath(), kOldContent);
+  RunOptions options = Args({"PI4", "TEST"});
+  options.no_file_space = true;
+  RunResult result = Run(options);
+  const std::string line = kWriteFailed + std::string(std::strerror(EFBIG));
+  EXPECT_EQ(result.output, ExpectedReport(kPi4TestMessageLines, line));
+  EXPECT_EQ(result.errors, line + "\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(ReadFile(FilePath()), kOldContent);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+TEST_F(ProgramTest, FailedWriteLeavesNoFileWhenThereWasNone) {
+  RunOptions options = Args({"PI4", "TEST"});
+  options.no_file_space = true;
+  RunResult result = Run(options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+}
+
+struct LostReportCase {
+  std::string name;
+  RunOptions options;
+  int error;
+};
+
+void PrintTo(const LostReportCase& c, std::ostream* os) { *os << c.name; }
+
+class LostReportTest : public ProgramTest,
+                       public testing::WithParamInterface<LostReportCase> {};
+
+// A report that cannot be written fails the run and says so where it is
+// seen; the file is written all the same, and never to standard output.
+TEST_P(LostReportTest, FailsAndSaysTheFileWasWritten) {
+  const LostReportCase& c = GetParam();
+  RunResult result = Run(c.options);
+  EXPECT_EQ(result.errors, std::string("Could not write the report: ") +
+                               std::strerror(c.error) +
+                               "; PI4SYMBS.INC was written\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+RunOptions OutputTo(std::string file) {
+  RunOptions options = Args({"PI4", "TEST"});
+  options.output_file = std::move(file);
+  return options;
+}
+
+RunOptions OutputClosed() {
+  RunOptions options = Args({"PI4", "TEST"});
+  options.output_closed = true;
+  return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, LostReportTest,
+    testing::Values(LostReportCase{"FullDevice", OutputTo("/dev/full"), ENOSPC},
+                    LostReportCase{"Closed", OutputClosed(), EBADF}),
+    [](const auto& info) { return info.param.name; });
+
+// Ctrl+C in a terminal while talvor waits for a line from a pipe: the
+// run is cancelled, and the line that comes later is not sent.
+TEST_F(ProgramTest, InterruptWhileReadingCancels) {
+  WriteFile(FilePath(), kOldContent);
+  RunOptions options = Typed("\n");
+  options.input_delay_ms = 1500;
+  options.signal = SIGINT;
+  options.signal_after_us = 300000;
+  RunResult result = Run(options);
+  const std::string line = "Cancelled; PI4SYMBS.INC not written";
+  EXPECT_EQ(result.output,
+            std::string(kBanner) + "Message    \r\n" + line + "\r\n");
+  EXPECT_EQ(result.errors, line + "\n");
+  EXPECT_EQ(result.exit_status, 130);
+  EXPECT_EQ(ReadFile(FilePath()), kOldContent);
+  EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+// Arguments as large as Linux allows (with the usual 8 MiB stack) cost no
+// more memory than the arguments themselves: only the message's eight
+// characters are kept.
+TEST_F(ProgramTest, HugeArgumentsTakeLittleMemory) {
+  RunOptions options;
+  options.args.assign(14, std::string(131071, 'A'));
+  RunResult result = Run(options);
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_NE(result.output.find("Packed message    'AAAAAAAA'"),
+            std::string::npos);
+  EXPECT_LT(result.max_memory_kb, 40 * 1024);
+}
+
+}  // namespace
+}  // namespace talvor

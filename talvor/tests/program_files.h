@@ -1,0 +1,28 @@
+// Files and folders for the program tests of every platform.
+#ifndef TALVOR_TESTS_PROGRAM_FILES_H_
+#define TALVOR_TESTS_PROGRAM_FILES_H_
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace talvor {
+
+// A fresh folder under the temporary folder, removed with everything in
+// it (read-only entries included).
+struct TempFolder {
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::filesystem::path path;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+// The names in a folder, sorted.
+std::vector<std::string> ListFolder(const std::filesystem::path& path);
+
+}  // namespace talvor
+
+#endif  // TALVOR_TESTS_PROGRAM_FILES_H_
