@@ -1,12 +1,12 @@
-#include "calculate.h"
+#include "core/calculate.h"
 
 #include <optional>
 #include <utility>
 
-#include "arithmetic.h"
-#include "freq_listing.h"
-#include "numbers.h"
-#include "tone_plan.h"
+#include "core/arithmetic.h"
+#include "core/freq_listing.h"
+#include "core/numbers.h"
+#include "core/tone_plan.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "form.h"
+#include "core/form.h"
 
 namespace corvane {
 

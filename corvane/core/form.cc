@@ -1,8 +1,8 @@
-#include "form.h"
+#include "core/form.h"
 
 #include <string>
 
-#include "controls.h"
+#include "core/controls.h"
 
 namespace corvane {
 

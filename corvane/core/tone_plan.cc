@@ -1,9 +1,9 @@
-#include "tone_plan.h"
+#include "core/tone_plan.h"
 
 #include <optional>
 #include <string>
 
-#include "numbers.h"
+#include "core/numbers.h"
 
 namespace corvane {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "arithmetic.h"
-#include "form.h"
+#include "core/arithmetic.h"
+#include "core/form.h"
 
 namespace corvane {
 

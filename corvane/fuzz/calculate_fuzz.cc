@@ -12,7 +12,7 @@
 
 #include "core/calculate.h"
 #include "core/form.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 #include "tests/listing_shape.h"
 
 namespace corvane {

@@ -1,4 +1,4 @@
-#include "corvane/window/main_form.h"
+#include "window/main_form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "corvane/core/calculate.h"
-#include "corvane/window/corvane.xpm"
+#include "core/calculate.h"
+#include "window/corvane.xpm"
 
 namespace corvane {
 namespace {

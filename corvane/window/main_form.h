@@ -7,7 +7,7 @@
 #include <QFont>
 #include <QWidget>
 
-#include "corvane/core/form.h"
+#include "core/form.h"
 
 class QCheckBox;
 class QComboBox;

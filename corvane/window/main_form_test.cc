@@ -1,6 +1,6 @@
 // Drives MainForm the way a user does, with key and mouse events, and
 // checks what the window shows.
-#include "corvane/window/main_form.h"
+#include "window/main_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QTest>
 #include <memory>
 
-#include "corvane/tests/listings.h"
+#include "tests/listings.h"
 
 namespace corvane {
 namespace {
