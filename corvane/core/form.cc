@@ -1,6 +1,8 @@
 #include "core/form.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "core/controls.h"
 
@@ -22,6 +24,34 @@ const std::vector<ListEntry>& ConfigEntries() {
       {"Reverse DDS", 0},
   };
   return entries;
+}
+
+int ChosenEntry(const ComboBox& box) {
+  const int count = static_cast<int>(box.entries.size());
+  if (box.list_index >= 0 && box.list_index < count) return box.list_index;
+  std::string_view typed = box.text;
+  const std::size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return -1;
+  typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  // ASCII only: the entries are ASCII, and the C library's tolower would
+  // follow whatever locale the window toolkit has set.
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto same_letter = [lower](char a, char b) {
+    return lower(a) == lower(b);
+  };
+  for (int k = 0; k < count; ++k) {
+    const std::string& entry = box.entries[static_cast<std::size_t>(k)].text;
+    if (std::ranges::equal(typed, entry, same_letter)) return k;
+  }
+  return -1;
+}
+
+std::string_view ChosenText(const ComboBox& box) {
+  const int entry = ChosenEntry(box);
+  if (entry < 0) return box.text;
+  return box.entries[static_cast<std::size_t>(entry)].text;
 }
 
 Form InitialForm() {

@@ -149,27 +149,6 @@ void Apply(Form& form, Option option, std::string_view value) {
   }
 }
 
-const char* StepName(int step) {
-  switch (step) {
-    case 2:
-      return "reading the RF multiplication";
-    case 3:
-      return "output frequency per multiplication";
-    case 4:
-      return "reading the master reference";
-    case 5:
-      return "tone plan";
-    case 7:
-      return "tuning words";
-    case 8:
-      return "resolution";
-    case 11:
-      return "SSB carrier tuning point";
-    default:
-      return "Calculate";
-  }
-}
-
 }  // namespace
 
 bool IsPrintCommand(int argc, char** argv) {
@@ -259,7 +238,7 @@ int PrintMain(int argc, char** argv) {
   const RunOutcome outcome = Calculate(std::move(form));
   const std::string& listing = outcome.form.Text1;
   std::fwrite(listing.data(), 1, listing.size(), stdout);
-  if (outcome.failed_step == 0) std::fputs("\r\n", stdout);
+  if (outcome.failed_step == RunStep::kNone) std::fputs("\r\n", stdout);
   // A listing cut short by a full disk must not pass for a good one.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fputs("corvane: cannot write the listing to standard output\n",
@@ -274,10 +253,10 @@ int PrintMain(int argc, char** argv) {
     std::fprintf(stderr, "SSB Carrier, Tuning Point %s\n",
                  outcome.form.SSBCarrier.text.c_str());
   }
-  if (outcome.failed_step != 0) {
-    std::fprintf(stderr, "corvane: the run failed at step %d (%s): %s\n",
-                 outcome.failed_step, StepName(outcome.failed_step),
-                 outcome.failure.c_str());
+  if (outcome.failed_step != RunStep::kNone) {
+    std::fprintf(stderr, "corvane: %s (%s)\n",
+                 std::string(FailureMessage(outcome.cause)).c_str(),
+                 FailureDetail(outcome).c_str());
     return 1;
   }
   return 0;

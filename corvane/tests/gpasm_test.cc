@@ -69,7 +69,7 @@ TEST_P(GpasmTest, ToneLinesAssembleToTheWordBytes) {
   form.Fout = c.fout;
   form.Fref = c.fref;
   const RunOutcome outcome = Calculate(form);
-  ASSERT_EQ(outcome.failed_step, 0) << outcome.failure;
+  ASSERT_EQ(outcome.failed_step, RunStep::kNone) << outcome.failure;
   const std::vector<std::string> lines = ToneLines(outcome.form.Text1);
   ASSERT_EQ(lines.size(), 8u);
 

@@ -104,12 +104,12 @@ void ExpectCompleteOrReportedFailure(const Output& output,
   ASSERT_EQ(output.status, 1) << output.err;
   const int progress = shape::ListingProgress(out, "Direct Freq Gen", "D");
   EXPECT_TRUE(out.empty() || (progress >= 0 && progress <= 9)) << output.out;
-  const size_t line = output.err.rfind("corvane: the run failed at step ");
+  const size_t line = output.err.rfind(" (step ");
   ASSERT_NE(line, std::string::npos) << output.err;
-  EXPECT_TRUE(output.err.ends_with("Division by zero\n") ||
-              output.err.ends_with("Overflow\n") ||
+  EXPECT_TRUE(output.err.ends_with("Division by zero)\n") ||
+              output.err.ends_with("Overflow)\n") ||
               output.err.ends_with("Invalid operation (zero divided by "
-                                   "zero)\n"))
+                                   "zero))\n"))
       << output.err;
   EXPECT_EQ(output.err.find("SSB Carrier"), std::string::npos);
 }
@@ -135,11 +135,10 @@ TEST_P(PrintFaultTest, EveryValueCompletesOrFailsVisibly) {
   // Beyond the range of a double the run stops where the field is read,
   // however many digits it takes to get there.
   EXPECT_EQ(overflow.status, 1);
-  EXPECT_NE(overflow.err.find("failed at step " +
-                              std::to_string(c.reading_step) + " "),
+  EXPECT_NE(overflow.err.find("(step " + std::to_string(c.reading_step) + ", "),
             std::string::npos)
       << overflow.err;
-  EXPECT_TRUE(overflow.err.ends_with(": Overflow\n")) << overflow.err;
+  EXPECT_TRUE(overflow.err.ends_with(": Overflow)\n")) << overflow.err;
   EXPECT_EQ(runs[6].second, overflow);
 }
 

@@ -98,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"Reverse", "--print --config reverse",
                   kReverseHeaderAndZeroWords,
                   "Warning: Not Possible, check values\n"
-                  "corvane: the run failed at step 8 (resolution): Division "
-                  "by zero\n",
+                  "corvane: Reverse DDS is not possible here; lower the Master "
+                  "Reference (step 8, resolution: Division by zero)\n",
                   1},
         PrintCase{"MultZero", "--print --mult 0", "",
-                  "corvane: the run failed at step 3 (output frequency per "
-                  "multiplication): Division by zero\n",
+                  "corvane: RF Multiplication is 0; enter the multiplication "
+                  "factor (step 3, fout-per-mult: Division by zero)\n",
                   1},
-        PrintCase{"TypedMode", "--print --mode d", "",
-                  "corvane: the run failed at step 5 (tone plan): No submode "
-                  "selected\n",
+        PrintCase{"TypedMode", "--print --mode Q", "",
+                  "corvane: Pick a JT4 submode or PI4 from the list (step 5, "
+                  "tone-plan: No submode selected)\n",
                   1},
         PrintCase{"UnknownOption", "--print --bogus 1", "",
                   std::string("corvane: unknown option '--bogus'\n") + kHint,
