@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
@@ -169,21 +169,15 @@ void SetTextIfChanged(QLineEdit* box, const std::string& text) {
 
 }  // namespace
 
-// "MS Sans Serif" is rarely installed outside Windows. DejaVu Sans, the
-// stock sans-serif face on Debian, is wider: at 8.25 pt the longest
-// captions overrun their 129-pixel labels, at 7.5 pt all of them fit.
-//
-// Hinted to the pixel grid, the small face reads as crisply as the
-// bitmap face of the original form.
+// "MS Sans Serif" is rarely installed outside Windows. The face that
+// stands in for it, DejaVu Sans on Debian, is wider: at 8.25 pt the
+// longest captions overrun their 129-pixel labels, at 7.5 pt all of them
+// fit.
 QFont FormFont() {
-  const QStringList families = QFontDatabase::families();
-  const bool original = families.contains(QStringLiteral("MS Sans Serif"));
-  QFont font(original ? QStringLiteral("MS Sans Serif")
-             : families.contains(QStringLiteral("DejaVu Sans"))
-                 ? QStringLiteral("DejaVu Sans")
-                 : QStringLiteral("Sans Serif"));
+  QFont font(QStringLiteral("MS Sans Serif"));
   font.setStyleHint(QFont::SansSerif);
-  font.setHintingPreference(QFont::PreferFullHinting);
+  const bool original =
+      QFontInfo(font).family() == QLatin1String("MS Sans Serif");
   font.setPointSizeF(original ? 8.25 : 7.5);
   return font;
 }
