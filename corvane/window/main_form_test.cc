@@ -441,12 +441,17 @@ void MainFormTest::EnterOrSpaceOnTheButtonPressesIt() {
   QCOMPARE(text1->toPlainText(), QString());
 
   auto* command1 = Find<QPushButton>("Command1");
-  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+  const struct {
+    Qt::Key key;
+    const char* name;
+  } keys[] = {{Qt::Key_Return, "Return"},
+              {Qt::Key_Enter, "Enter"},
+              {Qt::Key_Space, "Space"}};
+  for (const auto& press : keys) {
     text1->clear();
     command1->setFocus();
-    QTest::keyClick(command1, key);
-    QVERIFY2(text1->toPlainText().startsWith("FreqData"),
-             qPrintable(QTest::toString(key)));
+    QTest::keyClick(command1, press.key);
+    QVERIFY2(text1->toPlainText().startsWith("FreqData"), press.name);
   }
 }
 
