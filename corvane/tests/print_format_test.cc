@@ -162,7 +162,9 @@ TEST(FormatTest, AFailedRunGivesNoHeaderAndAFailedJson) {
   ASSERT_TRUE(json) << run.out;
   EXPECT_EQ(json->Find("status")->text, "failed");
   ASSERT_TRUE(json->Find("failure"));
-  EXPECT_FALSE(json->Find("failure")->text.empty());
+  EXPECT_EQ(json->Find("failure")->text,
+            "Reverse DDS is not possible here; lower the Master Reference "
+            "(step 8, resolution: Division by zero)");
   EXPECT_EQ(json->Find("words")->kind, JsonValue::Kind::kNull);
   EXPECT_EQ(json->Find("warning")->text, "Not Possible, check values");
 }
