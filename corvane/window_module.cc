@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "corvane/window/window_main.h"
+#include "window/window_main.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
-#include "calculate.h"
+#include "core/calculate.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
-#include "arithmetic.h"
-#include "freq_listing.h"
-#include "numbers.h"
-#include "tone_plan.h"
+#include "core/arithmetic.h"
+#include "core/freq_listing.h"
+#include "core/numbers.h"
+#include "core/tone_plan.h"
 
 namespace corvane {
 namespace {
@@ -17,11 +18,19 @@ constexpr double kTwoTo32 = 4294967296.0;
 constexpr double kTwoTo33 = 8589934592.0;
 constexpr double kRangeLimit = 0.35;
 
-RunOutcome Fail(Form& form, RunOutcome& outcome, int step, Fault fault) {
+RunOutcome Fail(Form& form, RunOutcome& outcome, RunStep step, Fault fault,
+                RunFailure cause) {
   outcome.form = std::move(form);
   outcome.failed_step = step;
+  outcome.cause = cause;
   outcome.failure = FaultText(fault);
   return outcome;
+}
+
+// A division by zero and zero divided by zero are the same mistake to the
+// user (a 0 where a factor belongs); an overflow is another.
+RunFailure CauseOf(Fault fault, RunFailure on_zero, RunFailure on_overflow) {
+  return fault == Fault::kOverflow ? on_overflow : on_zero;
 }
 
 // A field holding a number too large for a double fails like the
@@ -79,6 +88,80 @@ Fault ReverseResolution(double mult, TuningWord word, double fref_hz,
 
 }  // namespace
 
+int StepNumber(RunStep step) { return static_cast<int>(step); }
+
+std::string_view StepName(RunStep step) {
+  switch (step) {
+    case RunStep::kNone:
+      return "";
+    case RunStep::kHideWarning:
+      return "hide-warning";
+    case RunStep::kReadMult:
+      return "read-mult";
+    case RunStep::kFoutPerMult:
+      return "fout-per-mult";
+    case RunStep::kReadFref:
+      return "read-fref";
+    case RunStep::kTonePlan:
+      return "tone-plan";
+    case RunStep::kBeginListing:
+      return "begin-listing";
+    case RunStep::kTuningWords:
+      return "tuning-words";
+    case RunStep::kResolution:
+      return "resolution";
+    case RunStep::kAddResolution:
+      return "add-resolution";
+    case RunStep::kCheckResolution:
+      return "check-resolution";
+    case RunStep::kSsbCarrier:
+      return "ssb-carrier";
+  }
+  return "unknown";
+}
+
+std::string_view FailureMessage(RunFailure failure) {
+  switch (failure) {
+    case RunFailure::kNone:
+      return "";
+    case RunFailure::kMultTooLarge:
+      return "RF Multiplication is too large";
+    case RunFailure::kMultZero:
+      return "RF Multiplication is 0; enter the multiplication factor";
+    case RunFailure::kMultTooSmall:
+      return "RF Multiplication is too small for these frequencies";
+    case RunFailure::kFoutTooLarge:
+      return "The Output Frequency is too large";
+    case RunFailure::kFrefTooLarge:
+      return "The Master Reference is too large";
+    case RunFailure::kNoSubmode:
+      return "Pick a JT4 submode or PI4 from the list";
+    case RunFailure::kToneTooLarge:
+      return "A tone is too large; check the Reference, FSK CW and Aux Tone";
+    case RunFailure::kFrefZero:
+      return "Master Reference is 0; enter the reference frequency";
+    case RunFailure::kWordOutOfRange:
+      return "A tuning word is beyond 32 bits; check for negative values";
+    case RunFailure::kNoConfig:
+      return "Pick a Configuration from the list";
+    case RunFailure::kReverseNotPossible:
+      return "Reverse DDS is not possible here; lower the Master Reference";
+    case RunFailure::kResolutionOutOfRange:
+      return "RF Multiplication and Master Reference are too large";
+  }
+  return "Calculate failed";
+}
+
+std::string FailureDetail(const RunOutcome& outcome) {
+  return "step " + std::to_string(StepNumber(outcome.failed_step)) + ", " +
+         std::string(StepName(outcome.failed_step)) + ": " + outcome.failure;
+}
+
+std::string FailureReport(const RunOutcome& outcome) {
+  return std::string(FailureMessage(outcome.cause)) + " (" +
+         FailureDetail(outcome) + ")";
+}
+
 RunOutcome Calculate(Form form) {
   RunOutcome outcome;
   // Step 1.
@@ -87,33 +170,53 @@ RunOutcome Calculate(Form form) {
   // Step 2.
   double mult;
   if (Fault f = ReadField(form.Mult, mult); f != Fault::kNone) {
-    return Fail(form, outcome, 2, f);
+    return Fail(form, outcome, RunStep::kReadMult, f,
+                RunFailure::kMultTooLarge);
   }
 
   // Step 3.
   double fout, fout_hz, fout_per_mult;
   Fault f = ReadField(form.Fout, fout);
   if (f == Fault::kNone) f = Multiply(fout, 1000000, fout_hz);
-  if (f == Fault::kNone) f = Divide(fout_hz, mult, fout_per_mult);
-  if (f != Fault::kNone) return Fail(form, outcome, 3, f);
+  if (f != Fault::kNone) {
+    return Fail(form, outcome, RunStep::kFoutPerMult, f,
+                RunFailure::kFoutTooLarge);
+  }
+  f = Divide(fout_hz, mult, fout_per_mult);
+  if (f != Fault::kNone) {
+    return Fail(form, outcome, RunStep::kFoutPerMult, f,
+                CauseOf(f, RunFailure::kMultZero, RunFailure::kMultTooSmall));
+  }
 
   // Step 4.
   double fref, fref_hz;
   f = ReadField(form.Fref, fref);
   if (f == Fault::kNone) f = Multiply(fref, 1000000, fref_hz);
-  if (f != Fault::kNone) return Fail(form, outcome, 4, f);
+  if (f != Fault::kNone) {
+    return Fail(form, outcome, RunStep::kReadFref, f,
+                RunFailure::kFrefTooLarge);
+  }
   outcome.fref_hz = fref_hz;
 
   // Step 5.
   const BuiltTonePlan built = BuildTonePlan(form);
-  if (built.fault != Fault::kNone) return Fail(form, outcome, 5, built.fault);
+  if (built.fault == Fault::kNoSubmode) {
+    return Fail(form, outcome, RunStep::kTonePlan, built.fault,
+                RunFailure::kNoSubmode);
+  }
+  if (built.fault != Fault::kNone) {
+    return Fail(form, outcome, RunStep::kTonePlan, built.fault,
+                RunFailure::kToneTooLarge);
+  }
   const TonePlan& plan = built.tone_plan;
 
   // Step 6.
-  FreqListing::Begin(form.Text1, form.Config.text, form.JTMode.text, fref_hz);
+  FreqListing::Begin(form.Text1, ChosenText(form.Config),
+                     ChosenText(form.JTMode), fref_hz);
 
-  // Step 7. One word serves every tone, so with no configuration selected
+  // Step 7. One word serves every tone, so with no configuration chosen
   // each tone keeps the 0 it starts with.
+  const int config = ChosenEntry(form.Config);
   TuningWord word = 0;
   for (int i = 0; i < 8; ++i) {
     double offset, scaled_offset, fdds;
@@ -121,31 +224,46 @@ RunOutcome Calculate(Form form) {
     f = Subtract(plan[i], plan[4], offset);
     if (f == Fault::kNone) f = Divide(offset, mult, scaled_offset);
     if (f == Fault::kNone) f = Add(scaled_offset, fout_per_mult, fdds);
-    if (f == Fault::kNone) {
-      if (form.Config.list_index == 0) {
-        f = DirectWord(form, fdds, fref_hz, word, range_warning);
-      } else if (form.Config.list_index == 1) {
-        f = ReverseWord(form, fdds, fref_hz, word, range_warning);
-      }
+    if (f != Fault::kNone) {
+      return Fail(form, outcome, RunStep::kTuningWords, f,
+                  RunFailure::kToneTooLarge);
     }
-    if (f == Fault::kNone)
-      f = FreqListing::AddTone(form.Text1, i, word, fdds, mult);
-    if (f != Fault::kNone) return Fail(form, outcome, 7, f);
+    if (config == 0) {
+      f = DirectWord(form, fdds, fref_hz, word, range_warning);
+    } else if (config == 1) {
+      f = ReverseWord(form, fdds, fref_hz, word, range_warning);
+    }
+    if (f != Fault::kNone) {
+      return Fail(
+          form, outcome, RunStep::kTuningWords, f,
+          CauseOf(f, RunFailure::kFrefZero, RunFailure::kWordOutOfRange));
+    }
+    f = FreqListing::AddTone(form.Text1, i, word, fdds, mult);
+    if (f != Fault::kNone) {
+      return Fail(form, outcome, RunStep::kTuningWords, f,
+                  RunFailure::kToneTooLarge);
+    }
     // AddTone has shown that fdds * mult stays in range.
     outcome.tones.push_back({word, fdds, fdds * mult / 1000000, range_warning});
   }
 
   // Step 8. Half the RF step of one word unit; the reverse formula uses the
-  // aux tone's word, the last one computed.
+  // aux tone's word, the last one computed, which is 0 when that tone
+  // failed its range check or no configuration was chosen.
   double resolution;
-  if (form.Config.list_index == 0) {
+  if (config == 0) {
     double product;
     f = Multiply(mult, fref_hz, product);
     if (f == Fault::kNone) f = Divide(product, kTwoTo33, resolution);
   } else {
     f = ReverseResolution(mult, word, fref_hz, resolution);
   }
-  if (f != Fault::kNone) return Fail(form, outcome, 8, f);
+  if (f != Fault::kNone) {
+    const RunFailure on_zero =
+        config == 1 ? RunFailure::kReverseNotPossible : RunFailure::kNoConfig;
+    return Fail(form, outcome, RunStep::kResolution, f,
+                CauseOf(f, on_zero, RunFailure::kResolutionOutOfRange));
+  }
 
   // Step 9.
   FreqListing::AddResolution(form.Text1, resolution);
@@ -162,7 +280,10 @@ RunOutcome Calculate(Form form) {
   f = Multiply(fout_per_mult, mult, rf_hz);
   if (f == Fault::kNone) f = Subtract(rf_hz, plan[4], carrier_hz);
   if (f == Fault::kNone) f = Divide(carrier_hz, 1000000, carrier_mhz);
-  if (f != Fault::kNone) return Fail(form, outcome, 11, f);
+  if (f != Fault::kNone) {
+    return Fail(form, outcome, RunStep::kSsbCarrier, f,
+                RunFailure::kFoutTooLarge);
+  }
   form.SSBCarrier.visible = true;
   form.SSBCarrier.text = FormatNumber(carrier_mhz, "#####0.0#####");
   form.Label10_visible = true;

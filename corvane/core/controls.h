@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "form.h"
+#include "core/form.h"
 
 namespace corvane {
 

@@ -1,8 +1,10 @@
-#include "form.h"
+#include "core/form.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
-#include "controls.h"
+#include "core/controls.h"
 
 namespace corvane {
 
@@ -22,6 +24,36 @@ const std::vector<ListEntry>& ConfigEntries() {
       {"Reverse DDS", 0},
   };
   return entries;
+}
+
+bool NamesEntry(std::string_view typed, std::string_view name) {
+  const std::size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  // ASCII only: the entries are ASCII, and the C library's tolower would
+  // follow whatever locale the window toolkit has set.
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return std::ranges::equal(
+      typed, name, [lower](char a, char b) { return lower(a) == lower(b); });
+}
+
+int ChosenEntry(const ComboBox& box) {
+  const int count = static_cast<int>(box.entries.size());
+  if (box.list_index >= 0 && box.list_index < count) return box.list_index;
+  for (int k = 0; k < count; ++k) {
+    if (NamesEntry(box.text, box.entries[static_cast<std::size_t>(k)].text)) {
+      return k;
+    }
+  }
+  return -1;
+}
+
+std::string_view ChosenText(const ComboBox& box) {
+  const int entry = ChosenEntry(box);
+  if (entry < 0) return box.text;
+  return box.entries[static_cast<std::size_t>(entry)].text;
 }
 
 Form InitialForm() {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -52,6 +53,19 @@ struct Form {
   TextBox SSBCarrier;
   bool Label10_visible = false;
 };
+
+// Whether `typed` names the list entry `name`: the same text once case
+// and the blanks around it are ignored ("a" or " pi4 " for "A", "PI4").
+bool NamesEntry(std::string_view typed, std::string_view name);
+
+// The entry a run takes as chosen: the selected one, or else the entry
+// whose text the user typed into the field (NamesEntry); -1 when the
+// field names no entry.
+int ChosenEntry(const ComboBox& box);
+
+// The text a run records for the box: the chosen entry's own text, else
+// what the field shows.
+std::string_view ChosenText(const ComboBox& box);
 
 // The entries of the two lists, in the order they are shown.
 const std::vector<ListEntry>& JTModeEntries();

@@ -1,6 +1,6 @@
-#include "freq_listing.h"
+#include "core/freq_listing.h"
 
-#include "numbers.h"
+#include "core/numbers.h"
 
 namespace corvane::FreqListing {
 

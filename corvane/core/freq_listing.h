@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "arithmetic.h"
+#include "core/arithmetic.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "output_formats.h"
+#include "core/output_formats.h"
 
 #include <charconv>
 #include <cmath>
@@ -76,7 +76,7 @@ std::string RenderAsmInclude(const RunOutcome& outcome) {
 }
 
 std::string RenderCHeader(const RunOutcome& outcome) {
-  if (outcome.failed_step != 0) return {};
+  if (outcome.failed_step != RunStep::kNone) return {};
   const std::vector<std::string_view> lines = ListingLines(outcome.form.Text1);
   std::string text = "/* DDS tuning words by corvane: ";
   text += CommentOf(lines.front());
@@ -113,7 +113,7 @@ std::string RenderCHeader(const RunOutcome& outcome) {
 }
 
 std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
-  const bool failed = outcome.failed_step != 0;
+  const bool failed = outcome.failed_step != RunStep::kNone;
   const auto number = [failed](double value) {
     return failed ? std::string("null") : JsonNumber(value);
   };
@@ -133,8 +133,8 @@ std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
   }
   const Form& form = outcome.form;
   std::string text = "{\n";
-  text += "  \"configuration\": " + JsonString(form.Config.text) + ",\n";
-  text += "  \"submode\": " + JsonString(form.JTMode.text) + ",\n";
+  text += "  \"configuration\": " + JsonString(ChosenText(form.Config)) + ",\n";
+  text += "  \"submode\": " + JsonString(ChosenText(form.JTMode)) + ",\n";
   text += "  \"fref_mhz\": " + number(outcome.fref_hz / 1000000) + ",\n";
   text += "  \"words\": " + list(words) + ",\n";
   text += "  \"tone_rf_mhz\": " + list(rf_mhz) + ",\n";
@@ -146,7 +146,7 @@ std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
   text += "  \"ssb_carrier_mhz\": " + number(outcome.ssb_carrier_mhz) + ",\n";
   text += "  \"status\": ";
   if (failed) {
-    text += "\"failed\",\n  \"failure\": " + JsonString(outcome.failure);
+    text += "\"failed\",\n  \"failure\": " + JsonString(FailureReport(outcome));
   } else {
     text += needs_check ? "\"check\"" : "\"ok\"";
   }

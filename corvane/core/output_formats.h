@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "calculate.h"
+#include "core/calculate.h"
 
 namespace corvane {
 
@@ -28,8 +28,8 @@ std::string RenderCHeader(const RunOutcome& outcome);
 // eight words as unsigned 32-bit integers), "tone_rf_mhz", "resolution_hz",
 // "warning" (text or null), "ssb_carrier_mhz" and "status": "ok",
 // "check" when the listing needs a person's look (`needs_check`), or
-// "failed", which adds "failure" and leaves every number null. LF line
-// ends, one after the closing brace.
+// "failed", which adds "failure" (FailureReport) and leaves every number null.
+// LF line ends, one after the closing brace.
 std::string RenderJson(const RunOutcome& outcome, bool needs_check);
 
 }  // namespace corvane

@@ -1,9 +1,9 @@
-#include "tone_plan.h"
+#include "core/tone_plan.h"
 
 #include <optional>
 #include <string>
 
-#include "numbers.h"
+#include "core/numbers.h"
 
 namespace corvane {
 
@@ -14,14 +14,13 @@ void ShowWarning(Label& warning, std::string_view text) {
 
 BuiltTonePlan BuildTonePlan(Form& form) {
   BuiltTonePlan built;
-  const ComboBox& jt_mode = form.JTMode;
-  if (jt_mode.list_index < 0 ||
-      static_cast<std::size_t>(jt_mode.list_index) >= jt_mode.entries.size()) {
+  const int entry = ChosenEntry(form.JTMode);
+  if (entry < 0) {
     built.fault = Fault::kNoSubmode;
     return built;
   }
   const SubmodeData d =
-      jt_mode.entries[static_cast<std::size_t>(jt_mode.list_index)].item_data;
+      form.JTMode.entries[static_cast<std::size_t>(entry)].item_data;
   built.submode_data = d;
 
   double centre = 11025.0 / 1024.0 * 118.0;

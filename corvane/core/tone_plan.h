@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "arithmetic.h"
-#include "form.h"
+#include "core/arithmetic.h"
+#include "core/form.h"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ using TonePlan = std::array<double, 8>;
 using SubmodeData = std::int32_t;
 
 struct BuiltTonePlan {
-  // kNoSubmode when JTMode has no selected entry, kOverflow when a tone
+  // kNoSubmode when JTMode names no entry, kOverflow when a tone
   // field holds a number too large for a double.
   Fault fault = Fault::kNone;
   TonePlan tone_plan{};

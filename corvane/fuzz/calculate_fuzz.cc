@@ -12,7 +12,7 @@
 
 #include "core/calculate.h"
 #include "core/form.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 #include "tests/listing_shape.h"
 
 namespace corvane {
@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             after.JTMode.text == form.JTMode.text,
         "the run leaves the lists alone");
 
-  if (outcome.failed_step == 0) {
+  if (outcome.failed_step == RunStep::kNone) {
     Check(outcome.failure.empty(), "a complete run reports no failure");
-    Check(shape::ListingProgress(after.Text1, form.Config.text,
-                                 form.JTMode.text) == 9,
+    Check(shape::ListingProgress(after.Text1, ChosenText(form.Config),
+                                 ChosenText(form.JTMode)) == 9,
           "a complete run lists header, eight tones and resolution");
     Check(outcome.ssb_step_reached && after.SSBCarrier.visible &&
               after.Label10_visible,
@@ -95,28 +95,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& failure = outcome.failure;
   Check(failure == "Division by zero" || failure == "Overflow" ||
             failure == "Invalid operation (zero divided by zero)" ||
-            (failure == "No submode selected" && outcome.failed_step == 5),
+            (failure == "No submode selected" &&
+             outcome.failed_step == RunStep::kTonePlan),
         "a failed run says what failed");
+  Check(!FailureMessage(outcome.cause).empty(),
+        "a failed run says what to change");
   Check(!outcome.ssb_step_reached && !after.SSBCarrier.visible,
         "a failed run shows no carrier point");
-  const int progress =
-      shape::ListingProgress(after.Text1, form.Config.text, form.JTMode.text);
+  const int progress = shape::ListingProgress(
+      after.Text1, ChosenText(form.Config), ChosenText(form.JTMode));
   switch (outcome.failed_step) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
+    case RunStep::kReadMult:
+    case RunStep::kFoutPerMult:
+    case RunStep::kReadFref:
+    case RunStep::kTonePlan:
       Check(after.Text1 == form.Text1,
             "a run that fails before the listing leaves the box alone");
       break;
-    case 7:
+    case RunStep::kTuningWords:
       Check(progress >= 0 && progress < 8,
             "a failed tone keeps the header and the lines before it");
       break;
-    case 8:
+    case RunStep::kResolution:
       Check(progress == 8, "a failed resolution keeps the eight tone lines");
       break;
-    case 11:
+    case RunStep::kSsbCarrier:
       Check(progress == 9, "a failed carrier point keeps the listing");
       break;
     default:

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/numbers.h"
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "print.h"
+#include "print/print.h"
 
 #include <charconv>
 #include <cstring>
@@ -100,22 +100,6 @@ constexpr FormatName kFormatNames[] = {
 // The short names of the two configurations, beside the entries' texts.
 constexpr std::string_view kConfigNames[] = {"direct", "reverse"};
 
-// A list value as the user meant it: case and the blanks around it do not
-// matter.
-bool SameChoice(std::string_view value, std::string_view name) {
-  while (value.starts_with(' ') || value.starts_with('\t'))
-    value.remove_prefix(1);
-  while (value.ends_with(' ') || value.ends_with('\t')) value.remove_suffix(1);
-  if (value.size() != name.size()) return false;
-  for (std::size_t k = 0; k < name.size(); ++k) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(value[k]) != lower(name[k])) return false;
-  }
-  return true;
-}
-
 // "A, B or C".
 std::string Choices(const std::vector<std::string_view>& names) {
   std::string text;
@@ -174,7 +158,7 @@ int Apply(Form& form, OutputFormat& format, const OptionName& option,
       std::vector<std::string_view> names;
       for (std::size_t k = 0; k < form.JTMode.entries.size(); ++k) {
         names.push_back(form.JTMode.entries[k].text);
-        if (SameChoice(value, names.back())) {
+        if (NamesEntry(value, names.back())) {
           Select(form.JTMode, k);
           return 0;
         }
@@ -183,8 +167,8 @@ int Apply(Form& form, OutputFormat& format, const OptionName& option,
     }
     case Option::kConfig:
       for (std::size_t k = 0; k < form.Config.entries.size(); ++k) {
-        if (SameChoice(value, kConfigNames[k]) ||
-            SameChoice(value, form.Config.entries[k].text)) {
+        if (NamesEntry(value, kConfigNames[k]) ||
+            NamesEntry(value, form.Config.entries[k].text)) {
           Select(form.Config, k);
           return 0;
         }
@@ -195,7 +179,7 @@ int Apply(Form& form, OutputFormat& format, const OptionName& option,
       std::vector<std::string_view> names;
       for (const FormatName& entry : kFormatNames) {
         names.push_back(entry.name);
-        if (SameChoice(value, entry.name)) {
+        if (NamesEntry(value, entry.name)) {
           format = entry.format;
           return 0;
         }
@@ -268,29 +252,8 @@ std::string Render(OutputFormat format, const RunOutcome& outcome,
   }
   // The listing exactly as Text1 holds it, and a line end after a whole
   // one.
-  return outcome.failed_step == 0 ? outcome.form.Text1 + "\r\n"
-                                  : outcome.form.Text1;
-}
-
-const char* StepName(int step) {
-  switch (step) {
-    case 2:
-      return "reading the RF multiplication";
-    case 3:
-      return "output frequency per multiplication";
-    case 4:
-      return "reading the master reference";
-    case 5:
-      return "tone plan";
-    case 7:
-      return "tuning words";
-    case 8:
-      return "resolution";
-    case 11:
-      return "SSB carrier tuning point";
-    default:
-      return "Calculate";
-  }
+  return outcome.failed_step == RunStep::kNone ? outcome.form.Text1 + "\r\n"
+                                               : outcome.form.Text1;
 }
 
 void PrintUsage(std::FILE* stream) {
@@ -391,10 +354,8 @@ int PrintMain(int argc, char** argv) {
   for (const std::string& line : checks) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
-  if (outcome.failed_step != 0) {
-    std::fprintf(stderr, "corvane: the run failed at step %d (%s): %s\n",
-                 outcome.failed_step, StepName(outcome.failed_step),
-                 outcome.failure.c_str());
+  if (outcome.failed_step != RunStep::kNone) {
+    std::fprintf(stderr, "corvane: %s\n", FailureReport(outcome).c_str());
     return 1;
   }
   return checks.empty() ? 0 : 3;

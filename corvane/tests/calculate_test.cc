@@ -30,7 +30,8 @@ Form EditedForm(const Edits& edits) {
   if (edits.fref) form.Fref = edits.fref;
   if (edits.ref_tone) form.RefTone = edits.ref_tone;
   form.JTMode.list_index = edits.mode;
-  if (edits.mode >= 0) form.JTMode.text = form.JTMode.entries[edits.mode].text;
+  form.JTMode.text =
+      edits.mode >= 0 ? form.JTMode.entries[edits.mode].text : "typed";
   form.Config.list_index = edits.config;
   if (edits.config >= 0) {
     form.Config.text = form.Config.entries[edits.config].text;
@@ -70,7 +71,7 @@ TEST(CalculateTest, WritesTheWholeListingOverOldText) {
     form.Fref = fref;
     form.Text1 = "typed by the user";
     const RunOutcome outcome = Calculate(form);
-    EXPECT_EQ(outcome.failed_step, 0);
+    EXPECT_EQ(outcome.failed_step, RunStep::kNone);
     EXPECT_EQ(outcome.failure, "");
     EXPECT_EQ(outcome.form.Text1, listing);
   }
@@ -90,7 +91,7 @@ class CompletedRunTest : public testing::TestWithParam<RunCase> {};
 TEST_P(CompletedRunTest, ListsWordsAndShowsWarningAndCarrier) {
   const RunCase& c = GetParam();
   const RunOutcome outcome = Calculate(EditedForm(c.edits));
-  ASSERT_EQ(outcome.failed_step, 0) << outcome.failure;
+  ASSERT_EQ(outcome.failed_step, RunStep::kNone) << outcome.failure;
   const Form& form = outcome.form;
   if (!c.words.empty()) {
     EXPECT_EQ(ListedWords(form.Text1), c.words);
@@ -188,7 +189,8 @@ TEST(CalculateTest, ListsSmallAndNegativeRfFrequenciesWithTwoDigits) {
 struct FailureCase {
   const char* name;
   Edits edits;
-  int step;
+  RunStep step;
+  RunFailure cause;
   const char* failure;
   int tone_lines;  // -1: no header either, the old text stays
   const char* warning;
@@ -203,6 +205,7 @@ TEST_P(FailedRunTest, EndsAtItsStepKeepingWhatWasWritten) {
   form.Warning = {.visible = true, .caption = "earlier"};
   const RunOutcome outcome = Calculate(form);
   EXPECT_EQ(outcome.failed_step, c.step);
+  EXPECT_EQ(outcome.cause, c.cause);
   EXPECT_EQ(outcome.failure, c.failure);
   EXPECT_FALSE(outcome.ssb_step_reached);
   EXPECT_FALSE(outcome.form.SSBCarrier.visible);
@@ -220,39 +223,72 @@ TEST_P(FailedRunTest, EndsAtItsStepKeepingWhatWasWritten) {
   }
 }
 
+using enum RunFailure;
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedRunTest,
     testing::Values(
-        FailureCase{
-            "MultOverflow", {.mult = "1e309"}, 2, "Overflow", -1, nullptr},
-        FailureCase{
-            "MultZero", {.mult = "0"}, 3, "Division by zero", -1, nullptr},
+        FailureCase{"MultOverflow",
+                    {.mult = "1e309"},
+                    RunStep::kReadMult,
+                    kMultTooLarge,
+                    "Overflow",
+                    -1,
+                    nullptr},
+        FailureCase{"MultZero",
+                    {.mult = "0"},
+                    RunStep::kFoutPerMult,
+                    kMultZero,
+                    "Division by zero",
+                    -1,
+                    nullptr},
         FailureCase{"MultAndFoutZero",
                     {.fout = "0", .mult = "0"},
-                    3,
+                    RunStep::kFoutPerMult,
+                    kMultZero,
                     "Invalid operation (zero divided by zero)",
                     -1,
                     nullptr},
-        FailureCase{
-            "FoutHzOverflow", {.fout = "1e303"}, 3, "Overflow", -1, nullptr},
-        FailureCase{
-            "FrefHzOverflow", {.fref = "1e303"}, 4, "Overflow", -1, nullptr},
+        FailureCase{"FoutHzOverflow",
+                    {.fout = "1e303"},
+                    RunStep::kFoutPerMult,
+                    kFoutTooLarge,
+                    "Overflow",
+                    -1,
+                    nullptr},
+        FailureCase{"MultTooSmall",
+                    {.mult = "1e-305"},
+                    RunStep::kFoutPerMult,
+                    kMultTooSmall,
+                    "Overflow",
+                    -1,
+                    nullptr},
+        FailureCase{"FrefHzOverflow",
+                    {.fref = "1e303"},
+                    RunStep::kReadFref,
+                    kFrefTooLarge,
+                    "Overflow",
+                    -1,
+                    nullptr},
         FailureCase{"NoSubmode",
                     {.mode = -1, .ref800 = 1},
-                    5,
+                    RunStep::kTonePlan,
+                    kNoSubmode,
                     "No submode selected",
                     -1,
                     nullptr},
         FailureCase{"ToneFieldOverflow",
                     {.ref_tone = "1e999", .ref800 = 0},
-                    5,
+                    RunStep::kTonePlan,
+                    kToneTooLarge,
                     "Overflow",
                     -1,
                     nullptr},
         // FrefHz 0: tone 0 lies below the output, so Fdds / 0 fails.
         FailureCase{"DirectFrefZero",
                     {.fout = "0", .fref = "0"},
-                    7,
+                    RunStep::kTuningWords,
+                    kFrefZero,
                     "Division by zero",
                     0,
                     nullptr},
@@ -260,26 +296,30 @@ INSTANTIATE_TEST_SUITE_P(
         // 0 / 0.
         FailureCase{"DirectZeroOverZero",
                     {.fout = "0", .fref = "0", .ref_tone = "0"},
-                    7,
+                    RunStep::kTuningWords,
+                    kFrefZero,
                     "Invalid operation (zero divided by zero)",
                     4,
                     "Ref too low, check values"},
         FailureCase{"ReverseZeroOverZero",
                     {.fout = "0", .fref = "0", .ref_tone = "0", .config = 1},
-                    7,
+                    RunStep::kTuningWords,
+                    kFrefZero,
                     "Invalid operation (zero divided by zero)",
                     4,
                     nullptr},
         // Negative references give words beyond 32 bits.
         FailureCase{"DirectWordOverflow",
                     {.fout = "0", .fref = "-0.000001"},
-                    7,
+                    RunStep::kTuningWords,
+                    kWordOutOfRange,
                     "Overflow",
                     0,
                     nullptr},
         FailureCase{"ReverseWordOverflow",
                     {.fout = "0", .fref = "-1", .ref_tone = "0", .config = 1},
-                    7,
+                    RunStep::kTuningWords,
+                    kWordOutOfRange,
                     "Overflow",
                     0,
                     nullptr},
@@ -287,15 +327,22 @@ INSTANTIATE_TEST_SUITE_P(
         // warning; with no configuration every word stays 0.
         FailureCase{"ReverseZeroWord",
                     {.config = 1},
-                    8,
+                    RunStep::kResolution,
+                    kReverseNotPossible,
                     "Division by zero",
                     8,
                     "Not Possible, check values"},
-        FailureCase{
-            "NoConfig", {.config = -1}, 8, "Division by zero", 8, nullptr},
+        FailureCase{"NoConfig",
+                    {.config = -1},
+                    RunStep::kResolution,
+                    kNoConfig,
+                    "Division by zero",
+                    8,
+                    nullptr},
         FailureCase{"ResolutionOverflow",
                     {.mult = "1e200", .fref = "1e200"},
-                    8,
+                    RunStep::kResolution,
+                    kResolutionOutOfRange,
                     "Overflow",
                     8,
                     nullptr}),
@@ -303,10 +350,64 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+struct TypedCase {
+  const char* list;
+  const char* typed;
+  int entry;  // -1: names no entry
+};
+
+class ChosenEntryTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(ChosenEntryTest, TypedTextNamesAnEntryIgnoringCaseAndOuterBlanks) {
+  const TypedCase& c = GetParam();
+  ComboBox box = std::string_view(c.list) == "JTMode" ? InitialForm().JTMode
+                                                      : InitialForm().Config;
+  box.list_index = -1;
+  box.text = c.typed;
+  EXPECT_EQ(ChosenEntry(box), c.entry);
+  EXPECT_EQ(ChosenText(box),
+            c.entry < 0 ? std::string(c.typed) : box.entries[c.entry].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ChosenEntryTest,
+    testing::Values(TypedCase{"JTMode", "a", 0}, TypedCase{"JTMode", "G", 6},
+                    TypedCase{"JTMode", " pi4\t", 7},
+                    TypedCase{"JTMode", "Pi4", 7}, TypedCase{"JTMode", "Q", -1},
+                    TypedCase{"JTMode", "", -1}, TypedCase{"JTMode", "  ", -1},
+                    TypedCase{"JTMode", "PI", -1},
+                    TypedCase{"JTMode", "A B", -1},
+                    TypedCase{"Config", "reverse dds", 1},
+                    TypedCase{"Config", " DIRECT FREQ GEN ", 0},
+                    TypedCase{"Config", "Direct  Freq Gen", -1},
+                    TypedCase{"Config", "Dir", -1}));
+
+TEST(ChosenEntryTest, ASelectedEntryWinsOverTheText) {
+  ComboBox box = InitialForm().JTMode;
+  box.list_index = 2;
+  box.text = "A";
+  EXPECT_EQ(ChosenEntry(box), 2);
+}
+
+TEST(CalculateTest, TypedEntryTextsRunAsThoseEntries) {
+  Form picked = EditedForm({.fref = "10", .mode = 0, .config = 1});
+  Form typed = picked;
+  typed.JTMode = {
+      .text = " a ", .list_index = -1, .entries = picked.JTMode.entries};
+  typed.Config = {.text = "REVERSE DDS",
+                  .list_index = -1,
+                  .entries = picked.Config.entries};
+  const RunOutcome outcome = Calculate(typed);
+  ASSERT_EQ(outcome.failed_step, RunStep::kNone) << outcome.failure;
+  EXPECT_EQ(outcome.form.Text1, Calculate(picked).form.Text1);
+  EXPECT_EQ(Lines(outcome.form.Text1)[0].substr(41),
+            "Reverse DDS   JT4A   Ref 10.0MHz");
+}
+
 TEST(CalculateTest, RefToneChangeSurvivesALaterFailure) {
   const RunOutcome outcome =
       Calculate(EditedForm({.fref = "0", .config = -1, .ref800 = 1}));
-  EXPECT_EQ(outcome.failed_step, 8);
+  EXPECT_EQ(outcome.failed_step, RunStep::kResolution);
   EXPECT_EQ(outcome.form.RefTone, "800");
   EXPECT_EQ(outcome.form.Warning.caption, "Tone0 offset / wrong mode - check");
 }

@@ -22,8 +22,20 @@ bool SameOutput(const Output& a, const Output& b) {
 struct FieldCase {
   const char* name;
   const char* option;
-  int reading_step;  // the step of the run that reads the field
+  // The failure line of a value beyond the range of a double, which the
+  // run reports at the step that reads the field.
+  const char* overflow_line;
 };
+
+constexpr char kFoutOverflow[] =
+    "The Output Frequency is too large (step 3, fout-per-mult: Overflow)";
+constexpr char kMultOverflow[] =
+    "RF Multiplication is too large (step 2, read-mult: Overflow)";
+constexpr char kFrefOverflow[] =
+    "The Master Reference is too large (step 4, read-fref: Overflow)";
+constexpr char kToneOverflow[] =
+    "A tone is too large; check the Reference, FSK CW and Aux Tone (step 5, "
+    "tone-plan: Overflow)";
 
 void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.option; }
 
@@ -54,12 +66,12 @@ void ExpectCompleteOrReportedFailure(const Output& output,
   ASSERT_EQ(output.status, 1) << output.err;
   const int progress = shape::ListingProgress(out, "Direct Freq Gen", "D");
   EXPECT_TRUE(out.empty() || (progress >= 0 && progress <= 9)) << output.out;
-  const size_t line = output.err.rfind("corvane: the run failed at step ");
+  const size_t line = output.err.rfind(" (step ");
   ASSERT_NE(line, std::string::npos) << output.err;
-  EXPECT_TRUE(output.err.ends_with("Division by zero\n") ||
-              output.err.ends_with("Overflow\n") ||
+  EXPECT_TRUE(output.err.ends_with("Division by zero)\n") ||
+              output.err.ends_with("Overflow)\n") ||
               output.err.ends_with("Invalid operation (zero divided by "
-                                   "zero)\n"))
+                                   "zero))\n"))
       << output.err;
   EXPECT_EQ(output.err.find("SSB Carrier"), std::string::npos);
 }
@@ -92,26 +104,22 @@ TEST_P(PrintFaultTest, EveryValueCompletesOrFailsVisibly) {
   // Beyond the range of a double the run stops where the field is read,
   // however many digits it takes to get there.
   EXPECT_EQ(overflow.status, 1);
-  EXPECT_NE(overflow.err.find("failed at step " +
-                              std::to_string(c.reading_step) + " "),
-            std::string::npos)
-      << overflow.err;
-  EXPECT_TRUE(overflow.err.ends_with(": Overflow\n")) << overflow.err;
+  EXPECT_EQ(overflow.err, std::string("corvane: ") + c.overflow_line + "\n");
   EXPECT_TRUE(SameOutput(runs[6].second, overflow));
 }
 
-INSTANTIATE_TEST_SUITE_P(NumericFields, PrintFaultTest,
-                         testing::Values(FieldCase{"Fout", "--fout", 3},
-                                         FieldCase{"Mult", "--mult", 2},
-                                         FieldCase{"Fref", "--fref", 4},
-                                         FieldCase{"RefTone", "--ref-tone", 5},
-                                         FieldCase{"UpTone", "--up-tone", 5},
-                                         FieldCase{"DownTone", "--down-tone",
-                                                   5},
-                                         FieldCase{"AuxTone", "--aux-tone", 5}),
-                         [](const testing::TestParamInfo<FieldCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    NumericFields, PrintFaultTest,
+    testing::Values(FieldCase{"Fout", "--fout", kFoutOverflow},
+                    FieldCase{"Mult", "--mult", kMultOverflow},
+                    FieldCase{"Fref", "--fref", kFrefOverflow},
+                    FieldCase{"RefTone", "--ref-tone", kToneOverflow},
+                    FieldCase{"UpTone", "--up-tone", kToneOverflow},
+                    FieldCase{"DownTone", "--down-tone", kToneOverflow},
+                    FieldCase{"AuxTone", "--aux-tone", kToneOverflow}),
+    [](const testing::TestParamInfo<FieldCase>& info) {
+      return info.param.name;
+    });
 
 }  // namespace
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -150,6 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Design{"Defaults", {}, 3, "Ref too low, check values"}),
     [](const testing::TestParamInfo<Design>& info) { return info.param.name; });
 
+// The format is a list value like --mode's: any case, blanks around it
+// (a tab is a control character, which no value may hold).
+TEST(FormatTest, FormatNamesMatchInAnyCaseAndBlanks) {
+  const std::vector<std::string> design = {"--fref", "300"};
+  for (const char* format : {"asm", "c", "json"}) {
+    const CorvaneRun plain = RunCorvane(With(design, format));
+    ASSERT_EQ(plain.status, 0) << format << ": " << plain.err;
+    std::string written = std::string(" ") + format + "  ";
+    for (char& ch : written) ch = static_cast<char>(std::toupper(ch));
+    const CorvaneRun run = RunCorvane(With(design, written.c_str()));
+    EXPECT_EQ(run.status, 0) << written << ": " << run.err;
+    EXPECT_EQ(run.out, plain.out) << written;
+  }
+}
+
 TEST(FormatTest, AFailedRunGivesNoHeaderAndAFailedJson) {
   const std::vector<std::string> failing = {"--config", "reverse"};
   const CorvaneRun c = RunCorvane(With(failing, "c"));
@@ -162,7 +178,9 @@ TEST(FormatTest, AFailedRunGivesNoHeaderAndAFailedJson) {
   ASSERT_TRUE(json) << run.out;
   EXPECT_EQ(json->Find("status")->text, "failed");
   ASSERT_TRUE(json->Find("failure"));
-  EXPECT_FALSE(json->Find("failure")->text.empty());
+  EXPECT_EQ(json->Find("failure")->text,
+            "Reverse DDS is not possible here; lower the Master Reference "
+            "(step 8, resolution: Division by zero)");
   EXPECT_EQ(json->Find("words")->kind, JsonValue::Kind::kNull);
   EXPECT_EQ(json->Find("warning")->text, "Not Possible, check values");
 }

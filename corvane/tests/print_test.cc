@@ -134,14 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
                   kReverseHeaderAndZeroWords,
                   "Warning: Not Possible, check values\n" +
                       EveryWordZero("Not Possible, check values") +
-                      "corvane: the run failed at step 8 (resolution): "
-                      "Division by zero\n",
+                      "corvane: Reverse DDS is not possible here; lower the "
+                      "Master Reference (step 8, resolution: Division by "
+                      "zero)\n",
                   1},
         PrintCase{"MultZero",
                   {"--print", "--mult", "0"},
                   "",
-                  "corvane: the run failed at step 3 (output frequency per "
-                  "multiplication): Division by zero\n",
+                  "corvane: RF Multiplication is 0; enter the multiplication "
+                  "factor (step 3, fout-per-mult: Division by zero)\n",
                   1}),
     [](const testing::TestParamInfo<PrintCase>& info) {
       return info.param.name;

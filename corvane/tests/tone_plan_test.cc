@@ -113,6 +113,7 @@ TEST(BuildTonePlanTest, FailsWithoutSubmodeBeforeTouchingTheForm) {
   for (int index : {-1, 8}) {
     Form form = InitialForm();
     form.JTMode.list_index = index;
+    form.JTMode.text = "Q";
     form.Ref800 = 1;
     EXPECT_EQ(BuildTonePlan(form).fault, Fault::kNoSubmode) << index;
     EXPECT_EQ(form.RefTone, "1270");

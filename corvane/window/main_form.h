@@ -1,13 +1,14 @@
-// The corvane window: a fill-in sheet for a DDS design. It holds no
-// arithmetic of its own; Command1_Click copies the controls into a
-// corvane::Form, runs corvane::Calculate and copies the outcome back.
+// The corvane window: a fill-in sheet for a DDS design. It builds its
+// controls from the table in core/controls.h and holds no arithmetic of its
+// own; Command1_Click copies the controls into a corvane::Form, runs
+// corvane::Calculate and copies the outcome back.
 #ifndef CORVANE_WINDOW_MAIN_FORM_H_
 #define CORVANE_WINDOW_MAIN_FORM_H_
 
 #include <QFont>
 #include <QWidget>
 
-#include "corvane/core/form.h"
+#include "core/form.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,24 +44,17 @@ class MainForm : public QWidget {
  private:
   void ReportFailure(const RunOutcome& outcome);
 
-  QLabel* Label1;
+  // The controls the handlers read or write; the labels Label1 to Label9
+  // are only children of the form, found by their names.
   QLineEdit* Fout;
-  QLabel* Label2;
   QLineEdit* Mult;
-  QLabel* Label3;
   QLineEdit* Fref;
-  QLabel* Label4;
   QComboBox* JTMode;
   QCheckBox* Ref800;
-  QLabel* Label5;
   QLineEdit* RefTone;
-  QLabel* Label6;
   QLineEdit* UpTone;
-  QLabel* Label7;
   QLineEdit* DownTone;
-  QLabel* Label9;
   QLineEdit* SpTone;
-  QLabel* Label8;
   QComboBox* Config;
   QPushButton* Command1;
   QLabel* Warning;

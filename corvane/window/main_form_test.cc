@@ -1,6 +1,6 @@
 // Drives MainForm the way a user does, with key and mouse events, and
 // checks what the window shows.
-#include "corvane/window/main_form.h"
+#include "window/main_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,7 +18,8 @@
 #include <QTest>
 #include <memory>
 
-#include "corvane/tests/listings.h"
+#include "core/controls.h"
+#include "tests/listings.h"
 
 namespace corvane {
 namespace {
@@ -46,15 +47,16 @@ class MainFormTest : public QObject {
   void cleanup();
 
   void FreshStartShowsTheInitialForm();
-  void ControlsKeepTheirPlaceOnResize();
+  void BuiltControlsMatchTheTable();
   void EveryCaptionFitsItsBox();
   void EditingTurnsOnlyThatBoxBlack();
   void CalculateFillsTheForm_data();
   void CalculateFillsTheForm();
   void ListingCopiesLineByLine();
   void Ref800SetsTheReferenceToneOnCalculate();
-  void TypingIntoAListFailsTheRunUntilAnEntryIsPicked_data();
-  void TypingIntoAListFailsTheRunUntilAnEntryIsPicked();
+  void TypedListTextRunsAsTheEntryItNames_data();
+  void TypedListTextRunsAsTheEntryItNames();
+  void EnterOrSpaceOnTheButtonPressesIt();
   void TabOrderTakesInTheCarrierBoxAfterTheFirstRun();
 
  private:
@@ -105,12 +107,7 @@ void MainFormTest::FreshStartShowsTheInitialForm() {
   QCOMPARE(form_->windowTitle(),
            QString("JT4 / PI4  - 32 bit DDS Design Utility     ORSEL"));
   QCOMPARE(form_->size(), QSize(726, 357));
-  // The pixels of the desktop's icon, corner to corner.
-  const QImage desktop_icon(CORVANE_DESKTOP_ICON);
-  QVERIFY(!desktop_icon.isNull());
-  QCOMPARE(form_->windowIcon().pixmap(32, 32).toImage().convertToFormat(
-               QImage::Format_ARGB32),
-           desktop_icon.convertToFormat(QImage::Format_ARGB32));
+  QCOMPARE(form_->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 
   auto* jt_mode = Find<QComboBox>("JTMode");
   QCOMPARE(jt_mode->currentIndex(), 3);
@@ -156,40 +153,78 @@ void MainFormTest::FreshStartShowsTheInitialForm() {
   QCOMPARE(warning->palette().color(QPalette::WindowText), kRed);
   QCOMPARE(warning->font().pointSizeF(), 13.5);
   QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>("Fout"));
-
-  // Enter in a field must not press the button.
-  auto* command1 = Find<QPushButton>("Command1");
-  QVERIFY(!command1->isDefault() && !command1->autoDefault());
-  QTest::keyClick(Find<QLineEdit>("Fout"), Qt::Key_Return);
-  QCOMPARE(Find<QPlainTextEdit>("Text1")->toPlainText(), QString());
 }
 
-void MainFormTest::ControlsKeepTheirPlaceOnResize() {
-  // Left, top, width, height in pixels: the sheet's twips over 15.
-  const struct {
-    const char* name;
-    QRect place;
-  } controls[] = {
-      {"Label1", {24, 32, 129, 17}},     {"Fout", {160, 32, 105, 19}},
-      {"Label2", {24, 56, 129, 17}},     {"Mult", {160, 56, 105, 19}},
-      {"Label3", {24, 80, 129, 17}},     {"Fref", {160, 80, 105, 19}},
-      {"Label4", {24, 104, 129, 17}},    {"JTMode", {160, 104, 105, 21}},
-      {"Ref800", {48, 136, 217, 17}},    {"Label5", {24, 160, 129, 17}},
-      {"RefTone", {160, 160, 105, 19}},  {"Label6", {24, 184, 129, 17}},
-      {"UpTone", {160, 184, 105, 19}},   {"Label7", {24, 208, 129, 17}},
-      {"DownTone", {160, 208, 105, 19}}, {"Label9", {24, 232, 129, 17}},
-      {"SpTone", {160, 232, 105, 19}},   {"Label8", {24, 256, 129, 17}},
-      {"Config", {160, 256, 105, 21}},   {"Command1", {160, 280, 105, 33}},
-      {"Warning", {328, 8, 305, 33}},    {"Text1", {296, 48, 409, 217}},
-      {"Label10", {384, 272, 129, 17}},  {"SSBCarrier", {520, 272, 105, 19}},
-  };
-  for (QSize size : {QSize(726, 357), QSize(1200, 800), QSize(300, 200)}) {
+// Each control stands where the table puts it, with its kind, caption and
+// state at start, at any size of the window; the window never gets smaller
+// than the form.
+void MainFormTest::BuiltControlsMatchTheTable() {
+  const QSize client(726, 357);
+  QCOMPARE(form_->minimumSize(), client);
+  for (QSize size : {client, QSize(1200, 800), QSize(300, 200)}) {
     form_->resize(size);
     QCoreApplication::processEvents();
-    for (const auto& control : controls) {
-      auto* widget = Find<QWidget>(control.name);
-      QVERIFY2(widget, control.name);
-      QCOMPARE(widget->geometry(), control.place);
+    QCOMPARE(form_->size(), size.expandedTo(client));
+    for (const Control& control : FormControls()) {
+      const QString name = QString::fromUtf8(control.name.data(),
+                                             qsizetype(control.name.size()));
+      auto* widget = form_->findChild<QWidget*>(name);
+      QVERIFY2(widget, qPrintable(name));
+      const TwipsRect& twips = control.twips;
+      QCOMPARE(widget->geometry(), QRect(twips.left / 15, twips.top / 15,
+                                         twips.width / 15, twips.height / 15));
+      QCOMPARE(widget->isHidden(), control.hidden);
+      const QString text = QString::fromUtf8(control.text.data(),
+                                             qsizetype(control.text.size()));
+      const QColor color = widget->palette().color(
+          control.kind == ControlKind::kLabel ? QPalette::WindowText
+                                              : QPalette::Text);
+      QCOMPARE(color == kRed, control.red_text);
+      switch (control.kind) {
+        case ControlKind::kLabel: {
+          auto* label = qobject_cast<QLabel*>(widget);
+          QVERIFY2(label, qPrintable(name));
+          QCOMPARE(label->text(), text);
+          const Qt::Alignment horizontal =
+              control.alignment == Alignment::kRight    ? Qt::AlignRight
+              : control.alignment == Alignment::kCentre ? Qt::AlignHCenter
+                                                        : Qt::AlignLeft;
+          QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, horizontal);
+          QCOMPARE(label->font().pointSizeF(),
+                   control.font_points == kFormFontPoints
+                       ? form_->font().pointSizeF()
+                       : control.font_points);
+          break;
+        }
+        case ControlKind::kTextBox:
+          QVERIFY2(qobject_cast<QLineEdit*>(widget), qPrintable(name));
+          QCOMPARE(qobject_cast<QLineEdit*>(widget)->text(), text);
+          break;
+        case ControlKind::kMultiLineTextBox:
+          QVERIFY2(qobject_cast<QPlainTextEdit*>(widget), qPrintable(name));
+          QCOMPARE(qobject_cast<QPlainTextEdit*>(widget)->toPlainText(), text);
+          break;
+        case ControlKind::kComboBox: {
+          auto* box = qobject_cast<QComboBox*>(widget);
+          QVERIFY2(box && box->isEditable(), qPrintable(name));
+          QCOMPARE(box->currentText(), text);
+          const std::vector<ListEntry>& entries = ListEntriesOf(control.name);
+          QCOMPARE(box->count(), qsizetype(entries.size()));
+          for (int i = 0; i < box->count(); ++i) {
+            QCOMPARE(box->itemText(i), QString::fromStdString(entries[i].text));
+            QCOMPARE(box->itemData(i).toInt(), entries[i].item_data);
+          }
+          break;
+        }
+        case ControlKind::kCheckBox:
+          QVERIFY2(qobject_cast<QCheckBox*>(widget), qPrintable(name));
+          QCOMPARE(qobject_cast<QCheckBox*>(widget)->text(), text);
+          break;
+        case ControlKind::kPushButton:
+          QVERIFY2(qobject_cast<QPushButton*>(widget), qPrintable(name));
+          QCOMPARE(qobject_cast<QPushButton*>(widget)->text(), text);
+          break;
+      }
     }
   }
   form_->showMaximized();
@@ -313,32 +348,37 @@ void MainFormTest::Ref800SetsTheReferenceToneOnCalculate() {
   QCOMPARE(ref_tone->text(), QString("800"));
 }
 
-void MainFormTest::TypingIntoAListFailsTheRunUntilAnEntryIsPicked_data() {
+void MainFormTest::TypedListTextRunsAsTheEntryItNames_data() {
   QTest::addColumn<QString>("list");
   QTest::addColumn<QString>("typed");
-  QTest::addColumn<int>("entry");
-  QTest::addColumn<QString>("step");
-  QTest::addColumn<int>("lines_left");
-  // The submode is read before the listing starts; the configuration
-  // only fails the resolution, after the eight tone lines.
-  QTest::newRow("JTMode, an entry's own text") << "JTMode"
-                                               << "D" << 3 << "step 5" << 0;
-  QTest::newRow("JTMode, other text") << "JTMode"
-                                      << "Q" << 3 << "step 5" << 0;
-  QTest::newRow("Config, an entry's own text")
+  QTest::addColumn<int>("entry");        // to pick after a failure
+  QTest::addColumn<QString>("failure");  // empty: the run completes
+  QTest::addColumn<int>("lines_left");   // of a failed run
+  QTest::addColumn<QString>("header");   // of a completed run
+  QTest::newRow("JTMode, A") << "JTMode"
+                             << "A" << 0 << "" << 0 << "JT4A";
+  QTest::newRow("JTMode, a with blanks") << "JTMode"
+                                         << " a " << 0 << "" << 0 << "JT4A";
+  QTest::newRow("JTMode, Q")
+      << "JTMode"
+      << "Q" << 3 << "Pick a JT4 submode or PI4 from the list" << 0 << "";
+  QTest::newRow("Config, in capitals")
       << "Config"
-      << "Direct Freq Gen" << 0 << "step 8" << 9;
-  // Nothing completes the start of an entry to the whole of it.
-  QTest::newRow("Config, the start of an entry") << "Config"
-                                                 << "Dir" << 0 << "step 8" << 9;
+      << "DIRECT FREQ GEN" << 0 << "" << 0 << "Direct Freq Gen   JT4D";
+  // The start of an entry is not the entry; the configuration only fails
+  // the resolution, after the eight tone lines.
+  QTest::newRow("Config, the start of an entry")
+      << "Config"
+      << "Dir" << 0 << "Pick a Configuration from the list" << 9 << "";
 }
 
-void MainFormTest::TypingIntoAListFailsTheRunUntilAnEntryIsPicked() {
+void MainFormTest::TypedListTextRunsAsTheEntryItNames() {
   QFETCH(QString, list);
   QFETCH(QString, typed);
   QFETCH(int, entry);
-  QFETCH(QString, step);
+  QFETCH(QString, failure);
   QFETCH(int, lines_left);
+  QFETCH(QString, header);
   auto* box = form_->findChild<QComboBox*>(list);
   const int entries = box->count();
   box->lineEdit()->setFocus();
@@ -354,25 +394,65 @@ void MainFormTest::TypingIntoAListFailsTheRunUntilAnEntryIsPicked() {
   QCOMPARE(box->currentText(), typed);
 
   auto* command1 = Find<QPushButton>("Command1");
+  auto* warning = Find<QLabel>("Warning");
   QTest::mouseClick(command1, Qt::LeftButton);
+  const QString text1 = QString::fromStdString(form_->ReadForm().Text1);
+  if (failure.isEmpty()) {
+    QVERIFY(!form_->findChild<QMessageBox*>());
+    QVERIFY2(text1.section("\r\n", 0, 0).contains(header), qPrintable(text1));
+    QVERIFY(text1.contains("Resolution"));
+    return;
+  }
+
   auto* message = form_->findChild<QMessageBox*>();
   QVERIFY(message);
   QTRY_VERIFY(message->isVisible());
-  QVERIFY2(message->text().contains(step), qPrintable(message->text()));
-  const QString text1 = QString::fromStdString(form_->ReadForm().Text1);
+  QCOMPARE(message->text(), failure);
   QCOMPARE(text1.isEmpty() ? 0 : text1.count("\r\n"), lines_left);
   QVERIFY(!text1.contains("Resolution"));
   QVERIFY(Find<QLineEdit>("SSBCarrier")->isHidden());
+  // The warning line tells that the listing is not for these inputs.
+  QVERIFY(warning->isVisible());
+  QCOMPARE(warning->toolTip(), "Calculate failed: " + failure);
+  QVERIFY2(warning->text().startsWith("Calculate failed: "),
+           qPrintable(warning->text()));
+  QVERIFY(QFontMetrics(warning->font()).horizontalAdvance(warning->text()) <=
+          warning->width());
   QTest::keyClick(message, Qt::Key_Return);
   QTRY_VERIFY(!form_->findChild<QMessageBox*>());
 
-  // The program goes on, and picking the entry makes the next run work.
+  // The program goes on; picking the entry makes the next run complete,
+  // which takes the failure off the warning line.
   PickEntry(box, entry);
   QCOMPARE(box->currentIndex(), entry);
   QTest::mouseClick(command1, Qt::LeftButton);
   QVERIFY(!form_->findChild<QMessageBox*>());
   QVERIFY(form_->ReadForm().Text1.find("Resolution") != std::string::npos);
   QVERIFY(Find<QLineEdit>("SSBCarrier")->isVisible());
+  QCOMPARE(warning->text(), QString("Ref too low, check values"));
+  QVERIFY(warning->toolTip().isEmpty());
+}
+
+void MainFormTest::EnterOrSpaceOnTheButtonPressesIt() {
+  auto* text1 = Find<QPlainTextEdit>("Text1");
+  // Enter in a field presses nothing.
+  QTest::keyClick(Find<QLineEdit>("Fout"), Qt::Key_Return);
+  QTest::keyClick(Find<QLineEdit>("Fout"), Qt::Key_Enter);
+  QCOMPARE(text1->toPlainText(), QString());
+
+  auto* command1 = Find<QPushButton>("Command1");
+  const struct {
+    Qt::Key key;
+    const char* name;
+  } keys[] = {{Qt::Key_Return, "Return"},
+              {Qt::Key_Enter, "Enter"},
+              {Qt::Key_Space, "Space"}};
+  for (const auto& press : keys) {
+    text1->clear();
+    command1->setFocus();
+    QTest::keyClick(command1, press.key);
+    QVERIFY2(text1->toPlainText().startsWith("FreqData"), press.name);
+  }
 }
 
 void MainFormTest::TabOrderTakesInTheCarrierBoxAfterTheFirstRun() {

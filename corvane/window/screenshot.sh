@@ -6,7 +6,8 @@
 #   corvane/window/screenshot.sh PROGRAM [OUT.png]
 #
 # PROGRAM is the corvane binary (for example build/corvane/corvane); the
-# picture goes to OUT.png, by default corvane.png beside PROGRAM. Installs
+# picture goes to OUT.png, by default corvane.png beside PROGRAM; the
+# display number is SCREENSHOT_DISPLAY when set. Installs
 # xvfb, x11-apps and imagemagick when they are missing.
 set -euo pipefail
 
@@ -29,9 +30,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
 
-# The first free display number from :90 up.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+# The display SCREENSHOT_DISPLAY names, else the first free one from :90 up.
+display=${SCREENSHOT_DISPLAY:-90}
+while [ -z "${SCREENSHOT_DISPLAY:-}" ] &&
+  { [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; }; do
   display=$((display + 1))
 done
 

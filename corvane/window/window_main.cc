@@ -1,9 +1,9 @@
-#include "corvane/window/window_main.h"
+#include "window/window_main.h"
 
 #include <QApplication>
 #include <QLocale>
 
-#include "corvane/window/main_form.h"
+#include "window/main_form.h"
 
 namespace corvane {
 

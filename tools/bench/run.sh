@@ -8,11 +8,14 @@
 #                a C program that only returns 0 (median of many runs);
 #   memory       /usr/bin/time: peak resident set of the same commands;
 #   window       start to first frame under Xvfb of corvane's window beside
-#                a bare Qt window built the same way (median), as seen by
-#                bench_first_frame through the X server's DAMAGE extension.
+#                a bare Qt window built the same way, empty and with one
+#                line of text (median); corvane's ratio is to the one
+#                line. bench_first_frame sees the frame through the X
+#                server's DAMAGE extension.
 #
 # Usage: tools/bench/run.sh [BUILD_DIR]        (default: build)
-# BENCH_RUNS, BENCH_FRAMES and BENCH_RSS_RUNS set the number of runs.
+# BENCH_RUNS, BENCH_FRAMES and BENCH_RSS_RUNS set the number of runs;
+# BENCH_DISPLAY the X display number for the window figures.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -139,13 +142,25 @@ row "corvane --print --fref 300" "$corvane_kib KiB" \
 echo
 echo "Window: start to first frame under Xvfb (median of $frames runs each)"
 mkdir -m 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-  3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
+# BENCH_DISPLAY names the display number to use; otherwise Xvfb picks a
+# free one.
+if [ -n "${BENCH_DISPLAY:-}" ]; then
+  Xvfb ":$BENCH_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  echo "$BENCH_DISPLAY" >"$work/display"
+  for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X$BENCH_DISPLAY" ] && break
+    sleep 0.05
+  done
+else
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$work/display" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+fi
 [ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
   XDG_RUNTIME_DIR="$work/runtime"
@@ -166,4 +181,5 @@ row "" "median" "ratio" "target"
 row "bare Qt window (bench_bare_window)" "$bare_ms ms" "" ""
 row "the same with one line of text" "$text_ms ms" \
   "$(ratio "$text_ms" "$bare_ms")" ""
-row "corvane" "$window_ms ms" "$(ratio "$window_ms" "$bare_ms")" "<= 1.5x"
+row "corvane" "$window_ms ms" "$(ratio "$window_ms" "$text_ms")" \
+  "<= 1.25x of one line"
