@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/listings.h"
+#include "tests/print_cases.h"
 
 namespace corvane {
 namespace {
@@ -49,28 +49,6 @@ Output RunCorvane(const std::string& args) {
   return output;
 }
 
-constexpr char kReverseHeaderAndZeroWords[] =
-    "FreqData                                ;Reverse DDS   JT4D   Ref "
-    "250.0MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 0  2320.0999414MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 1  2320.0999808MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 2  2320.1000201MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 3  2320.1000595MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 4  2320.1000000MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 5  2320.0991300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 6  2320.0995300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 7  2320.0997300MHz\r\n";
-
-constexpr char kHint[] = "Try 'corvane --help' for more information.\n";
-
-struct PrintCase {
-  const char* name;
-  const char* args;
-  std::string out;
-  std::string err;
-  int status;
-};
-
 class PrintTest : public testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintTest, WritesExactlyThis) {
@@ -81,51 +59,11 @@ TEST_P(PrintTest, WritesExactlyThis) {
   EXPECT_EQ(output.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, PrintTest,
-    testing::Values(
-        PrintCase{"Fref300", "--print --fref 300",
-                  std::string(kFref300Listing) + "\r\n",
-                  "SSB Carrier, Tuning Point 2320.09873\n", 0},
-        PrintCase{"EqualsForm", "--fout=2320.1 --fref=300 --mode=D --print",
-                  std::string(kFref300Listing) + "\r\n",
-                  "SSB Carrier, Tuning Point 2320.09873\n", 0},
-        PrintCase{"Default", "--print --config direct",
-                  std::string(kDefaultListing) + "\r\n",
-                  "Warning: Ref too low, check values\n"
-                  "SSB Carrier, Tuning Point 2320.09873\n",
-                  0},
-        PrintCase{"Reverse", "--print --config reverse",
-                  kReverseHeaderAndZeroWords,
-                  "Warning: Not Possible, check values\n"
-                  "corvane: the run failed at step 8 (resolution): Division "
-                  "by zero\n",
-                  1},
-        PrintCase{"MultZero", "--print --mult 0", "",
-                  "corvane: the run failed at step 3 (output frequency per "
-                  "multiplication): Division by zero\n",
-                  1},
-        PrintCase{"TypedMode", "--print --mode d", "",
-                  "corvane: the run failed at step 5 (tone plan): No submode "
-                  "selected\n",
-                  1},
-        PrintCase{"UnknownOption", "--print --bogus 1", "",
-                  std::string("corvane: unknown option '--bogus'\n") + kHint,
-                  2},
-        PrintCase{"MissingValue", "--print --fout", "",
-                  std::string("corvane: missing value for '--fout'\n") + kHint,
-                  2},
-        PrintCase{
-            "FlagWithValue", "--print --ref800=1", "",
-            std::string("corvane: no value allowed for '--ref800'\n") + kHint,
-            2},
-        PrintCase{"StrayArgument", "--print 300", "",
-                  std::string("corvane: unexpected argument '300'\n") + kHint,
-                  2},
-        PrintCase{"Version", "--version", "corvane 1.00\n", "", 0}),
-    [](const testing::TestParamInfo<PrintCase>& info) {
-      return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(CommandLines, PrintTest,
+                         testing::ValuesIn(PrintCases()),
+                         [](const testing::TestParamInfo<PrintCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(PrintTest, TicksRef800AndPicksTheSubmodeByItsText) {
   // Submode G around the 800 Hz reference: no warning, and the carrier
