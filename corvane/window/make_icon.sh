@@ -20,3 +20,18 @@ convert "$here/corvane.png" +dither "$here/corvane.xpm"
 # Named so as not to clash with the program's namespace.
 sed -i 's/^static const char \*corvane\[\]/static const char *const kFormIconXpm[]/' \
   "$here/corvane.xpm"
+
+# --- The Windows icon: corvane/win32/corvane.ico -------------------------
+# The program file's icon for Explorer and the window's frame, at the four
+# sizes Windows asks for: 16 and 32 (small and large icons at 96 dpi), 48
+# (Explorer's medium view) and 256 (large views and high-dpi screens). Each
+# size is drawn from the SVG itself, not scaled from another size.
+ico_parts=()
+for size in 16 32 48 256; do
+  part=$(mktemp --suffix=".png")
+  convert -background none -density $((96 * size / 32)) "$here/corvane.svg" \
+    -resize "${size}x${size}" -strip "PNG32:$part"
+  ico_parts+=("$part")
+done
+convert "${ico_parts[@]}" "$here/../win32/corvane.ico"
+rm -f "${ico_parts[@]}"
