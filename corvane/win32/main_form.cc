@@ -82,6 +82,18 @@ HFONT MakeFont(double points, UINT dpi) {
                      Widen(kFormFontFace).c_str());
 }
 
+// The width of `text` in `font`, in pixels.
+int TextWidth(HWND window, HFONT font, std::string_view text) {
+  HDC dc = GetDC(window);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const std::wstring wide = Widen(text);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old_font);
+  ReleaseDC(window, dc);
+  return static_cast<int>(size.cx);
+}
+
 struct WindowKind {
   const wchar_t* window_class;
   DWORD style;
@@ -202,10 +214,23 @@ void MainForm::CreateControls() {
   }
 }
 
+// Windows' own "MS Sans Serif" fits every caption at 8.25 points; a
+// stand-in, Wine's for one, may be wider, and the form's font then
+// shrinks a quarter point at a time until nothing is cut off.
 void MainForm::PlaceControls() {
+  constexpr double kSmallestPoints = 6.0;
+  for (double points = kFormFontPoints;; points -= 0.25) {
+    PlaceControlsWithFont(points);
+    if (points <= kSmallestPoints || CaptionsFit()) break;
+  }
+  FitWarningFont();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void MainForm::PlaceControlsWithFont(double points) {
   DeleteObject(form_font_);
   DeleteObject(warning_font_);
-  form_font_ = MakeFont(kFormFontPoints, dpi_);
+  form_font_ = MakeFont(points, dpi_);
   warning_font_ = MakeFont(kWarningFontPoints, dpi_);
   for (const ControlWindowEntry& entry : controls_) {
     const Control& control = *entry.control;
@@ -225,18 +250,76 @@ void MainForm::PlaceControls() {
     // closed height follows from the height of the field, so the field is
     // sized to give the closed height of the table.
     MoveWindow(entry.window, left, top, width, height * 8, TRUE);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The field height read back need not be the one set, so the steps
+    // go from the value set last.
+    auto field = static_cast<int>(SendMessageW(entry.window, CB_GETITEMHEIGHT,
+                                               static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
       RECT closed;
       GetWindowRect(entry.window, &closed);
       const int off = height - (closed.bottom - closed.top);
       if (off == 0) break;
-      const auto field = static_cast<int>(SendMessageW(
-          entry.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+      field += off;
       SendMessageW(entry.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                   field + off);
+                   field);
     }
   }
-  InvalidateRect(window_, nullptr, TRUE);
+}
+
+// The warning line keeps its 13.5 points for the run's warnings; a longer
+// line, a failure for one, gets a smaller size instead of being cut off.
+void MainForm::FitWarningFont() {
+  HWND warning = ControlWindow("Warning");
+  const std::string caption = WindowText(warning);
+  RECT box;
+  GetClientRect(warning, &box);
+  for (double points = kWarningFontPoints;; points -= 0.25) {
+    DeleteObject(warning_font_);
+    warning_font_ = MakeFont(points, dpi_);
+    if (points <= kFormFontPoints ||
+        TextWidth(warning, warning_font_, caption) <= box.right) {
+      break;
+    }
+  }
+  SendMessageW(warning, WM_SETFONT, reinterpret_cast<WPARAM>(warning_font_),
+               TRUE);
+}
+
+bool MainForm::CaptionsFit() const {
+  const auto width_of = [this](std::string_view text) {
+    return TextWidth(window_, form_font_, text);
+  };
+  bool fit = true;
+  for (const ControlWindowEntry& entry : controls_) {
+    const Control& control = *entry.control;
+    if (control.font_points != kFormFontPoints) continue;
+    RECT box;
+    GetClientRect(entry.window, &box);
+    int room = box.right;
+    if (control.kind == ControlKind::kCheckBox) {
+      room -=
+          GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+    }
+    if (control.kind == ControlKind::kComboBox) {
+      // The entries must fit the list's field.
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      GetComboBoxInfo(entry.window, &info);
+      GetClientRect(info.hwndItem, &box);
+      const LRESULT margins = SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+      room = box.right - LOWORD(margins) - HIWORD(margins);
+      for (const ListEntry& list_entry : ListEntriesOf(control.name)) {
+        fit = fit && width_of(list_entry.text) <= room;
+      }
+      continue;
+    }
+    if (control.kind == ControlKind::kLabel ||
+        control.kind == ControlKind::kCheckBox ||
+        control.kind == ControlKind::kPushButton) {
+      fit = fit && width_of(control.text) <= room;
+    }
+  }
+  return fit;
 }
 
 SIZE MainForm::FrameSize() const {
@@ -336,6 +419,7 @@ void MainForm::WriteForm(const Form& form) {
   SetTextIfChanged(ControlWindow("RefTone"), form.RefTone);
   SetTextIfChanged(ControlWindow("Text1"), form.Text1);
   SetTextIfChanged(ControlWindow("Warning"), form.Warning.caption);
+  FitWarningFont();
   show("Warning", form.Warning.visible);
   SetTextIfChanged(ControlWindow("SSBCarrier"), form.SSBCarrier.text);
   show("SSBCarrier", form.SSBCarrier.visible);

@@ -61,6 +61,10 @@ class MainForm {
   void CreateControls();
   // Positions and fonts for the window's dots per inch.
   void PlaceControls();
+  void PlaceControlsWithFont(double points);
+  // Whether every caption and list entry fits its box in the form's font.
+  bool CaptionsFit() const;
+  void FitWarningFont();
   SIZE FrameSize() const;
   ControlWindowEntry* Find(std::string_view name);
   const ControlWindowEntry* Find(std::string_view name) const;

@@ -31,6 +31,19 @@ std::string ClassOf(HWND window) {
   return text;
 }
 
+// The width of `text` in the control's own font, in pixels.
+int TextWidth(HWND control, std::string_view text) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(
+      dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring wide(text.begin(), text.end());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return static_cast<int>(size.cx);
+}
+
 bool Visible(HWND window) {
   return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
@@ -230,8 +243,17 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)),
                sizeof(font), &font);
     EXPECT_EQ(std::wstring(font.lfFaceName), L"MS Sans Serif");
-    // 8.25 and 13.5 points at 96 dots per inch.
-    EXPECT_EQ(font.lfHeight, control.name == "Warning" ? -18 : -11);
+    // 13.5 points at 96 dots per inch for the warning line, at most 8.25
+    // for the rest, smaller where a stand-in face would cut a caption off.
+    if (control.name == "Warning") {
+      EXPECT_EQ(font.lfHeight, -18);
+    } else {
+      EXPECT_GE(font.lfHeight, -11);
+      EXPECT_LE(font.lfHeight, -8);
+    }
+    if (control.kind == ControlKind::kLabel) {
+      EXPECT_LE(TextWidth(window, control.text), rect.right - rect.left);
+    }
 
     const std::vector<ListEntry>& entries = ListEntriesOf(control.name);
     if (control.kind == ControlKind::kComboBox) {
@@ -345,6 +367,10 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
   EXPECT_EQ(g_failure_box_text, "Calculate failed: No submode selected");
   EXPECT_TRUE(Visible(Window("Warning")));
   EXPECT_EQ(Text(Window("Warning")), "Calculate failed: No submode selected");
+  RECT warning;
+  GetClientRect(Window("Warning"), &warning);
+  EXPECT_LE(TextWidth(Window("Warning"), Text(Window("Warning"))),
+            warning.right);  // not cut off
 
   // Picked from the dropped list with the keyboard: with no entry
   // selected, the first Down selects the first entry, three more the
