@@ -7,9 +7,6 @@
 #include <io.h>
 #include <windows.h>
 
-// Only after windows.h, whose types it uses.
-#include <shellapi.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,9 +17,7 @@
 namespace {
 
 // The command line in UTF-8, the encoding of the form's texts.
-std::vector<std::string> Arguments() {
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+std::vector<std::string> Arguments(int count, wchar_t** wide) {
   std::vector<std::string> arguments;
   for (int k = 0; k < count; ++k) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, nullptr, 0,
@@ -33,7 +28,6 @@ std::vector<std::string> Arguments() {
     argument.resize(argument.size() - 1);  // the terminating NUL
     arguments.push_back(std::move(argument));
   }
-  LocalFree(wide);
   return arguments;
 }
 
@@ -58,8 +52,10 @@ void PrepareOutput() {
 
 }  // namespace
 
-int main() {
-  std::vector<std::string> arguments = Arguments();
+// wmain, with -municode: the C runtime splits the command line, as
+// CommandLineToArgvW would without loading shell32.
+int wmain(int wide_argc, wchar_t** wide_argv) {
+  std::vector<std::string> arguments = Arguments(wide_argc, wide_argv);
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
