@@ -28,8 +28,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line,
   HWND window = CreateWindowExW(
       0, L"BareWindow", L"JT4 / PI4  - 32 bit DDS Design Utility     ORSEL",
       WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-      frame.right - frame.left, frame.bottom - frame.top, NULL, NULL,
-      instance, NULL);
+      frame.right - frame.left, frame.bottom - frame.top, NULL, NULL, instance,
+      NULL);
   ShowWindow(window, show);
   UpdateWindow(window);
   MSG message;
