@@ -6,48 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/listings.h"
+#include "tests/print_cases.h"
 #include "tests/run_corvane.h"
 
 namespace corvane {
 namespace {
-
-constexpr char kReverseHeaderAndZeroWords[] =
-    "FreqData                                ;Reverse DDS   JT4D   Ref "
-    "250.0MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 0  2320.0999414MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 1  2320.0999808MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 2  2320.1000201MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 3  2320.1000595MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 4  2320.1000000MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 5  2320.0991300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 6  2320.0995300MHz\r\n"
-    "    de  0x00, 0x00, 0x00, 0x00    ;  Tone 7  2320.0997300MHz\r\n";
-
-constexpr char kHint[] = "Try 'corvane --help' for more information.\n";
-constexpr char kSsb[] = "SSB Carrier, Tuning Point 2320.09873\n";
-
-// Every tone's line when a range check set all eight words to 0.
-std::string EveryWordZero(const std::string& warning) {
-  std::string lines;
-  for (int tone = 0; tone < 8; ++tone) {
-    lines += "corvane: tone " + std::to_string(tone) +
-             " word set to 0: " + warning + "\n";
-  }
-  return lines;
-}
-
-std::string Usage(const std::string& line) { return line + "\n" + kHint; }
-
-struct PrintCase {
-  const char* name;
-  std::vector<std::string> args;
-  std::optional<std::string> out;  // unchecked when empty
-  std::string err;
-  int status;
-};
-
-void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
 
 class PrintTest : public testing::TestWithParam<PrintCase> {};
 
@@ -61,197 +24,23 @@ TEST_P(PrintTest, WritesExactlyThis) {
   EXPECT_EQ(run.status, c.status);
 }
 
-const std::string kFref300 = std::string(kFref300Listing) + "\r\n";
+INSTANTIATE_TEST_SUITE_P(ExitStatuses, PrintTest,
+                         testing::ValuesIn(ExitStatusCases()),
+                         [](const testing::TestParamInfo<PrintCase>& info) {
+                           return info.param.name;
+                         });
 
-INSTANTIATE_TEST_SUITE_P(
-    ExitStatuses, PrintTest,
-    testing::Values(
-        // 0: a listing to use as it is.
-        PrintCase{"Fref300", {"--print", "--fref", "300"}, kFref300, kSsb, 0},
-        PrintCase{"EqualsForm",
-                  {"--fout=2320.1", "--fref=300", "--mode=D", "--print"},
-                  kFref300,
-                  kSsb,
-                  0},
-        PrintCase{"BlanksAroundANumber",
-                  {"--print", "--fref", " 300 ", "--mult", "24  "},
-                  kFref300,
-                  kSsb,
-                  0},
-        PrintCase{"EndOfOptions",
-                  {"--print", "--fref", "300", "--"},
-                  kFref300,
-                  kSsb,
-                  0},
-        // 3: the run completed, but the listing needs a look.
-        PrintCase{"Defaults",
-                  {"--print"},
-                  std::string(kDefaultListing) + "\r\n",
-                  "Warning: Ref too low, check values\n" + std::string(kSsb) +
-                      EveryWordZero("Ref too low, check values"),
-                  3},
-        PrintCase{"FieldsNotWhollyNumbers",
-                  {"--print", "--fref", "300MHz", "--up-tone", "400Hz"},
-                  kFref300,
-                  std::string(kSsb) +
-                      "corvane: --fref \"300MHz\" was read as 300\n"
-                      "corvane: --up-tone \"400Hz\" was read as 400\n",
-                  3},
-        PrintCase{"CommaForPoint",
-                  {"--print", "--fref", "300", "--fout", "2320,1"},
-                  std::nullopt,
-                  "SSB Carrier, Tuning Point 2319.99873\n"
-                  "corvane: --fout \"2320,1\" was read as 2320\n",
-                  3},
-        PrintCase{"EmptyAndHexFields",
-                  {"--print", "--fref", "300", "--aux-tone", "", "--ref-tone",
-                   "0x10"},
-                  std::nullopt,
-                  "SSB Carrier, Tuning Point 2320.1\n"
-                  "corvane: --ref-tone \"0x10\" was read as 0\n"
-                  "corvane: --aux-tone \"\" was read as 0\n",
-                  3},
-        PrintCase{"TonesNotAboveZero",
-                  {"--print", "--fout", "0"},
-                  std::nullopt,
-                  "SSB Carrier, Tuning Point -0.00127\n"
-                  "corvane: tone 0 frequency is not above 0: -0.0000586 MHz "
-                  "(DDS -2.4418 Hz)\n"
-                  "corvane: tone 1 frequency is not above 0: -0.0000192 MHz "
-                  "(DDS -0.8012 Hz)\n"
-                  "corvane: tone 4 frequency is not above 0: 0.0 MHz (DDS 0.0 "
-                  "Hz)\n"
-                  "corvane: tone 5 frequency is not above 0: -0.00087 MHz "
-                  "(DDS -36.25 Hz)\n"
-                  "corvane: tone 6 frequency is not above 0: -0.00047 MHz "
-                  "(DDS -19.5833 Hz)\n"
-                  "corvane: tone 7 frequency is not above 0: -0.00027 MHz "
-                  "(DDS -11.25 Hz)\n",
-                  3},
-        // 1: the run failed.
-        PrintCase{"Reverse",
-                  {"--print", "--config", "reverse"},
-                  kReverseHeaderAndZeroWords,
-                  "Warning: Not Possible, check values\n" +
-                      EveryWordZero("Not Possible, check values") +
-                      "corvane: Reverse DDS is not possible here; lower the "
-                      "Master Reference (step 8, resolution: Division by "
-                      "zero)\n",
-                  1},
-        PrintCase{"MultZero",
-                  {"--print", "--mult", "0"},
-                  "",
-                  "corvane: RF Multiplication is 0; enter the multiplication "
-                  "factor (step 3, fout-per-mult: Division by zero)\n",
-                  1}),
-    [](const testing::TestParamInfo<PrintCase>& info) {
-      return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(ListValues, PrintTest,
+                         testing::ValuesIn(ListValueCases()),
+                         [](const testing::TestParamInfo<PrintCase>& info) {
+                           return info.param.name;
+                         });
 
-INSTANTIATE_TEST_SUITE_P(
-    ListValues, PrintTest,
-    testing::Values(
-        PrintCase{"LowerCaseMode",
-                  {"--print", "--fref", "300", "--mode", "d"},
-                  kFref300,
-                  kSsb,
-                  0},
-        PrintCase{"ConfigByAnyCaseOfItsNames",
-                  {"--print", "--fref", "300", "--config", "DIRECT"},
-                  kFref300,
-                  kSsb,
-                  0},
-        PrintCase{"ConfigByTheEntryText",
-                  {"--print", "--fref", "300", "--config", " direct freq gen"},
-                  kFref300,
-                  kSsb,
-                  0},
-        PrintCase{"UnknownMode",
-                  {"--print", "--mode", "Q"},
-                  "",
-                  Usage("corvane: --mode 'Q' names no submode; use A, B, C, "
-                        "D, E, F, G or PI4"),
-                  2},
-        PrintCase{"UnknownConfig",
-                  {"--print", "--config", "Reverse DDS x"},
-                  "",
-                  Usage("corvane: --config 'Reverse DDS x' names no "
-                        "configuration; use direct or reverse"),
-                  2},
-        PrintCase{"UnknownFormat",
-                  {"--print", "--format", "xml"},
-                  "",
-                  Usage("corvane: --format 'xml' names no format; use "
-                        "listing, asm, c or json"),
-                  2}),
-    [](const testing::TestParamInfo<PrintCase>& info) {
-      return info.param.name;
-    });
-
-INSTANTIATE_TEST_SUITE_P(
-    UsageErrors, PrintTest,
-    testing::Values(
-        PrintCase{"UnknownOption",
-                  {"--print", "--bogus", "1"},
-                  "",
-                  Usage("corvane: unknown option '--bogus'"),
-                  2},
-        PrintCase{"UnknownOptionWithoutPrint",
-                  {"--bogus=1"},
-                  "",
-                  Usage("corvane: unknown option '--bogus'"),
-                  2},
-        PrintCase{"OptionAfterEndOfOptions",
-                  {"--print", "--", "--fref", "300"},
-                  "",
-                  Usage("corvane: unexpected argument '--fref'"),
-                  2},
-        PrintCase{"MissingValue",
-                  {"--print", "--fout"},
-                  "",
-                  Usage("corvane: missing value for '--fout'"),
-                  2},
-        PrintCase{"FlagWithValue",
-                  {"--print", "--ref800=1"},
-                  "",
-                  Usage("corvane: no value allowed for '--ref800'"),
-                  2},
-        PrintCase{"HelpWithValue",
-                  {"--help=x"},
-                  "",
-                  Usage("corvane: no value allowed for '--help'"),
-                  2},
-        PrintCase{"VersionWithValue",
-                  {"--version=x"},
-                  "",
-                  Usage("corvane: no value allowed for '--version'"),
-                  2},
-        PrintCase{"LineEndInAValue",
-                  {"--print", "--config", "direct\n"},
-                  "",
-                  Usage("corvane: a control character in the value of "
-                        "'--config'"),
-                  2},
-        PrintCase{"CarriageReturnInAField",
-                  {"--print", "--fout=2320.1\r"},
-                  "",
-                  Usage("corvane: a control character in the value of "
-                        "'--fout'"),
-                  2},
-        PrintCase{"StrayArgument",
-                  {"--print", "300"},
-                  "",
-                  Usage("corvane: unexpected argument '300'"),
-                  2},
-        PrintCase{"OptionsWithoutPrint",
-                  {"--fout", "--print"},
-                  "",
-                  Usage("corvane: missing option '--print'"),
-                  2},
-        PrintCase{"Version", {"--version"}, "corvane 1.00\n", "", 0}),
-    [](const testing::TestParamInfo<PrintCase>& info) {
-      return info.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(UsageErrors, PrintTest,
+                         testing::ValuesIn(UsageErrorCases()),
+                         [](const testing::TestParamInfo<PrintCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(PrintTest, TicksRef800AndPicksTheSubmodeByItsText) {
   // Submode G around the 800 Hz reference: no warning, and the carrier

@@ -23,3 +23,24 @@ for size in 16 24 48 64 128 256; do
     -o "$here/icons/corvane-$size.png"
 done
 rsvg-convert -w 32 -h 32 "$here/corvane.svg" -o "$here/corvane.png"
+
+# --- The Windows icon: corvane/win32/corvane.ico -------------------------
+# The program file's icon for Explorer and the window's frame, at the four
+# sizes Windows asks for: 16 and 32 (small and large icons at 96 dpi), 48
+# (Explorer's medium view) and 256 (large views and high-dpi screens). Each
+# size is drawn from the SVG itself, not scaled from another size;
+# ImageMagick only joins the PNGs into one icon file.
+if ! command -v convert >/dev/null; then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends imagemagick
+fi
+ico_parts=()
+for size in 16 32 48 256; do
+  part=$(mktemp --suffix=".png")
+  rsvg-convert -w "$size" -h "$size" "$here/corvane.svg" -o "$part"
+  ico_parts+=("$part")
+done
+convert "${ico_parts[@]}" "$here/../win32/corvane.ico"
+rm -f "${ico_parts[@]}"

@@ -1,0 +1,92 @@
+// The corvane window for Windows, in the system's own controls. Like the
+// Qt window it holds no arithmetic: it builds its controls from the table
+// in corvane/core/controls.h, and Command1_Click copies the controls into
+// a corvane::Form, runs corvane::Calculate and copies the outcome back.
+#ifndef CORVANE_WIN32_MAIN_FORM_H_
+#define CORVANE_WIN32_MAIN_FORM_H_
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/form.h"
+
+namespace corvane {
+
+class MainForm {
+ public:
+  // Creates the window and its controls and runs Form_Load; the caller
+  // shows the window.
+  explicit MainForm(HINSTANCE instance);
+  ~MainForm();
+  MainForm(const MainForm&) = delete;
+  MainForm& operator=(const MainForm&) = delete;
+
+  HWND window() const { return window_; }
+  // The window of a control in the table, by its name.
+  HWND ControlWindow(std::string_view name) const;
+
+  // The controls as the Calculate run sees them, and the way back.
+  Form ReadForm() const;
+  void WriteForm(const Form& form);
+
+  // Hands one message of the thread's queue to the form: the form's own
+  // keys first (Tab, Enter on the button), then the dialog keys, then the
+  // usual translation and dispatch.
+  void DispatchFormMessage(MSG& message);
+
+ private:
+  struct ControlWindowEntry {
+    const Control* control;
+    HWND window;
+    bool red;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
+                                     LPARAM lparam);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam,
+                        LPARAM lparam);
+  void HandleCommand(int id, int code);
+  bool HandleFormKey(const MSG& message);
+
+  void CreateControls();
+  // Positions and fonts for the window's dots per inch.
+  void PlaceControls();
+  void PlaceControlsWithFont(double points);
+  // Whether every caption and list entry fits its box in the form's font.
+  bool CaptionsFit() const;
+  void FitWarningFont();
+  SIZE FrameSize() const;
+  ControlWindowEntry* Find(std::string_view name);
+  const ControlWindowEntry* Find(std::string_view name) const;
+  void SetRed(std::string_view name, bool red);
+  // Leaves a list with no selected entry once its field is typed into.
+  void DropListSelection(HWND combo);
+
+  void Form_Load();
+  void Fout_Change();
+  void Mult_Change();
+  void Fref_Change();
+  void Command1_Click();
+  void ReportFailure(const std::string& line);
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  UINT dpi_ = 96;
+  HFONT form_font_ = nullptr;
+  HFONT warning_font_ = nullptr;
+  // Change notifications come only once the form is built.
+  bool loaded_ = false;
+  std::vector<ControlWindowEntry> controls_;
+};
+
+// Creates the form, shows it and runs its message loop until the window
+// is closed; returns the exit status.
+int WindowMain(HINSTANCE instance, int show);
+
+}  // namespace corvane
+
+#endif  // CORVANE_WIN32_MAIN_FORM_H_

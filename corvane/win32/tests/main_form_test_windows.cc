@@ -1,0 +1,401 @@
+// The Windows window in-process, driven with real keyboard and mouse input
+// (SendInput) through the form's own message dispatch. Under Wine it needs
+// an X display; ./dev starts a virtual one.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/controls.h"
+#include "core/form.h"
+#include "tests/listings.h"
+#include "win32/main_form.h"
+
+namespace corvane {
+namespace {
+
+std::string Text(HWND window) {
+  wchar_t text[4096];
+  const int length = GetWindowTextW(window, text, 4096);
+  return std::string(text, text + length);  // the form's texts are ASCII
+}
+
+std::string ClassOf(HWND window) {
+  wchar_t name[64];
+  const int length = GetClassNameW(window, name, 64);
+  std::string text(name, name + length);
+  for (char& c : text) c = static_cast<char>(std::toupper(c));
+  return text;
+}
+
+// The width of `text` in the control's own font, in pixels.
+int TextWidth(HWND control, std::string_view text) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(
+      dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  const std::wstring wide(text.begin(), text.end());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return static_cast<int>(size.cx);
+}
+
+bool Visible(HWND window) {
+  return (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+const char* ExpectedClass(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kLabel:
+      return "STATIC";
+    case ControlKind::kTextBox:
+    case ControlKind::kMultiLineTextBox:
+      return "EDIT";
+    case ControlKind::kComboBox:
+      return "COMBOBOX";
+    case ControlKind::kCheckBox:
+    case ControlKind::kPushButton:
+      return "BUTTON";
+  }
+  return "";
+}
+
+// What the failure box said; the box is closed as soon as it shows.
+std::string g_failure_box_text;
+int g_failure_boxes = 0;
+
+BOOL CALLBACK ReadBoxText(HWND child, LPARAM) {
+  if (ClassOf(child) == "STATIC" && !Text(child).empty()) {
+    g_failure_box_text = Text(child);
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK CloseFailureBox(HWND window, LPARAM) {
+  if (ClassOf(window) != "#32770" || !IsWindowVisible(window)) return TRUE;
+  ++g_failure_boxes;
+  EnumChildWindows(window, ReadBoxText, 0);
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+// Runs inside the box's own message loop.
+void CALLBACK WatchForFailureBox(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CloseFailureBox, 0);
+}
+
+class MainFormTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HWND probe = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr,
+                                 nullptr, nullptr, nullptr);
+    if (probe == nullptr) {
+      GTEST_SKIP() << "no window can be made: under Wine this needs an X "
+                      "display in DISPLAY";
+    }
+    DestroyWindow(probe);
+    form_ = std::make_unique<MainForm>(GetModuleHandleW(nullptr));
+    ShowWindow(form_->window(), SW_SHOWNORMAL);
+    SetForegroundWindow(form_->window());
+    Pump();
+    g_failure_box_text.clear();
+    g_failure_boxes = 0;
+  }
+
+  void TearDown() override {
+    form_.reset();
+    Pump();
+  }
+
+  // Hands every message to the form until none has come for a while.
+  void Pump() {
+    for (int quiet = 0; quiet < 3;) {
+      MSG message;
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // Timers (the failure box watch, the caret, the system's own
+        // 0x118) tick on; their ticks are no news.
+        if (message.message != WM_TIMER && message.message != 0x118) {
+          quiet = 0;
+        }
+        if (message.message == WM_QUIT) continue;
+        if (form_ != nullptr) {
+          form_->DispatchFormMessage(message);
+        } else {
+          DispatchMessageW(&message);
+        }
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        ++quiet;
+      }
+    }
+  }
+
+  HWND Window(const char* name) const { return form_->ControlWindow(name); }
+
+  // The name of the control that has the focus; a list's field counts as
+  // the list.
+  std::string FocusName() const {
+    HWND focus = GetFocus();
+    for (const Control& control : FormControls()) {
+      HWND window = Window(std::string(control.name).c_str());
+      if (focus == window || (focus != nullptr && GetParent(focus) == window))
+        return std::string(control.name);
+    }
+    return "(none)";
+  }
+
+  void Send(std::vector<INPUT> inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump();
+  }
+
+  void Key(WORD key, bool shift = false) {
+    std::vector<INPUT> inputs;
+    const auto add = [&inputs](WORD vk, DWORD flags) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wVk = vk;
+      input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC));
+      input.ki.dwFlags = flags;
+      inputs.push_back(input);
+    };
+    if (shift) add(VK_SHIFT, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    if (shift) add(VK_SHIFT, KEYEVENTF_KEYUP);
+    Send(inputs);
+  }
+
+  void Type(const std::string& text) {
+    for (char c : text) {
+      const SHORT key = VkKeyScanW(static_cast<wchar_t>(c));
+      Key(LOBYTE(key), (HIBYTE(key) & 1) != 0);
+    }
+  }
+
+  void Click(HWND target) {
+    RECT rect;
+    GetWindowRect(target, &rect);
+    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    Send({down, up});
+  }
+
+  // Clicks Calculate while a timer closes the failure box, if one shows.
+  void ClickCalculate() {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForFailureBox);
+    Click(Window("Command1"));
+    Pump();
+    KillTimer(nullptr, timer);
+  }
+
+  // The text colour the form gives the control when it is drawn.
+  COLORREF TextColour(const char* name) {
+    HWND control = Window(name);
+    HDC dc = GetDC(control);
+    const bool edit = ClassOf(control) == "EDIT";
+    SendMessageW(form_->window(), edit ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC,
+                 reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(control));
+    const COLORREF colour = GetTextColor(dc);
+    ReleaseDC(control, dc);
+    return colour;
+  }
+
+  std::unique_ptr<MainForm> form_;
+};
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
+  ASSERT_EQ(Text(form_->window()), kFormCaption);
+  RECT client;
+  GetClientRect(form_->window(), &client);
+  EXPECT_EQ(client.right, kClientWidthTwips / kTwipsPerPixel);
+  EXPECT_EQ(client.bottom, kClientHeightTwips / kTwipsPerPixel);
+
+  for (const Control& control : FormControls()) {
+    const std::string name(control.name);
+    SCOPED_TRACE(name);
+    HWND window = Window(name.c_str());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ClassOf(window), ExpectedClass(control.kind));
+    EXPECT_EQ(Text(window), control.text);
+    EXPECT_EQ(Visible(window), !control.hidden);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    MapWindowPoints(nullptr, form_->window(), reinterpret_cast<POINT*>(&rect),
+                    2);
+    EXPECT_EQ(rect.left, control.twips.left / kTwipsPerPixel);
+    EXPECT_EQ(rect.top, control.twips.top / kTwipsPerPixel);
+    EXPECT_EQ(rect.right - rect.left, control.twips.width / kTwipsPerPixel);
+    EXPECT_EQ(rect.bottom - rect.top, control.twips.height / kTwipsPerPixel);
+    EXPECT_EQ(TextColour(name.c_str()) == kRed, control.red_text);
+
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)),
+               sizeof(font), &font);
+    EXPECT_EQ(std::wstring(font.lfFaceName), L"MS Sans Serif");
+    // 13.5 points at 96 dots per inch for the warning line, at most 8.25
+    // for the rest, smaller where a stand-in face would cut a caption off.
+    if (control.name == "Warning") {
+      EXPECT_EQ(font.lfHeight, -18);
+    } else {
+      EXPECT_GE(font.lfHeight, -11);
+      EXPECT_LE(font.lfHeight, -8);
+    }
+    if (control.kind == ControlKind::kLabel) {
+      EXPECT_LE(TextWidth(window, control.text), rect.right - rect.left);
+    }
+
+    const std::vector<ListEntry>& entries = ListEntriesOf(control.name);
+    if (control.kind == ControlKind::kComboBox) {
+      ASSERT_EQ(SendMessageW(window, CB_GETCOUNT, 0, 0),
+                static_cast<LRESULT>(entries.size()));
+      for (std::size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(SendMessageW(window, CB_GETITEMDATA, k, 0),
+                  entries[k].item_data);
+      }
+    }
+  }
+  const Form shown = form_->ReadForm();
+  EXPECT_EQ(shown.JTMode.list_index, 3);
+  EXPECT_EQ(shown.Config.list_index, 0);
+  EXPECT_EQ(shown.JTMode.entries.size(), JTModeEntries().size());
+  EXPECT_EQ(shown.Config.entries[1].text, "Reverse DDS");
+  // Text1 wraps and has no scroll bars; Calculate is no default button.
+  const LONG text1 = GetWindowLongW(Window("Text1"), GWL_STYLE);
+  EXPECT_TRUE(text1 & ES_MULTILINE);
+  EXPECT_FALSE(text1 & (WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL));
+  EXPECT_EQ(GetWindowLongW(Window("Command1"), GWL_STYLE) & BS_TYPEMASK,
+            BS_PUSHBUTTON);
+  EXPECT_EQ(FocusName(), "Fout");
+}
+
+TEST_F(MainFormTest, AnEditTurnsThatBoxBlackAndEnterCalculatesNothing) {
+  SetFocus(Window("Mult"));
+  Key(VK_END);
+  Type("5");
+  Key(VK_BACK);
+  EXPECT_EQ(Text(Window("Mult")), "24");
+  EXPECT_NE(TextColour("Mult"), kRed);
+  EXPECT_EQ(TextColour("Fout"), kRed);
+  EXPECT_EQ(TextColour("Fref"), kRed);
+  SetFocus(Window("RefTone"));
+  Type("0");
+  EXPECT_NE(TextColour("RefTone"), kRed);
+
+  SetFocus(Window("Fout"));
+  Key(VK_RETURN);
+  EXPECT_EQ(Text(Window("Text1")), "");
+  EXPECT_EQ(g_failure_boxes, 0);
+}
+
+TEST_F(MainFormTest, TabFollowsTheFocusOrderPastHiddenControls) {
+  const auto walk = [this] {
+    std::vector<std::string> seen;
+    SetFocus(Window("Fout"));
+    for (std::size_t k = 0; k < FocusOrder().size(); ++k) {
+      seen.push_back(FocusName());
+      Key(VK_TAB);
+    }
+    return seen;
+  };
+  std::vector<std::string> expected;
+  for (std::string_view name : FocusOrder()) {
+    if (name != "SSBCarrier") expected.emplace_back(name);
+  }
+  expected.push_back("Fout");  // round again
+  EXPECT_EQ(walk(), expected);
+
+  ClickCalculate();
+  ASSERT_TRUE(Visible(Window("SSBCarrier")));
+  const std::vector<std::string_view> order = FocusOrder();
+  expected.assign(order.begin(), order.end());
+  EXPECT_EQ(walk(), expected);
+}
+
+TEST_F(MainFormTest, TypedReferenceAndAClickGiveTheListing) {
+  SetFocus(Window("Mult"));
+  Key(VK_TAB);  // into Fref, its text selected
+  Type("300");
+  ASSERT_EQ(Text(Window("Fref")), "300");
+  ClickCalculate();
+  EXPECT_EQ(Text(Window("Text1")), kFref300Listing);
+  EXPECT_FALSE(Visible(Window("Warning")));
+  EXPECT_TRUE(Visible(Window("Label10")));
+  EXPECT_TRUE(Visible(Window("SSBCarrier")));
+  EXPECT_EQ(Text(Window("SSBCarrier")), "2320.09873");
+  EXPECT_EQ(g_failure_boxes, 0);
+}
+
+TEST_F(MainFormTest, SpaceAndEnterOnTheButtonCalculate) {
+  for (WORD key : {VK_SPACE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    SetWindowTextW(Window("Text1"), L"");
+    SetFocus(Window("Command1"));
+    Key(key);
+    EXPECT_EQ(Text(Window("Text1")), kDefaultListing);
+    EXPECT_TRUE(Visible(Window("Warning")));
+    EXPECT_EQ(Text(Window("Warning")), "Ref too low, check values");
+  }
+}
+
+TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
+  SetFocus(Window("Fref"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("300");
+  SetFocus(Window("JTMode"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Type("Q");
+  EXPECT_EQ(Text(Window("JTMode")), "Q");
+  EXPECT_EQ(SendMessageW(Window("JTMode"), CB_GETCURSEL, 0, 0), CB_ERR);
+
+  ClickCalculate();
+  EXPECT_EQ(g_failure_boxes, 1);
+  EXPECT_EQ(g_failure_box_text, "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  EXPECT_TRUE(Visible(Window("Warning")));
+  EXPECT_EQ(Text(Window("Warning")), "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  RECT warning;
+  GetClientRect(Window("Warning"), &warning);
+  EXPECT_LE(TextWidth(Window("Warning"), Text(Window("Warning"))),
+            warning.right);  // not cut off
+
+  // Picked from the dropped list with the keyboard: with no entry
+  // selected, the first Down selects the first entry, three more the
+  // fourth.
+  SetFocus(Window("JTMode"));
+  Key(VK_F4);
+  for (int k = 0; k < 4; ++k) Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_EQ(SendMessageW(Window("JTMode"), CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(Text(Window("JTMode")), "D");
+  ClickCalculate();
+  EXPECT_EQ(g_failure_boxes, 1);
+  EXPECT_EQ(Text(Window("Text1")), kFref300Listing);
+  EXPECT_FALSE(Visible(Window("Warning")));
+}
+
+TEST_F(MainFormTest, NeverSmallerThanTheForm) {
+  SetWindowPos(form_->window(), nullptr, 0, 0, 100, 100,
+               SWP_NOMOVE | SWP_NOZORDER);
+  Pump();
+  RECT client;
+  GetClientRect(form_->window(), &client);
+  EXPECT_GE(client.right, kClientWidthTwips / kTwipsPerPixel);
+  EXPECT_GE(client.bottom, kClientHeightTwips / kTwipsPerPixel);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,155 @@
+// corvane.com and corvane.exe with --print, run as Windows runs them, with
+// standard output and standard error in files: the same command lines and
+// the same bytes as on Linux, CR LF kept as it is.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/print_cases.h"
+
+namespace corvane {
+namespace {
+
+// The programs lie beside the test, or in CORVANE_PROGRAM_DIR when set (the
+// unpacked zip).
+std::wstring ProgramFolder() {
+  wchar_t folder[MAX_PATH];
+  const DWORD length =
+      GetEnvironmentVariableW(L"CORVANE_PROGRAM_DIR", folder, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return std::wstring(folder) + L"\\";
+  GetModuleFileNameW(nullptr, folder, MAX_PATH);
+  std::wstring path(folder);
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring Widen(const std::string& text) {
+  return std::wstring(text.begin(), text.end());  // the cases are ASCII
+}
+
+// One argument as the C runtime's command-line parser reads it back:
+// quoted when it is empty or holds a blank, backslashes before a quote
+// doubled.
+std::wstring Quote(const std::string& arg) {
+  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+    return Widen(arg);
+  }
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += static_cast<wchar_t>(c);
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+// A scratch file that the started program inherits as an output.
+struct OutputFile {
+  explicit OutputFile(const wchar_t* suffix) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    path = std::wstring(folder) + L"corvane_print_" +
+           std::to_wstring(GetCurrentProcessId()) + suffix;
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    handle = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  }
+  ~OutputFile() {
+    CloseHandle(handle);
+    DeleteFileW(path.c_str());
+  }
+  std::string Read() const {
+    std::string content(GetFileSize(handle, nullptr), '\0');
+    SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
+    DWORD read = 0;
+    ReadFile(handle, content.data(), static_cast<DWORD>(content.size()), &read,
+             nullptr);
+    content.resize(read);
+    return content;
+  }
+  std::wstring path;
+  HANDLE handle;
+};
+
+struct Output {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+Output RunProgram(const std::wstring& program,
+                  const std::vector<std::string>& args) {
+  OutputFile out(L".out");
+  OutputFile err(L".err");
+  std::wstring command_line = L"\"" + ProgramFolder() + program + L"\"";
+  for (const std::string& arg : args) command_line += L" " + Quote(arg);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = out.handle;
+  startup.hStdError = err.handle;
+  PROCESS_INFORMATION process{};
+  Output output;
+  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
+    ADD_FAILURE() << "cannot start "
+                  << std::string(command_line.begin(), command_line.end());
+    return output;
+  }
+  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    ADD_FAILURE() << "no end within 20 seconds";
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  output.status = static_cast<int>(status);
+  output.out = out.Read();
+  output.err = err.Read();
+  return output;
+}
+
+class WindowsPrintTest
+    : public testing::TestWithParam<std::tuple<PrintCase, const wchar_t*>> {};
+
+TEST_P(WindowsPrintTest, WritesExactlyWhatLinuxWrites) {
+  const auto& [c, program] = GetParam();
+  const Output output = RunProgram(program, c.args);
+  if (c.out) {
+    EXPECT_EQ(output.out, *c.out);
+  }
+  EXPECT_EQ(output.err, c.err);
+  EXPECT_EQ(output.status, c.status);
+}
+
+std::vector<PrintCase> AllCases() {
+  std::vector<PrintCase> cases = ExitStatusCases();
+  for (auto more : {ListValueCases(), UsageErrorCases()}) {
+    cases.insert(cases.end(), more.begin(), more.end());
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, WindowsPrintTest,
+                         testing::Combine(testing::ValuesIn(AllCases()),
+                                          testing::Values(L"corvane.com",
+                                                          L"corvane.exe")),
+                         [](const auto& info) {
+                           const std::wstring program = std::get<1>(info.param);
+                           return std::string(std::get<0>(info.param).name) +
+                                  (program == L"corvane.com" ? "_com" : "_exe");
+                         });
+
+}  // namespace
+}  // namespace corvane
