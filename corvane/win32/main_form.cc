@@ -107,7 +107,10 @@ WindowKind KindOf(const Control& control) {
       DWORD align = control.alignment == Alignment::kRight    ? SS_RIGHT
                     : control.alignment == Alignment::kCentre ? SS_CENTER
                                                               : SS_LEFT;
-      return {L"STATIC", align | SS_NOPREFIX, 0};
+      // A caption wider than its box, such as a long failure on the
+      // warning line, ends in an ellipsis instead of being cut off; the
+      // failure box shows it whole.
+      return {L"STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, 0};
     }
     case ControlKind::kTextBox:
       return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
@@ -263,7 +266,8 @@ void MainForm::PlaceControlsWithFont(double points) {
 }
 
 // The warning line keeps its 13.5 points for the run's warnings; a longer
-// line, a failure for one, gets a smaller size instead of being cut off.
+// line, a failure for one, gets a smaller size, down to the form's, before
+// it ends in an ellipsis.
 void MainForm::FitWarningFont() {
   HWND warning = ControlWindow("Warning");
   const std::string caption = WindowText(warning);

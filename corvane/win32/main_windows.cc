@@ -61,15 +61,11 @@ int wmain(int wide_argc, wchar_t** wide_argv) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(arguments.size());
 
-  if (corvane::IsPrintCommand(argc, argv.data())) {
+  // The window takes no options; "--" alone only ends them.
+  const bool window = argc == 1 || (argc == 2 && arguments[1] == "--");
+  if (!window) {
     PrepareOutput();
     return corvane::PrintMain(argc, argv.data());
-  }
-  // Options without --print were meant for it; the window takes none.
-  if (argc > 1) {
-    PrepareOutput();
-    corvane::PrintUsage(stderr);
-    return 2;
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);

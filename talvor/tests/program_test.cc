@@ -155,7 +155,9 @@ TEST_P(OptionTest, AnswersAndWritesNothing) {
   RunResult result = Run(Args(c.args));
   ASSERT_FALSE(result.timed_out);
   EXPECT_TRUE(result.output.starts_with(c.output_start)) << result.output;
-  if (c.whole) EXPECT_EQ(result.output, c.output_start);
+  if (c.whole) {
+    EXPECT_EQ(result.output, c.output_start);
+  }
   EXPECT_EQ(result.output.find("Generate PI4"), std::string::npos);
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(result.exit_status, 0);

@@ -364,13 +364,18 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
 
   ClickCalculate();
   EXPECT_EQ(g_failure_boxes, 1);
-  EXPECT_EQ(g_failure_box_text, "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  EXPECT_EQ(g_failure_box_text,
+            "Calculate failed: Pick a JT4 submode or PI4 from the list");
   EXPECT_TRUE(Visible(Window("Warning")));
-  EXPECT_EQ(Text(Window("Warning")), "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  EXPECT_EQ(Text(Window("Warning")),
+            "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  // Too long for the line even at the form's size, so it ends in an
+  // ellipsis rather than being cut off; the box above has it whole.
   RECT warning;
   GetClientRect(Window("Warning"), &warning);
-  EXPECT_LE(TextWidth(Window("Warning"), Text(Window("Warning"))),
-            warning.right);  // not cut off
+  EXPECT_GT(TextWidth(Window("Warning"), Text(Window("Warning"))),
+            warning.right);
+  EXPECT_NE(GetWindowLongW(Window("Warning"), GWL_STYLE) & SS_ENDELLIPSIS, 0);
 
   // Picked from the dropped list with the keyboard: with no entry
   // selected, the first Down selects the first entry, three more the
