@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/interleaver.h"
 #include "core/message.h"
+#include "core/symbol_formats.h"
 #include "core/symbol_include.h"
 #include "platform/console.h"
 #include "platform/include_file.h"
@@ -41,31 +42,63 @@ void ReportFailure(Console& console, const std::string& text) {
 // The exit status once the report is out: a report that could not be
 // written makes a run fail, and its line says whether the file was
 // written all the same.
-int ExitStatus(const Console& console, int status, bool file_written) {
+int ExitStatus(const Console& console, int status, const std::string& written) {
   if (console.output_error == 0) return status;
   WriteError(std::string("Could not write the report: ") +
              std::strerror(console.output_error) +
-             (file_written ? "; PI4SYMBS.INC was written" : ""));
+             (written.empty() ? "" : "; " + written + " was written"));
   return 1;
 }
 
-int Cancel(Console& console, int status) {
-  ReportFailure(console, "Cancelled; PI4SYMBS.INC not written");
+int Cancel(Console& console, int status, const std::string& name) {
+  ReportFailure(console, "Cancelled; " + name + " not written");
   CloseConsole(console);
-  return ExitStatus(console, status, false);
+  return ExitStatus(console, status, "");
+}
+
+// A mistake in the options: what is wrong, where to look, and nothing
+// written, so that a script stops before a beacon gets a file it did not
+// ask for.
+int UsageError(Console& console, const std::string& error) {
+  WriteError(error);
+  WriteError("Try 'talvor --help' for more information.");
+  CloseConsole(console);
+  return 2;
+}
+
+// "--output -": the file's content alone goes to standard output, for a
+// pipe or a build rule; no report, no key wait.
+int WriteToStandardOutput(Console& console, const Command& command) {
+  PackedValue value =
+      PackMessage(NormaliseMessage(MessageCharacters(command.message)));
+  ChannelSymbols symbols = MergeSync(Interleave(ConvolutionalEncode(value)));
+  console.colour = false;
+  Write(console,
+        FormatSymbolFile(command.format, command.address, UnpackMessage(value),
+                         value, symbols, PackSymbolBytes(symbols)));
+  CloseConsole(console);
+  if (console.output_error == 0) return 0;
+  WriteError(std::string("Could not write standard output: ") +
+             std::strerror(console.output_error));
+  return 1;
 }
 
 int Run(int argc, const char* const* argv) {
   Console console = OpenConsole();
   GuardSignals();
   Command command = ParseCommandTail(ReadCommandTail(argc, argv));
+  if (command.action == CommandAction::kUsageError) {
+    return UsageError(console, command.error);
+  }
   if (command.action != CommandAction::kRun) {
     Write(console, command.action == CommandAction::kHelp
                        ? UsageText
                        : std::string(VersionText) + "\r\n");
     CloseConsole(console);
-    return ExitStatus(console, 0, false);
+    return ExitStatus(console, 0, "");
   }
+  if (command.output == "-") return WriteToStandardOutput(console, command);
+  const std::string& name = command.output;
 
   LineEnd(console, 3);
   SetColour(console, kNormal);
@@ -74,18 +107,18 @@ int Run(int argc, const char* const* argv) {
 
   // The command tail, else the prompt; an empty line stands for the
   // default message, but input that gives no line is no message at all.
-  std::string raw = command.message;
+  std::string raw = MessageCharacters(command.message);
   if (raw.empty()) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
     if (typed.outcome == PromptResult::Outcome::kCancelled) {
-      return Cancel(console, typed.exit_status);
+      return Cancel(console, typed.exit_status, name);
     }
     if (typed.outcome == PromptResult::Outcome::kFailed) {
       // Nothing is sent and nothing written: the beacon keeps its file.
       ReportFailure(console, "Could not read the message: " + typed.reason);
       CloseConsole(console);
-      return ExitStatus(console, 1, false);
+      return ExitStatus(console, 1, "");
     }
     raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
@@ -132,28 +165,33 @@ int Run(int argc, const char* const* argv) {
 
   // From the write on, Ctrl+C no longer cancels: the file is replaced
   // whole or not at all.
-  if (!StopCancelling()) return Cancel(console, 130);
+  if (!StopCancelling()) return Cancel(console, 130, name);
   SetColour(console, kHeading);
   Write(console, "Packed Hex for export to PIC assembly");
   SetColour(console, kNormal);
+  SymbolBytes bytes = PackSymbolBytes(symbols);
   std::string failure =
-      WriteSymbolInclude(decoded, PackSymbolBytes(symbols), console);
+      WriteSymbolInclude(decoded, bytes, name,
+                         FormatSymbolFile(command.format, command.address,
+                                          decoded, value, symbols, bytes),
+                         console);
   LineEnd(console, 2);
 
   if (failure.empty()) {
     SetColour(console, kNotice);
     Write(console,
-          "Symbols left justified packed four per byte in file  PI4SYMBS.INC");
+          "Symbols left justified packed four per byte in file  " + name);
     LineEnd(console);
     SetColour(console, kNormal);
   } else {
-    ReportFailure(console, "Could not write PI4SYMBS.INC: " + failure);
+    ReportFailure(console, "Could not write " + name + ": " + failure);
   }
   Write(console, "Any key to finish...");
   LineEnd(console);
   CloseConsole(console);
   WaitForKey(console);
-  return ExitStatus(console, failure.empty() ? 0 : 1, failure.empty());
+  return ExitStatus(console, failure.empty() ? 0 : 1,
+                    failure.empty() ? name : "");
 }
 
 }  // namespace

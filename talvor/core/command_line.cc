@@ -1,17 +1,198 @@
 #include "core/command_line.h"
 
+#include <optional>
+
 namespace talvor {
+namespace {
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+void SkipSpaces(std::string_view& text) {
+  size_t start = text.find_first_not_of(' ');
+  text.remove_prefix(start == std::string_view::npos ? text.size() : start);
+}
+
+// Takes the next word off `text`: up to the next space, or, when it begins
+// with a double quote, what stands between it and the next one.
+std::optional<std::string> TakeWord(std::string_view& text) {
+  if (text.starts_with('"')) {
+    size_t close = text.find('"', 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    if (close + 1 < text.size() && text[close + 1] != ' ') return std::nullopt;
+    std::string word(text.substr(1, close - 1));
+    text.remove_prefix(close + 1);
+    return word;
+  }
+  std::string word(text.substr(0, text.find(' ')));
+  text.remove_prefix(word.size());
+  return word;
+}
+
+std::string_view OptionName(std::string_view word) {
+  return word.substr(0, word.find('='));
+}
+
+std::optional<SymbolFormat> ReadFormat(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "inc") return SymbolFormat::kInclude;
+  if (lower == "c") return SymbolFormat::kHeader;
+  if (lower == "hex") return SymbolFormat::kIntelHex;
+  if (lower == "json") return SymbolFormat::kJson;
+  return std::nullopt;
+}
+
+// Decimal, or hexadecimal after "0x"; nothing else, no sign.
+std::optional<uint16_t> ReadAddress(std::string_view value) {
+  unsigned base = 10;
+  if (value.starts_with("0x") || value.starts_with("0X")) {
+    base = 16;
+    value.remove_prefix(2);
+  }
+  if (value.empty()) return std::nullopt;
+  uint32_t address = 0;
+  for (char c : value) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    if (digit < 0) return std::nullopt;
+    address = address * base + static_cast<uint32_t>(digit);
+    if (address > MaxHexAddress) return std::nullopt;
+  }
+  return static_cast<uint16_t>(address);
+}
+
+Command Answer(CommandAction action) {
+  Command command;
+  command.action = action;
+  return command;
+}
+
+Command UsageError(std::string error) {
+  Command command;
+  command.action = CommandAction::kUsageError;
+  command.error = "talvor: " + error;
+  return command;
+}
+
+}  // namespace
+
+bool TakesValue(std::string_view word) {
+  word = OptionName(word);
+  return word == "--format" || word == "--output" || word == "--address";
+}
+
+std::string DefaultOutputName(SymbolFormat format) {
+  switch (format) {
+    case SymbolFormat::kHeader:
+      return "pi4_symbols.h";
+    case SymbolFormat::kIntelHex:
+      return "pi4_symbols.hex";
+    case SymbolFormat::kJson:
+      return "pi4_symbols.json";
+    case SymbolFormat::kInclude:
+      break;
+  }
+  return "PI4SYMBS.INC";
+}
+
+SymbolFormat FormatOfName(std::string_view name) {
+  size_t dot = name.rfind('.');
+  size_t slash = name.find_last_of("/\\");
+  if (dot == std::string_view::npos ||
+      (slash != std::string_view::npos && slash > dot)) {
+    return SymbolFormat::kInclude;
+  }
+  const std::string extension = Lower(name.substr(dot + 1));
+  if (extension == "h") return SymbolFormat::kHeader;
+  if (extension == "hex") return SymbolFormat::kIntelHex;
+  if (extension == "json") return SymbolFormat::kJson;
+  return SymbolFormat::kInclude;
+}
 
 Command ParseCommandTail(std::string_view tail) {
-  if (tail == "--help" || tail == "-h") return {CommandAction::kHelp, ""};
-  if (tail == "--version") return {CommandAction::kVersion, ""};
+  if (tail == "--help" || tail == "-h") return Answer(CommandAction::kHelp);
+  if (tail == "--version") return Answer(CommandAction::kVersion);
   std::string_view first_word = tail.substr(0, tail.find(' '));
   if (first_word == "--") {
     tail.remove_prefix(first_word.size());
-    size_t text = tail.find_first_not_of(' ');
-    tail.remove_prefix(text == std::string_view::npos ? tail.size() : text);
+    SkipSpaces(tail);
   }
-  return {CommandAction::kRun, std::string(tail)};
+  if (!TakesValue(first_word)) {
+    Command command;
+    command.message = std::string(tail);
+    return command;
+  }
+
+  std::optional<SymbolFormat> format;
+  std::optional<std::string> output;
+  std::optional<uint16_t> address;
+  while (true) {
+    SkipSpaces(tail);
+    if (!tail.starts_with('-')) break;  // the message, or nothing
+    std::string_view word = tail.substr(0, tail.find(' '));
+    if (word == "--") {
+      tail.remove_prefix(word.size());
+      SkipSpaces(tail);
+      break;
+    }
+    if (word == "--help" || word == "-h") return Answer(CommandAction::kHelp);
+    if (word == "--version") return Answer(CommandAction::kVersion);
+    const std::string name(OptionName(word));
+    if (!TakesValue(name)) {
+      return UsageError("unknown option '" + std::string(word) + "'");
+    }
+    tail.remove_prefix(name.size());
+    if (tail.starts_with('=')) {
+      tail.remove_prefix(1);
+    } else {
+      SkipSpaces(tail);
+    }
+    std::optional<std::string> value = TakeWord(tail);
+    if (!value) return UsageError("unfinished quotes after " + name);
+    if (value->empty()) return UsageError(name + " needs a value");
+    if ((name == "--format" && format) || (name == "--output" && output) ||
+        (name == "--address" && address)) {
+      return UsageError(name + " is given twice");
+    }
+    if (name == "--format") {
+      format = ReadFormat(*value);
+      if (!format) {
+        return UsageError("--format must be inc, c, hex or json, not '" +
+                          *value + "'");
+      }
+    } else if (name == "--output") {
+      output = *value;
+    } else {
+      address = ReadAddress(*value);
+      if (!address) {
+        return UsageError("--address must be 0 to 65499 (0xFFDB), not '" +
+                          *value + "'");
+      }
+    }
+  }
+
+  if (output == "-" && tail.empty()) {
+    return UsageError("--output - needs the message on the command line");
+  }
+  Command command;
+  command.message = std::string(tail);
+  command.format =
+      format ? *format : (output ? FormatOfName(*output) : command.format);
+  command.output = output ? *output : DefaultOutputName(command.format);
+  if (address) {
+    if (command.format != SymbolFormat::kIntelHex) {
+      return UsageError("--address is only for the hex format");
+    }
+    command.address = *address;
+  }
+  return command;
 }
 
 }  // namespace talvor

@@ -2,6 +2,7 @@
 #define TALVOR_CORE_COMMAND_LINE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,34 +11,70 @@ namespace talvor {
 inline constexpr std::string_view VersionText = "talvor 1.00";
 inline constexpr std::string_view UsageText =
     "Usage: talvor [MESSAGE...]\r\n"
+    "       talvor [--format inc|c|hex|json] [--output FILE] [--address N]\r\n"
+    "              [--] [MESSAGE...]\r\n"
     "       talvor -- MESSAGE...\r\n"
     "       talvor --help | -h | --version\r\n"
     "\r\n"
     "Writes the 146 PI4 symbols of MESSAGE (up to 8 characters of 0-9, A-Z,\r\n"
     "space and /) to PI4SYMBS.INC in the current folder. With no MESSAGE it\r\n"
     "asks for one; an empty line sends ORSEL. \"--\" lets a message begin\r\n"
-    "with \"-\". See talvor(1).\r\n";
+    "with \"-\".\r\n"
+    "\r\n"
+    "  --format F   inc (PIC include), c (C header), hex (Intel HEX) or\r\n"
+    "               json; by default from the --output name, else inc\r\n"
+    "  --output F   the file to write, \"-\" for standard output\r\n"
+    "  --address N  where the hex format's bytes start: 0 to 65499, or\r\n"
+    "               0x0 to 0xFFDB (default 0)\r\n"
+    "\r\n"
+    "See talvor(1).\r\n";
 
 // A line read from a pipe or a file may be this long at most, so that an
 // endless input without a line end cannot keep talvor reading for ever.
 inline constexpr size_t MaxInputLineBytes = 64 * 1024;
 
-enum class CommandAction { kRun, kHelp, kVersion };
+// The highest --address: the 37 bytes end at 0xFFFF, so every record of
+// the hex file has a 16-bit address.
+inline constexpr uint32_t MaxHexAddress = 0xFFFF - 36;
+
+enum class CommandAction { kRun, kHelp, kVersion, kUsageError };
+
+enum class SymbolFormat { kInclude, kHeader, kIntelHex, kJson };
 
 // What the command tail asks for; for kRun, the message (empty when the
-// prompt is to ask for one).
+// prompt is to ask for one) and where the symbols go.
 struct Command {
   CommandAction action = CommandAction::kRun;
   std::string message;
+  SymbolFormat format = SymbolFormat::kInclude;
+  // The file to write; "-" for standard output.
+  std::string output = "PI4SYMBS.INC";
+  uint16_t address = 0;
+  // For kUsageError: one line saying what is wrong.
+  std::string error;
 };
 
 // `tail` is the command tail with its leading spaces dropped. Options live
-// only in a first word that begins with "-", and only these exist: the
-// whole tail "--help", "-h" or "--version", and a first word "--", after
-// which the rest of the tail (its leading spaces dropped) is the message.
+// only in a first word that begins with "--":
+// - the whole tail "--help", "-h" or "--version";
+// - a first word "--", after which the rest of the tail (its leading
+//   spaces dropped) is the message;
+// - a first word that is one of --format, --output and --address, as
+//   "--format c" or "--format=c". Then every word that begins with "-" is
+//   an option, up to a word "--" or the first other word, where the
+//   message begins. A value in double quotes may hold spaces.
 // Anything else is the message itself, since no character of a message
 // that can be sent is a "-".
 Command ParseCommandTail(std::string_view tail);
+
+// Whether `word` is one of the options with a value, alone (its value is
+// the next word) or with "=" and its value.
+bool TakesValue(std::string_view word);
+
+// The default file of a format, and the format a file name's extension
+// stands for (inc when it stands for none).
+std::string DefaultOutputName(SymbolFormat format);
+SymbolFormat FormatOfName(std::string_view name);
 
 }  // namespace talvor
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/command_line.h"
+
 namespace talvor {
 namespace {
 
@@ -107,17 +109,51 @@ std::string ToCodePage(std::string_view utf8) {
   return text;
 }
 
+namespace {
+
+void AppendCapped(std::string& tail, std::string_view text) {
+  tail.append(text.substr(0, MaxTailBytes - tail.size()));
+}
+
+}  // namespace
+
 std::string JoinCommandTail(int argc, const char* const* argv) {
   std::string tail;
+  // While options are read, a value that holds a space goes in double
+  // quotes, so that it stays one word once the arguments are joined.
+  bool options = false;
+  bool value_next = false;
   for (int i = 1; i < argc && tail.size() < MaxTailBytes; ++i) {
     std::string_view arg = argv[i];
     if (tail.empty()) {
       arg.remove_prefix(std::min(arg.find_first_not_of(' '), arg.size()));
       if (arg.empty()) continue;
+      options = TakesValue(arg);
     } else {
       tail.push_back(' ');
     }
-    tail.append(arg.substr(0, MaxTailBytes - tail.size()));
+    size_t quote_from = std::string_view::npos;
+    if (options) {
+      if (value_next) {
+        value_next = false;
+        quote_from = 0;
+      } else if (arg == "--" || !arg.starts_with('-')) {
+        options = false;
+      } else if (size_t equals = arg.find('='); equals != arg.npos) {
+        quote_from = equals + 1;
+      } else {
+        value_next = TakesValue(arg);
+      }
+    }
+    if (quote_from == std::string_view::npos ||
+        arg.find(' ', quote_from) == std::string_view::npos) {
+      AppendCapped(tail, arg);
+    } else {
+      AppendCapped(tail, arg.substr(0, quote_from));
+      AppendCapped(tail, "\"");
+      AppendCapped(tail, arg.substr(quote_from));
+      AppendCapped(tail, "\"");
+    }
   }
   return tail;
 }

@@ -38,7 +38,8 @@ std::string ToCodePage(std::string_view utf8);
 
 // The arguments after the program name, joined by single spaces, leading
 // spaces dropped; empty when they hold nothing but spaces. At most
-// MaxTailBytes are kept.
+// MaxTailBytes are kept. Where the first argument is an option with a
+// value, an option value that holds a space is put in double quotes.
 std::string JoinCommandTail(int argc, const char* const* argv);
 
 // The prompt's line editor, fed byte by byte from the keyboard or a pipe.

@@ -191,7 +191,11 @@ bool ColourWanted(bool output_is_terminal, const char* no_color,
 }
 
 std::string ReadCommandTail(int argc, const char* const* argv) {
-  return ToCodePage(JoinCommandTail(argc, argv));
+  return JoinCommandTail(argc, argv);
+}
+
+std::string MessageCharacters(std::string_view tail_text) {
+  return ToCodePage(tail_text);
 }
 
 Console OpenConsole() {

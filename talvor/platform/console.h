@@ -31,9 +31,12 @@ std::string AnsiColour(int attribute);
 bool ColourWanted(bool output_is_terminal, const char* no_color,
                   const char* term);
 
-// The command tail in 8-bit characters; empty when the program name is
-// followed by nothing but spaces.
+// The command tail as the system gives file names (UTF-8 on POSIX, the
+// ANSI code page on Windows); empty when the program name is followed by
+// nothing but spaces.
 std::string ReadCommandTail(int argc, const char* const* argv);
+// A message from the command tail in 8-bit characters, one per character.
+std::string MessageCharacters(std::string_view tail_text);
 
 // Puts /dev/null on every standard stream that is closed, so that no file
 // opened later can take its place; then opens the console.

@@ -212,6 +212,11 @@ std::string ReadCommandTail(int, const char* const*) {
   return ToAnsi(tail.substr(0, MaxTailBytes));
 }
 
+// The tail is in the code page already.
+std::string MessageCharacters(std::string_view tail_text) {
+  return std::string(tail_text);
+}
+
 Console OpenConsole() {
   Console console;
   HANDLE output = Output();

@@ -7,10 +7,11 @@
 namespace talvor {
 
 std::string WriteSymbolInclude(const DecodedMessage& message,
-                               const SymbolBytes& bytes, Console& console) {
-  SymbolIncludeText text = FormatSymbolInclude(message, bytes);
-  Write(console, text.console);
-  return ReplaceIncludeFile(std::string(SymbolIncludeName), text.file);
+                               const SymbolBytes& bytes,
+                               const std::string& name,
+                               std::string_view content, Console& console) {
+  Write(console, FormatSymbolInclude(message, bytes).console);
+  return ReplaceIncludeFile(name, content);
 }
 
 }  // namespace talvor

@@ -2,6 +2,7 @@
 #define TALVOR_PLATFORM_INCLUDE_FILE_H_
 
 #include <string>
+#include <string_view>
 
 #include "core/message.h"
 #include "core/symbol_include.h"
@@ -9,11 +10,14 @@
 
 namespace talvor {
 
-// Writes PI4SYMBS.INC in the current folder and its byte cells to the
-// console. Returns an empty text, or why the file could not be written;
-// on failure an existing file is left exactly as it was.
+// Writes the byte cells to the console, then `content` as the file `name`
+// (PI4SYMBS.INC or another format's file). Returns an empty text, or why
+// the file could not be written; on failure an existing file is left
+// exactly as it was.
 std::string WriteSymbolInclude(const DecodedMessage& message,
-                               const SymbolBytes& bytes, Console& console);
+                               const SymbolBytes& bytes,
+                               const std::string& name,
+                               std::string_view content, Console& console);
 
 }  // namespace talvor
 

@@ -45,5 +45,113 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"-- ", kRun, ""}, TailCase{"--x", kRun, "--x"},
         TailCase{"-- -- x", kRun, "-- x"}));
 
+struct OptionsCase {
+  std::string tail;
+  SymbolFormat format;
+  std::string output;
+  uint16_t address;
+  std::string message;
+};
+
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+  *os << '"' << c.tail << '"';
+}
+
+class ParseOptionsTest : public testing::TestWithParam<OptionsCase> {};
+
+TEST_P(ParseOptionsTest, FindsFormatFileAddressAndMessage) {
+  const OptionsCase& c = GetParam();
+  Command command = ParseCommandTail(c.tail);
+  EXPECT_EQ(command.action, kRun) << command.error;
+  EXPECT_EQ(command.format, c.format);
+  EXPECT_EQ(command.output, c.output);
+  EXPECT_EQ(command.address, c.address);
+  EXPECT_EQ(command.message, c.message);
+}
+
+constexpr SymbolFormat kInc = SymbolFormat::kInclude;
+constexpr SymbolFormat kC = SymbolFormat::kHeader;
+constexpr SymbolFormat kHex = SymbolFormat::kIntelHex;
+constexpr SymbolFormat kJson = SymbolFormat::kJson;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, ParseOptionsTest,
+    testing::Values(
+        OptionsCase{"--format c PI4 TEST", kC, "pi4_symbols.h", 0, "PI4 TEST"},
+        OptionsCase{"--format=HEX  X", kHex, "pi4_symbols.hex", 0, "X"},
+        OptionsCase{"--format json", kJson, "pi4_symbols.json", 0, ""},
+        OptionsCase{"--format inc X", kInc, "PI4SYMBS.INC", 0, "X"},
+        // The format follows the extension, in any case; an explicit
+        // format wins.
+        OptionsCase{"--output a/B.H X", kC, "a/B.H", 0, "X"},
+        OptionsCase{"--output x.Hex X", kHex, "x.Hex", 0, "X"},
+        OptionsCase{"--output x.json X", kJson, "x.json", 0, "X"},
+        OptionsCase{"--output x.asm X", kInc, "x.asm", 0, "X"},
+        OptionsCase{"--output x.h/beacon X", kInc, "x.h/beacon", 0, "X"},
+        OptionsCase{"--output x.h --format json X", kJson, "x.h", 0, "X"},
+        OptionsCase{"--output=\"my beacon.h\" X", kC, "my beacon.h", 0, "X"},
+        OptionsCase{"--output \"C:\\Beacon tools\\b.hex\"  A  B ", kHex,
+                    "C:\\Beacon tools\\b.hex", 0, "A  B "},
+        OptionsCase{"--output - X", kInc, "-", 0, "X"},
+        // Decimal and 0x hex, up to where 37 bytes end at 0xFFFF.
+        OptionsCase{"--format hex --address 65499 X", kHex, "pi4_symbols.hex",
+                    65499, "X"},
+        OptionsCase{"--address=0x4200 --output e.hex X", kHex, "e.hex", 0x4200,
+                    "X"},
+        OptionsCase{"--format hex --address 0XffDB X", kHex, "pi4_symbols.hex",
+                    0xFFDB, "X"},
+        // "--" ends the options; a word without "-" begins the message.
+        OptionsCase{"--format c -- --help", kC, "pi4_symbols.h", 0, "--help"},
+        OptionsCase{"--format c A --x", kC, "pi4_symbols.h", 0, "A --x"}));
+
+struct UsageCase {
+  std::string tail;
+  std::string error;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << '"' << c.tail << '"';
+}
+
+class UsageErrorTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrorTest, NamesWhatIsWrong) {
+  Command command = ParseCommandTail(GetParam().tail);
+  EXPECT_EQ(command.action, CommandAction::kUsageError);
+  EXPECT_EQ(command.error, "talvor: " + GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, UsageErrorTest,
+    testing::Values(
+        UsageCase{"--format pdf X",
+                  "--format must be inc, c, hex or json, not 'pdf'"},
+        UsageCase{"--format", "--format needs a value"},
+        UsageCase{"--output= X", "--output needs a value"},
+        UsageCase{"--format c --fromat c X", "unknown option '--fromat'"},
+        UsageCase{"--format c -x", "unknown option '-x'"},
+        UsageCase{"--format c --format hex X", "--format is given twice"},
+        UsageCase{"--output \"a b X", "unfinished quotes after --output"},
+        UsageCase{"--format hex --address 65500 X",
+                  "--address must be 0 to 65499 (0xFFDB), not '65500'"},
+        UsageCase{"--format hex --address 0x X",
+                  "--address must be 0 to 65499 (0xFFDB), not '0x'"},
+        UsageCase{"--format hex --address -1 X",
+                  "--address must be 0 to 65499 (0xFFDB), not '-1'"},
+        UsageCase{"--format hex --address 99999999999999999999 X",
+                  "--address must be 0 to 65499 (0xFFDB), not "
+                  "'99999999999999999999'"},
+        UsageCase{"--address 16 X", "--address is only for the hex format"},
+        UsageCase{"--output -",
+                  "--output - needs the message on the command line"}));
+
+// Help and version stay answers among the options.
+TEST(ParseOptionsTest, HelpAndVersionAmongOptions) {
+  EXPECT_EQ(ParseCommandTail("--format c --help").action, CommandAction::kHelp);
+  EXPECT_EQ(ParseCommandTail("--output x -h").action, CommandAction::kHelp);
+  EXPECT_EQ(ParseCommandTail("--format c --version").action,
+            CommandAction::kVersion);
+}
+
 }  // namespace
 }  // namespace talvor

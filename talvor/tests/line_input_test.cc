@@ -125,6 +125,13 @@ TEST(JoinCommandTailTest, JoinsArgumentsLikeOneCommandLine) {
   EXPECT_EQ(join({"  ", " "}), "");
   EXPECT_EQ(join({" ", "A ", ""}), "A  ");
   EXPECT_EQ(join({"", "B"}), "B");
+  // An option value with a space stays one word, in quotes; a message
+  // after the options does not get any.
+  EXPECT_EQ(join({"--output", "my beacon.h", "PI4 TEST"}),
+            "--output \"my beacon.h\" PI4 TEST");
+  EXPECT_EQ(join({"--output=my beacon.h", "--format", "c", "--", "A B"}),
+            "--output=\"my beacon.h\" --format c -- A B");
+  EXPECT_EQ(join({"PI4", "--output", "a b"}), "PI4 --output a b");
 }
 
 }  // namespace

@@ -173,5 +173,99 @@ INSTANTIATE_TEST_SUITE_P(
                         "Version", {"--version"}, "talvor 1.00\r\n", true}),
     [](const auto& info) { return info.param.name; });
 
+struct OutputCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string file;   // the one file the run leaves; none for a usage error
+  std::string holds;  // text the file holds, or the usage error's line
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputTest : public ProgramTest,
+                   public testing::WithParamInterface<OutputCase> {};
+
+// The options choose the file and its format, and the closing line names
+// the file written; a mistake in them writes nothing and exits 2.
+TEST_P(OutputTest, WritesTheChosenFileOrNothing) {
+  const OutputCase& c = GetParam();
+  RunResult result = Run(Args(c.args));
+  ASSERT_FALSE(result.timed_out);
+  if (c.file.empty()) {
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "talvor: " + c.holds +
+                                 "\nTry 'talvor --help' for more "
+                                 "information.\n");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_TRUE(ListFolder(folder_.path).empty());
+    return;
+  }
+  EXPECT_TRUE(result.output.ends_with(
+      "\r\n\r\nSymbols left justified packed four per byte in file  " + c.file +
+      "\r\nAny key to finish...\r\n"))
+      << result.output;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(ListFolder(folder_.path), std::vector<std::string>{c.file});
+  EXPECT_NE(ReadFile(folder_.path / c.file).find(c.holds), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OutputTest,
+    testing::Values(
+        OutputCase{"FormatC",
+                   {"--format", "c", "PI4 TEST"},
+                   "pi4_symbols.h",
+                   "static const uint8_t pi4_symbol_bytes[37]"},
+        OutputCase{"FormatHexWithEquals",
+                   {"--format=hex", "PI4", "TEST"},
+                   "pi4_symbols.hex",
+                   ":10000000AC374664121ABC3F"},
+        OutputCase{"FormatJson",
+                   {"--format", "json", "PI4 TEST"},
+                   "pi4_symbols.json",
+                   "\"packed_value\": 2914980037877,"},
+        OutputCase{"FormatFromUpperCaseExtension",
+                   {"--output", "BEACON.JSON", "PI4 TEST"},
+                   "BEACON.JSON",
+                   "\"message\": \"PI4 TEST\""},
+        OutputCase{"UnknownExtensionIsInclude",
+                   {"--output", "beacon.asm", "PI4 TEST"},
+                   "beacon.asm",
+                   kPi4TestFile},
+        OutputCase{"HexAtAnAddress",
+                   {"--output", "e.hex", "--address", "0x4200", "PI4 TEST"},
+                   "e.hex",
+                   ":10420000AC374664121ABC3F"},
+        OutputCase{"DoubleDashEndsOptions",
+                   {"--format", "json", "--", "--x"},
+                   "pi4_symbols.json",
+                   "\"message\": \"  X     \""},
+        OutputCase{"BadFormat",
+                   {"--format", "pdf", "PI4"},
+                   "",
+                   "--format must be inc, c, hex or json, not 'pdf'"},
+        OutputCase{"MissingValue", {"--output"}, "", "--output needs a value"},
+        OutputCase{"UnknownOption",
+                   {"--format", "c", "--ouput", "x.h", "PI4"},
+                   "",
+                   "unknown option '--ouput'"},
+        OutputCase{"AddressTooHigh",
+                   {"--format", "hex", "--address", "65500", "PI4"},
+                   "",
+                   "--address must be 0 to 65499 (0xFFDB), not '65500'"}),
+    [](const auto& info) { return info.param.name; });
+
+// "--output -": the file's content alone, on standard output; no report,
+// no file, no wait.
+TEST_F(ProgramTest, OutputDashWritesTheContentOnly) {
+  RunResult result = Run(Args({"--output", "-", "PI4 TEST"}));
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.output, kPi4TestFile);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+}
+
 }  // namespace
 }  // namespace talvor
