@@ -124,7 +124,9 @@ Command ParseCommandTail(std::string_view tail) {
     tail.remove_prefix(first_word.size());
     SkipSpaces(tail);
   }
-  if (!TakesValue(first_word)) {
+  // A first word that does not begin with "--" is the message; so is all
+  // that follows a first word "--".
+  if (!first_word.starts_with("--") || first_word == "--") {
     Command command;
     command.message = std::string(tail);
     return command;

@@ -55,14 +55,16 @@ struct Command {
 };
 
 // `tail` is the command tail with its leading spaces dropped. Options live
-// only in a first word that begins with "--":
+// only where the first word begins with "--":
 // - the whole tail "--help", "-h" or "--version";
 // - a first word "--", after which the rest of the tail (its leading
 //   spaces dropped) is the message;
-// - a first word that is one of --format, --output and --address, as
-//   "--format c" or "--format=c". Then every word that begins with "-" is
-//   an option, up to a word "--" or the first other word, where the
-//   message begins. A value in double quotes may hold spaces.
+// - any other first word that begins with "--": then every word that
+//   begins with "-" is an option (--format, --output, --address, each as
+//   "--format c" or "--format=c", or --help or --version), up to a word
+//   "--" or the first other word, where the message begins. A value in
+//   double quotes may hold spaces; any other option is a usage error, so
+//   a mistyped option is never sent as the message.
 // Anything else is the message itself, since no character of a message
 // that can be sent is a "-".
 Command ParseCommandTail(std::string_view tail);

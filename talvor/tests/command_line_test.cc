@@ -29,21 +29,24 @@ constexpr CommandAction kRun = CommandAction::kRun;
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, ParseCommandTailTest,
-    testing::Values(
-        TailCase{"", kRun, ""}, TailCase{"PI4 TEST", kRun, "PI4 TEST"},
-        TailCase{"--help", CommandAction::kHelp, ""},
-        TailCase{"-h", CommandAction::kHelp, ""},
-        TailCase{"--version", CommandAction::kVersion, ""},
-        // Only the whole tail is an option.
-        TailCase{"--help ", kRun, "--help "},
-        TailCase{"--help me", kRun, "--help me"},
-        TailCase{"A --version", kRun, "A --version"},
-        TailCase{"--helpme", kRun, "--helpme"}, TailCase{"-", kRun, "-"},
-        // "--" ends the options; the spaces after it go too.
-        TailCase{"-- --help", kRun, "--help"},
-        TailCase{"--   PI4 TEST ", kRun, "PI4 TEST "}, TailCase{"--", kRun, ""},
-        TailCase{"-- ", kRun, ""}, TailCase{"--x", kRun, "--x"},
-        TailCase{"-- -- x", kRun, "-- x"}));
+    testing::Values(TailCase{"", kRun, ""},
+                    TailCase{"PI4 TEST", kRun, "PI4 TEST"},
+                    TailCase{"--help", CommandAction::kHelp, ""},
+                    TailCase{"-h", CommandAction::kHelp, ""},
+                    TailCase{"--version", CommandAction::kVersion, ""},
+                    // A first word that begins with "--" is an option, whatever
+                    // follows; a later one is part of the message.
+                    TailCase{"--help ", CommandAction::kHelp, ""},
+                    TailCase{"--help me", CommandAction::kHelp, ""},
+                    TailCase{"A --version", kRun, "A --version"},
+                    TailCase{"--helpme", CommandAction::kUsageError, ""},
+                    TailCase{"-h me", kRun, "-h me"}, TailCase{"-", kRun, "-"},
+                    // "--" ends the options; the spaces after it go too.
+                    TailCase{"-- --help", kRun, "--help"},
+                    TailCase{"--   PI4 TEST ", kRun, "PI4 TEST "},
+                    TailCase{"--", kRun, ""}, TailCase{"-- ", kRun, ""},
+                    TailCase{"--x", CommandAction::kUsageError, ""},
+                    TailCase{"-- -- x", kRun, "-- x"}));
 
 struct OptionsCase {
   std::string tail;
@@ -128,6 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--format must be inc, c, hex or json, not 'pdf'"},
         UsageCase{"--format", "--format needs a value"},
         UsageCase{"--output= X", "--output needs a value"},
+        UsageCase{"--fromat c PI4 TEST", "unknown option '--fromat'"},
         UsageCase{"--format c --fromat c X", "unknown option '--fromat'"},
         UsageCase{"--format c -x", "unknown option '-x'"},
         UsageCase{"--format c --format hex X", "--format is given twice"},
