@@ -12,11 +12,13 @@
 
 #include "core/calculate.h"
 #include "core/form.h"
-#include "fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 #include "tests/listing_shape.h"
 
 namespace corvane {
 namespace {
+
+using test_support::Check;
 
 // Fields split at NUL bytes: the seven numeric texts, the submode, the
 // configuration, the check box and the text already in the listing box.

@@ -11,10 +11,12 @@
 #include <string_view>
 
 #include "core/numbers.h"
-#include "fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 namespace corvane {
 namespace {
+
+using test_support::Check;
 
 struct Picture {
   std::string_view text;

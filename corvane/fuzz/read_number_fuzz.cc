@@ -12,10 +12,12 @@
 #include <string_view>
 
 #include "core/numbers.h"
-#include "fuzz/fuzz_check.h"
+#include "testing/fuzz_check.h"
 
 namespace corvane {
 namespace {
+
+using test_support::Check;
 
 bool Same(std::optional<double> a, std::optional<double> b) {
   if (!a || !b) return !a && !b;

@@ -1,20 +1,16 @@
-// What every talvor fuzz target needs: a failed property aborts, so that
-// libFuzzer keeps the input that broke it.
+// What talvor's fuzz targets share: the property check of every fuzz
+// target, and the length of a UTF-8 character for the properties of text.
 #ifndef TALVOR_FUZZ_FUZZ_CHECK_H_
 #define TALVOR_FUZZ_FUZZ_CHECK_H_
 
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
+
+#include "testing/fuzz_check.h"
 
 namespace talvor {
 
-inline void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using test_support::Check;
 
 // Length of the well-formed UTF-8 character at the start of `text`, 0
 // when there is none.

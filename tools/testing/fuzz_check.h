@@ -1,0 +1,19 @@
+// What every fuzz target needs: a failed property aborts, so that
+// libFuzzer keeps the input that broke it.
+#ifndef TOOLS_TESTING_FUZZ_CHECK_H_
+#define TOOLS_TESTING_FUZZ_CHECK_H_
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace test_support {
+
+inline void Check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+}  // namespace test_support
+
+#endif  // TOOLS_TESTING_FUZZ_CHECK_H_
