@@ -1,6 +1,7 @@
 #include "core/form.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -56,18 +57,25 @@ std::string_view ChosenText(const ComboBox& box) {
   return box.entries[static_cast<std::size_t>(entry)].text;
 }
 
+std::string& NumberBoxText(Form& form, std::string_view name) {
+  if (name == "Fout") return form.Fout;
+  if (name == "Mult") return form.Mult;
+  if (name == "Fref") return form.Fref;
+  if (name == "RefTone") return form.RefTone;
+  if (name == "UpTone") return form.UpTone;
+  if (name == "DownTone") return form.DownTone;
+  if (name == "SpTone") return form.SpTone;
+  std::abort();  // a name the form lacks is a fault in the program
+}
+
 Form InitialForm() {
   const auto text = [](std::string_view name) {
     return std::string(FindControl(name).text);
   };
   Form form;
-  form.Fout = text("Fout");
-  form.Mult = text("Mult");
-  form.Fref = text("Fref");
-  form.RefTone = text("RefTone");
-  form.UpTone = text("UpTone");
-  form.DownTone = text("DownTone");
-  form.SpTone = text("SpTone");
+  for (std::string_view name : kNumberBoxNames) {
+    NumberBoxText(form, name) = text(name);
+  }
   form.JTMode.entries = JTModeEntries();
   form.Config.entries = ConfigEntries();
   // What Form_Load selects.

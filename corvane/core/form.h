@@ -5,6 +5,7 @@
 #ifndef CORVANE_CORE_FORM_H_
 #define CORVANE_CORE_FORM_H_
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +75,13 @@ const std::vector<ListEntry>& ConfigEntries();
 // The form as the user first sees it: the initial texts of the controls
 // and the selections that Form_Load makes.
 Form InitialForm();
+
+// The seven one-line boxes that a run reads as numbers, by the names of
+// their controls, and the member of a form that holds each one's text; a
+// window copies them in by walking the names.
+inline constexpr std::array<std::string_view, 7> kNumberBoxNames = {
+    "Fout", "Mult", "Fref", "RefTone", "UpTone", "DownTone", "SpTone"};
+std::string& NumberBoxText(Form& form, std::string_view name);
 
 }  // namespace corvane
 

@@ -387,13 +387,9 @@ Form MainForm::ReadForm() const {
     return (GetWindowLongW(ControlWindow(name), GWL_STYLE) & WS_VISIBLE) != 0;
   };
   Form form;
-  form.Fout = text("Fout");
-  form.Mult = text("Mult");
-  form.Fref = text("Fref");
-  form.RefTone = text("RefTone");
-  form.UpTone = text("UpTone");
-  form.DownTone = text("DownTone");
-  form.SpTone = text("SpTone");
+  for (std::string_view name : kNumberBoxNames) {
+    NumberBoxText(form, name) = text(name);
+  }
   form.JTMode = ReadComboBox(ControlWindow("JTMode"));
   form.Config = ReadComboBox(ControlWindow("Config"));
   form.Ref800 =

@@ -230,13 +230,10 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
 
 Form MainForm::ReadForm() const {
   Form form;
-  form.Fout = Fout->text().toStdString();
-  form.Mult = Mult->text().toStdString();
-  form.Fref = Fref->text().toStdString();
-  form.RefTone = RefTone->text().toStdString();
-  form.UpTone = UpTone->text().toStdString();
-  form.DownTone = DownTone->text().toStdString();
-  form.SpTone = SpTone->text().toStdString();
+  for (std::string_view name : kNumberBoxNames) {
+    NumberBoxText(form, name) =
+        findChild<QLineEdit*>(ToQString(name))->text().toStdString();
+  }
   form.JTMode = ReadComboBox(JTMode);
   form.Config = ReadComboBox(Config);
   form.Ref800 = Ref800->isChecked() ? 1 : 0;

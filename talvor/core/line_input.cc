@@ -97,15 +97,19 @@ void FinishUtf8(Utf8Reader& reader, std::vector<TypedCharacter>& out) {
   reader.pending.clear();
 }
 
-std::string ToCodePage(std::string_view utf8) {
+std::vector<TypedCharacter> DecodeUtf8(std::string_view utf8) {
   Utf8Reader reader;
   std::vector<TypedCharacter> characters;
   for (char b : utf8) {
     ReadUtf8Byte(reader, static_cast<unsigned char>(b), characters);
   }
   FinishUtf8(reader, characters);
+  return characters;
+}
+
+std::string ToCodePage(std::string_view utf8) {
   std::string text;
-  for (const TypedCharacter& c : characters) text.push_back(c.byte);
+  for (const TypedCharacter& c : DecodeUtf8(utf8)) text.push_back(c.byte);
   return text;
 }
 

@@ -33,6 +33,9 @@ void ReadUtf8Byte(Utf8Reader& reader, unsigned char byte,
 // Ends the input: an unfinished sequence counts byte by byte.
 void FinishUtf8(Utf8Reader& reader, std::vector<TypedCharacter>& out);
 
+// A whole UTF-8 text, character by character.
+std::vector<TypedCharacter> DecodeUtf8(std::string_view utf8);
+
 // UTF-8 text as 8-bit characters, one per character.
 std::string ToCodePage(std::string_view utf8);
 

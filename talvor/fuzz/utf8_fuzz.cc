@@ -20,12 +20,7 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // Every byte of the input is accounted for: a decoded character shows the
 // bytes it came from, an invalid byte shows U+FFFD and keeps its value.
 void CheckDecoder(std::string_view bytes) {
-  Utf8Reader reader;
-  std::vector<TypedCharacter> characters;
-  for (char b : bytes) {
-    ReadUtf8Byte(reader, static_cast<unsigned char>(b), characters);
-  }
-  FinishUtf8(reader, characters);
+  const std::vector<TypedCharacter> characters = DecodeUtf8(bytes);
   std::string rebuilt;
   for (const TypedCharacter& c : characters) {
     unsigned char code = static_cast<unsigned char>(c.byte);

@@ -78,13 +78,7 @@ bool FailFchmod(int error) {
     setrlimit(RLIMIT_CORE, &no_core);
   }
   if (options.umask) umask(*options.umask);
-  for (const auto& [name, value] : options.environment) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
+  SetEnvironment(options.environment);
   if (options.user) {
     if (setgroups(options.groups.size(), options.groups.data()) != 0 ||
         setgid(getpwuid(*options.user)->pw_gid) != 0 ||
@@ -220,6 +214,17 @@ UserFolder MakeUserFolder(const std::filesystem::path& top) {
     made.unavailable = "cannot give the folder to nobody";
   }
   return made;
+}
+
+void SetEnvironment(
+    const std::map<std::string, std::optional<std::string>>& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
 }
 
 }  // namespace talvor

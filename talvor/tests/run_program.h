@@ -86,6 +86,11 @@ struct UserFolder {
   std::string unavailable;  // why there is no such user here, if so
 };
 UserFolder MakeUserFolder(const std::filesystem::path& top);
+
+// In a child about to exec talvor: sets each variable, removes each one
+// without a value.
+void SetEnvironment(
+    const std::map<std::string, std::optional<std::string>>& environment);
 #endif
 
 }  // namespace talvor

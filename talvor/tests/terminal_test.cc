@@ -47,13 +47,7 @@ class TerminalTest : public testing::Test {
       if (chdir(folder_.path.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
       unsetenv("NO_COLOR");
-      for (const auto& [name, value] : options.environment) {
-        if (value) {
-          setenv(name.c_str(), value->c_str(), 1);
-        } else {
-          unsetenv(name.c_str());
-        }
-      }
+      SetEnvironment(options.environment);
       if (options.output_file) {
         int file = open(options.output_file->c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Starts corvane.exe under Wine in a virtual X server and saves a PNG of
-# its window, to check the real Windows window (fonts, clipping, frame) on
-# a machine without Windows or a desktop. With --calculate it first types
-# 300 into Master Reference and clicks Calculate, as a user would.
+# Starts corvane in a virtual X server and saves a PNG of its window, to
+# check the real window (fonts, clipping, frame) on a machine without a
+# desktop: the Qt window of the Linux build, or corvane.exe's native window
+# under Wine. With --calculate it first types 300 into Master Reference and
+# clicks Calculate, as a user would.
 #
-#   corvane/win32/screenshot.sh [--calculate] PROGRAM [OUT.png]
+#   corvane/screenshot.sh [--calculate] PROGRAM [OUT.png]
 #
-# PROGRAM is corvane.exe (for example build-windows/corvane/win32/
-# corvane.exe); the picture goes to OUT.png, by default corvane-windows.png
-# beside PROGRAM. The Wine prefix is the one beside the build, as ./dev
-# windows makes it. Installs xvfb, x11-apps, xdotool and imagemagick when
-# they are missing; Wine comes with ./dev windows.
+# PROGRAM is the corvane binary (build/corvane/corvane) or corvane.exe
+# (build-windows/corvane/win32/corvane.exe, run in the Wine prefix beside
+# its build, as ./dev windows makes it). The picture goes to OUT.png, by
+# default corvane.png (or corvane-windows.png) beside PROGRAM; the display
+# number is SCREENSHOT_DISPLAY when set. Installs xvfb, x11-apps, xdotool
+# and imagemagick when they are missing; Wine comes with ./dev windows.
 set -euo pipefail
 
 calculate=0
@@ -18,10 +20,24 @@ if [ "${1:-}" = --calculate ]; then
   calculate=1
   shift
 fi
-program=$(realpath "${1:?usage: screenshot.sh [--calculate] PROGRAM [OUT.png]}")
-out=${2:-$(dirname "$program")/corvane-windows.png}
+usage='usage: screenshot.sh [--calculate] PROGRAM [OUT.png]'
+program=$(realpath "${1:?$usage}")
 caption='JT4 / PI4  - 32 bit DDS Design Utility     ORSEL'
-build=$(cd "$(dirname "$program")/../.." && pwd)
+case "$program" in
+  *.exe)
+    out=${2:-$(dirname "$program")/corvane-windows.png}
+    build=$(cd "$(dirname "$program")/../.." && pwd)
+    wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    export WINEPREFIX="${WINEPREFIX:-$build/wine}" WINEDEBUG=-all \
+      WINEDLLOVERRIDES="mscoree,mshtml="
+    start=("$wine" "$program")
+    ;;
+  *)
+    out=${2:-$(dirname "$program")/corvane.png}
+    export QT_QPA_PLATFORM=xcb
+    start=("$program")
+    ;;
+esac
 
 packages=(xvfb x11-apps xdotool imagemagick)
 missing=()
@@ -37,17 +53,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 fi
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
-# The first free display number from :90 up, or $SCREENSHOT_DISPLAY.
+# The display SCREENSHOT_DISPLAY names, else the first free one from :90 up.
 display=${SCREENSHOT_DISPLAY:-90}
 if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
     display=$((display + 1))
   done
 fi
-export DISPLAY=":$display" WINEPREFIX="${WINEPREFIX:-$build/wine}" \
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export DISPLAY=":$display"
 
 xvfb_pid=
 program_pid=
@@ -64,10 +78,11 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-"$wine" "$program" &
+"${start[@]}" &
 program_pid=$!
 
-# Wait until the window is mapped and has had time to paint.
+# Wait until the window is mapped and has had time to paint (Wine takes
+# longer to start).
 for _ in $(seq 300); do
   if xwd -silent -name "$caption" >/dev/null 2>&1; then
     break
@@ -82,8 +97,9 @@ sleep 1
 
 if [ "$calculate" -eq 1 ]; then
   window=$(xdotool search --name "$caption" | head -n 1)
-  # Wine draws the frame itself inside the X window; the client area,
-  # 726 x 357 pixels, lies at the bottom, a border in from each side.
+  # Without a window manager, Qt's X window is the client area itself;
+  # Wine draws its frame inside the X window, with the client area,
+  # 726 x 357 pixels, at the bottom, a border in from each side.
   eval "$(xdotool getwindowgeometry --shell "$window")"
   border=$(((WIDTH - 726) / 2))
   top=$((HEIGHT - 357 - border))
