@@ -2,7 +2,7 @@
 # Measures talvor and corvane against the floor of any process, in one run:
 #
 #   in-process   Google Benchmark: talvor's whole pipeline, corvane's
-#                Calculate run and FormatNumber (median of repetitions);
+#                Calculate run (median of repetitions);
 #   wall time    hyperfine -N: `talvor PI4 TEST` in a scratch folder and
 #                `corvane --print --fref 300`, both with no terminal, beside
 #                a C program that only returns 0 (median of many runs);
