@@ -113,7 +113,7 @@ row "no-op (C, returns 0)" "$noop_ms ms" "" ""
 row "talvor PI4 TEST ($(stat -f -c %T "$scratch") folder)" "$talvor_ms ms" \
   "$(ratio "$talvor_ms" "$noop_ms")" "<= 1.0x"
 row "corvane --print --fref 300" "$corvane_ms ms" \
-  "$(ratio "$corvane_ms" "$noop_ms")" "<= 10x"
+  "$(ratio "$corvane_ms" "$noop_ms")" "<= 2.5x"
 row "no-op, again ($(stat -f -c %T "$disk_scratch") folder)" \
   "$disk_noop_ms ms" "" ""
 row "talvor PI4 TEST ($(stat -f -c %T "$disk_scratch") folder)" \
