@@ -164,15 +164,27 @@ fi
 [ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
   XDG_RUNTIME_DIR="$work/runtime"
+# One first frame, appended to the file $1. Under load the X server now
+# and then refuses a client's connection; such a start is tried again, at
+# most three times, rather than ending the whole run.
+frame() {
+  local out=$1
+  shift
+  for _ in 1 2 3; do
+    "$first_frame" "$@" 2>/dev/null >>"$out" && return 0
+  done
+  echo "bench: $* did not show a frame in three starts" >&2
+  return 1
+}
 # The first runs fill the page cache with Qt, its plugins and the fonts.
 for _ in 1 2 3; do
-  "$first_frame" "$bare" --text >/dev/null 2>&1
-  "$first_frame" "$corvane" >/dev/null 2>&1
+  frame /dev/null "$bare" --text
+  frame /dev/null "$corvane"
 done
 for _ in $(seq "$frames"); do
-  "$first_frame" "$bare" 2>/dev/null >>"$work/bare"
-  "$first_frame" "$bare" --text 2>/dev/null >>"$work/text"
-  "$first_frame" "$corvane" 2>/dev/null >>"$work/corvane"
+  frame "$work/bare" "$bare"
+  frame "$work/text" "$bare" --text
+  frame "$work/corvane" "$corvane"
 done
 bare_ms=$(median <"$work/bare")
 text_ms=$(median <"$work/text")
