@@ -132,6 +132,14 @@ WindowKind KindOf(const Control& control) {
   return {L"STATIC", 0, 0};
 }
 
+// The edit field of a drop-down list.
+HWND ListField(HWND combo) {
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  GetComboBoxInfo(combo, &info);
+  return info.hwndItem;
+}
+
 // The form's own child that holds `window`: a list's field is a child of
 // the list.
 HWND FormChildOf(HWND form, HWND window) {
@@ -215,21 +223,17 @@ void MainForm::CreateControls() {
 
 // Windows' own "MS Sans Serif" fits every caption at 8.25 points; a
 // stand-in, Wine's for one, may be wider, and the form's font then
-// shrinks a quarter point at a time until nothing is cut off.
+// shrinks a quarter point at a time until nothing is cut off. The boxes
+// do not depend on the font, so they are placed first, the size is chosen
+// by measuring the captions alone, and the font is set on the controls
+// once.
 void MainForm::PlaceControls() {
-  constexpr double kSmallestPoints = 6.0;
-  for (double points = kFormFontPoints;; points -= 0.25) {
-    PlaceControlsWithFont(points);
-    if (points <= kSmallestPoints || CaptionsFit()) break;
+  for (const ControlWindowEntry& entry : controls_) {
+    MoveControl(entry);
   }
-  FitWarningFont();
-  InvalidateRect(window_, nullptr, TRUE);
-}
-
-void MainForm::PlaceControlsWithFont(double points) {
   DeleteObject(form_font_);
+  form_font_ = FittingFormFont();
   DeleteObject(warning_font_);
-  form_font_ = MakeFont(points, dpi_);
   warning_font_ = MakeFont(kWarningFontPoints, dpi_);
   for (const ControlWindowEntry& entry : controls_) {
     const Control& control = *entry.control;
@@ -237,31 +241,59 @@ void MainForm::PlaceControlsWithFont(double points) {
         control.font_points == kWarningFontPoints ? warning_font_ : form_font_;
     SendMessageW(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(font),
                  FALSE);
-    const int left = TwipsToPixels(control.twips.left, dpi_);
-    const int top = TwipsToPixels(control.twips.top, dpi_);
-    const int width = TwipsToPixels(control.twips.width, dpi_);
-    const int height = TwipsToPixels(control.twips.height, dpi_);
-    if (control.kind != ControlKind::kComboBox) {
-      MoveWindow(entry.window, left, top, width, height, TRUE);
-      continue;
+    if (control.kind == ControlKind::kComboBox) {
+      // The list's height follows from the font's, so it is set again.
+      MoveControl(entry);
+      SetClosedHeight(entry.window, TwipsToPixels(control.twips.height, dpi_));
     }
-    // A list's window height is its height with the list dropped; the
-    // closed height follows from the height of the field, so the field is
-    // sized to give the closed height of the table.
-    MoveWindow(entry.window, left, top, width, height * 8, TRUE);
-    // The field height read back need not be the one set, so the steps
-    // go from the value set last.
-    auto field = static_cast<int>(SendMessageW(entry.window, CB_GETITEMHEIGHT,
-                                               static_cast<WPARAM>(-1), 0));
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      RECT closed;
-      GetWindowRect(entry.window, &closed);
-      const int off = height - (closed.bottom - closed.top);
-      if (off == 0) break;
-      field += off;
-      SendMessageW(entry.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1),
-                   field);
+  }
+  FitWarningFont();
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void MainForm::MoveControl(const ControlWindowEntry& entry) {
+  const Control& control = *entry.control;
+  const int left = TwipsToPixels(control.twips.left, dpi_);
+  const int top = TwipsToPixels(control.twips.top, dpi_);
+  const int width = TwipsToPixels(control.twips.width, dpi_);
+  const int height = TwipsToPixels(control.twips.height, dpi_);
+  // A list's window height is its height with the list dropped; its
+  // closed height is set with the font.
+  const int window_height =
+      control.kind == ControlKind::kComboBox ? height * 8 : height;
+  MoveWindow(entry.window, left, top, width, window_height, TRUE);
+}
+
+// The closed height of a list follows from the height of its field, so
+// the field is sized to give the closed height of the table.
+void MainForm::SetClosedHeight(HWND combo, int height) {
+  // The field height read back need not be the one set, so the steps go
+  // from the value set last.
+  auto field = static_cast<int>(
+      SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    RECT closed;
+    GetWindowRect(combo, &closed);
+    const int off = height - (closed.bottom - closed.top);
+    if (off == 0) break;
+    field += off;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+  }
+}
+
+HFONT MainForm::FittingFormFont() {
+  constexpr double kSmallestPoints = 6.0;
+  for (double points = kFormFontPoints;; points -= 0.25) {
+    HFONT font = MakeFont(points, dpi_);
+    // A field's margins follow its font; the list itself gets the font
+    // that is chosen.
+    for (const ControlWindowEntry& entry : controls_) {
+      if (entry.control->kind != ControlKind::kComboBox) continue;
+      SendMessageW(ListField(entry.window), WM_SETFONT,
+                   reinterpret_cast<WPARAM>(font), FALSE);
     }
+    if (points <= kSmallestPoints || CaptionsFit(font)) return font;
+    DeleteObject(font);
   }
 }
 
@@ -285,9 +317,9 @@ void MainForm::FitWarningFont() {
                TRUE);
 }
 
-bool MainForm::CaptionsFit() const {
-  const auto width_of = [this](std::string_view text) {
-    return TextWidth(window_, form_font_, text);
+bool MainForm::CaptionsFit(HFONT font) const {
+  const auto width_of = [this, font](std::string_view text) {
+    return TextWidth(window_, font, text);
   };
   bool fit = true;
   for (const ControlWindowEntry& entry : controls_) {
@@ -302,11 +334,9 @@ bool MainForm::CaptionsFit() const {
     }
     if (control.kind == ControlKind::kComboBox) {
       // The entries must fit the list's field.
-      COMBOBOXINFO info{};
-      info.cbSize = sizeof(info);
-      GetComboBoxInfo(entry.window, &info);
-      GetClientRect(info.hwndItem, &box);
-      const LRESULT margins = SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+      HWND field = ListField(entry.window);
+      GetClientRect(field, &box);
+      const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
       room = box.right - LOWORD(margins) - HIWORD(margins);
       for (const ListEntry& list_entry : ListEntriesOf(control.name)) {
         fit = fit && width_of(list_entry.text) <= room;

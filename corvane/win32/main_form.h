@@ -55,9 +55,13 @@ class MainForm {
   void CreateControls();
   // Positions and fonts for the window's dots per inch.
   void PlaceControls();
-  void PlaceControlsWithFont(double points);
-  // Whether every caption and list entry fits its box in the form's font.
-  bool CaptionsFit() const;
+  void MoveControl(const ControlWindowEntry& entry);
+  static void SetClosedHeight(HWND combo, int height);
+  // The largest form font, down to a smallest size, in which every
+  // caption fits.
+  HFONT FittingFormFont();
+  // Whether every caption and list entry fits its box in `font`.
+  bool CaptionsFit(HFONT font) const;
   void FitWarningFont();
   SIZE FrameSize() const;
   ControlWindowEntry* Find(std::string_view name);

@@ -6,7 +6,12 @@
 #                Windows program that only returns 0 (median of the runs);
 #   window       start to first frame under Xvfb of corvane.exe beside a
 #                bare Win32 window of the same size (median), as seen by
-#                the Linux build's bench_first_frame;
+#                the Linux build's bench_first_frame; the target's ratio is
+#                to that window. For reference, also beside the same bare
+#                window with corvane's standard controls, made from the
+#                same table and given the form's font: what any window of
+#                these controls pays under Wine, so that the gap left to
+#                corvane's own work shows;
 #   size         of corvane.exe and corvane.com.
 #
 # Usage: tools/bench/windows.sh [BUILD_WINDOWS [BUILD]]
@@ -21,12 +26,17 @@ build=$(cd "${2:-$root/build}" && pwd)
 runs=${BENCH_RUNS:-40}
 frames=${BENCH_FRAMES:-11}
 
+# Each program runs from its build folder: Wine reads the folder that a
+# program starts from, and a crowded one, /tmp for one, adds tens of
+# milliseconds to a start.
 noop=$windows_build/tools/bench/windows/bench_noop.exe
 bare=$windows_build/tools/bench/windows/bench_bare_window.exe
+controls=$windows_build/tools/bench/windows/bench_controls_window.exe
 corvane=$windows_build/corvane/win32/corvane.exe
 corvane_com=$windows_build/corvane/win32/corvane.com
 first_frame=$build/tools/bench/bench_first_frame
-for program in "$noop" "$bare" "$corvane" "$corvane_com" "$first_frame"; do
+for program in "$noop" "$bare" "$controls" "$corvane" "$corvane_com" \
+  "$first_frame"; do
   if [ ! -f "$program" ]; then
     echo "bench: $program is missing; run ./dev windows and ./dev setup" >&2
     exit 1
@@ -83,9 +93,11 @@ mapfile -t medians < <(awk -F, 'NR > 1 { printf "%.1f\n", $4 * 1000 }' \
 
 for _ in $(seq "$frames"); do
   "$first_frame" "$wine" "$bare" 2>/dev/null >>"$work/bare"
+  "$first_frame" "$wine" "$controls" 2>/dev/null >>"$work/controls"
   "$first_frame" "$wine" "$corvane" 2>/dev/null >>"$work/corvane"
 done
 bare_ms=$(median <"$work/bare")
+controls_ms=$(median <"$work/controls")
 window_ms=$(median <"$work/corvane")
 
 row "under Wine $("$wine" --version)" "median" "ratio" "target"
@@ -97,6 +109,10 @@ row "corvane.com --print --fref 300" "${medians[2]} ms" \
 row "bare Win32 window, first frame" "$bare_ms ms" "" ""
 row "corvane.exe window, first frame" "$window_ms ms" \
   "$(ratio "$window_ms" "$bare_ms")" "<= 1.2x"
+row "bare window with corvane's controls" "$controls_ms ms" \
+  "$(ratio "$controls_ms" "$bare_ms")" ""
+row "corvane.exe window to that window" "" \
+  "$(ratio "$window_ms" "$controls_ms")" ""
 for program in "$corvane" "$corvane_com"; do
   size=$(stat -c %s "$program")
   row "$(basename "$program") size" "$((size / 1024)) KiB" \

@@ -259,9 +259,22 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     if (control.kind == ControlKind::kComboBox) {
       ASSERT_EQ(SendMessageW(window, CB_GETCOUNT, 0, 0),
                 static_cast<LRESULT>(entries.size()));
+      // Each entry fits the list's field, which shows it in the list's
+      // font.
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      ASSERT_TRUE(GetComboBoxInfo(window, &info));
+      EXPECT_EQ(SendMessageW(info.hwndItem, WM_GETFONT, 0, 0),
+                SendMessageW(window, WM_GETFONT, 0, 0));
+      RECT field;
+      GetClientRect(info.hwndItem, &field);
+      const LRESULT margins = SendMessageW(info.hwndItem, EM_GETMARGINS, 0, 0);
+      const int room = field.right - LOWORD(margins) - HIWORD(margins);
       for (std::size_t k = 0; k < entries.size(); ++k) {
         EXPECT_EQ(SendMessageW(window, CB_GETITEMDATA, k, 0),
                   entries[k].item_data);
+        EXPECT_LE(TextWidth(info.hwndItem, entries[k].text), room)
+            << entries[k].text;
       }
     }
   }
