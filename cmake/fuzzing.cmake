@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # libFuzzer targets, in a clang build of their own; only the `fuzzers`
 # target is meant to be built there.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

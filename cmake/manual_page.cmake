@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # add_manual_page(NAME COMPONENT)
 #
 # NAME.1.in beside the calling CMakeLists.txt, filled in by configure_file

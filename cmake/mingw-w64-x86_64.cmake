@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (package
 # g++-mingw-w64-x86-64), its posix thread model: GoogleTest needs
 # std::mutex, which the win32 model's libstdc++ lacks. Linked statically,

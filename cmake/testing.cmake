@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the tests and benchmarks need, included only when BUILD_TESTING is
 # on, so that a packager's build looks for none of it.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts corvane in a virtual X server and saves a PNG of its window, to
 # check the real window (fonts, clipping, frame) on a machine without a
 # desktop: the Qt window of the Linux build, or corvane.exe's native window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a module of its own: corvane loads it by name only to open
 // the window, so that corvane itself, and with it `corvane --print`, needs
 // no Qt library at all.

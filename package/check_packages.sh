@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian packages from a build folder, unpacks them into a
 # scratch root as dpkg would install them, and checks what a user gets:
 # files owned by root in their places, dependencies for every library the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by CPack between installing into its staging folder and packing it:
 # folders made on the way got the umask of whoever builds the package;
 # in the package they are rwxr-xr-x.

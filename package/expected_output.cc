@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the packaged programs must give, for check_packages.sh: the texts
 // that the programs' own tests hold, so there is no second copy of them.
 #include <cstdio>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unpacks the Windows zip into a fresh folder, checks what it holds, runs
 # corvane's --print cases against the programs in it and talvor with a
 # message, all under Wine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Calculate run with its listing, as the Calculate button and
 // `corvane --print` make it: every tone within range, eight words computed
 // and listed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Double arithmetic that reports its failures. IEEE doubles go on quietly
 // with infinities and NaNs, but a Calculate run must stop at the step where
 // a division by zero, an invalid operation or an overflow first happens, so

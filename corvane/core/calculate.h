@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate run: reads the form, builds the tone plan, computes the
 // eight DDS tuning words and writes the listing, the warning and the SSB
 // tuning point back to the form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of MainForm as data: every window layer builds its form by
 // walking this table, and its tests check the built window against it.
 // Positions are in twips, 1/1440 inch, measured from the top-left corner

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a Calculate run reads and writes of MainForm, as plain values, so
 // that the arithmetic can run and be tested without a window. The window
 // copies its controls into a Form, runs Calculate, and copies the result

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The listing of Text1: a header line, eight PIC assembler `de` lines with
 // the four bytes of each tuning word, most significant first, an empty
 // line and the resolution. Lines end in CR LF, the last one in nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a field's text as a number and showing a number by a picture.
 // Both are locale-independent: the decimal point is always a full stop,
 // whatever the user's locale, so a listing pasted into firmware reads the

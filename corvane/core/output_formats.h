@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate run's result in the forms a firmware build takes besides
 // the listing: a PIC assembler include, a C header and JSON. Each is
 // rendered from the run's outcome, the listing's own lines reused where a

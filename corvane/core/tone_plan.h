@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The eight audio tones of a Calculate run and the warning line that the
 // run's steps share.
 #ifndef CORVANE_CORE_TONE_PLAN_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate run on arbitrary field texts, list selections and check
 // box values. It must end either complete, with a listing of the full
 // shape, or failed at a step, with the lines written before the failure

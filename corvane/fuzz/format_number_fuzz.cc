@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FormatNumber on any double, NaN, infinities, subnormals and -0
 // included, for each picture the listing uses; the text is held against
 // the C library's correctly rounded printf.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadNumber on arbitrary text, held against the C library's strtod
 // wherever the text starts with a decimal number both read the same way.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane --print`: one Calculate run on a form set from the command line,
 // for scripts and firmware builds, with no window or display involved.
 #ifndef CORVANE_PRINT_PRINT_H_

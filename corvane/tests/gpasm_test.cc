@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane --print --format asm` is pasted into PIC firmware as it stands,
 // so a real assembler must take the whole of it and put the words' bytes,
 // most significant first, where the include lands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shape of a corvane listing, for checks that hold whatever the
 // numbers are: a header line naming the lists' texts, eight tone lines of
 // four hex bytes each, an empty line and the resolution, every number in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two listings that a user gets from the initial form, with the
 // reference at 250 MHz and at 300 MHz, exactly as Text1 holds them.
 #ifndef CORVANE_TESTS_LISTINGS_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane without a display: one line that says what to do instead, at
 // once, and never Qt's abort.
 #include <gtest/gtest.h>

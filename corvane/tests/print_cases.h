@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command lines of `corvane --print` and exactly what each writes:
 // standard output, standard error and the exit status a script goes by.
 // The Linux and the Windows program tests run the same tables.

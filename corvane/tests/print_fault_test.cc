@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `corvane --print` with hostile values in every numeric field: whatever
 // the text, the run either completes with a whole listing or reports the
 // step that failed, and never prints a listing that only looks complete.

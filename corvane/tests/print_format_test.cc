@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --format c and --format json, read back by what a firmware build or a
 // script would use on them: C and C++ compilers, a strict JSON reader.
 #include <gtest/gtest.h>

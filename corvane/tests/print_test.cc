@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-program runs of `corvane --print`: what it writes to each stream
 // and the exit status a script goes by.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way corvane's tests start the program: with exactly these
 // arguments (no shell in between), an environment changed as asked, and
 // standard output and standard error captured.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes delay-import libraries for the window's system DLLs: corvane.exe
 # then loads user32, gdi32 and comctl32 at the first call into them, which
 # --print never makes. Each library holds exactly the functions that

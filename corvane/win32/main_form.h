@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The corvane window for Windows, in the system's own controls. Like the
 // Qt window it holds no arithmetic: it builds its controls from the table
 // in corvane/core/controls.h, and Command1_Click copies the controls into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane for Windows. The same source makes two programs: corvane.exe,
 // a window program that opens no console when started from Explorer, and
 // corvane.com, a console program, which cmd.exe and PowerShell run first

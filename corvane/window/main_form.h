@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The corvane window: a fill-in sheet for a DDS design. It builds its
 // controls from the table in core/controls.h and holds no arithmetic of its
 // own; Command1_Click copies the controls into a corvane::Form, runs

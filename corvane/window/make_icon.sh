@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders corvane.svg, the one drawing of corvane's icon, into the PNG
 # sizes of the desktop's icon theme. Run it after editing the SVG and
 # commit the pictures with it; the build itself needs no image tools.

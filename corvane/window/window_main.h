@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs corvane as a desktop window until the user closes it.
 #ifndef CORVANE_WINDOW_WINDOW_MAIN_H_
 #define CORVANE_WINDOW_WINDOW_MAIN_H_

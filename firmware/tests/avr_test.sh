@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The library on a simulated ATmega328P: the symbols and bytes it sends
 # over the UART for a table of messages must be those of the build
 # machine's build of the library and those of talvor's include file, and

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Encodes a table of messages with the library and prints, for each, the
  * message, its 146 symbols as digits and its packed bytes as the five
  * "de" lines of talvor's include file. Built for the build machine it

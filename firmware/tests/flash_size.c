@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Built twice for an ATmega328P, with and without the two calls: the
  * difference in flash is what the library costs a sketch that sends, its
  * tables, its share of the compiler's run-time helpers and the calls

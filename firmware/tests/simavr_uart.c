@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* Runs an AVR program in simavr and writes what it sends on UART 0, byte
  * for byte, to a file: simavr's own program shows UART output only as
  * coloured lines with control characters masked, and cannot tell a

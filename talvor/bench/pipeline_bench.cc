@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // talvor's computing stages, from the raw message to the text of the
 // include file and its console rows, without the terminal or the file.
 #include <benchmark/benchmark.h>

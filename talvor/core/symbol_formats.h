@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TALVOR_CORE_SYMBOL_FORMATS_H_
 #define TALVOR_CORE_SYMBOL_FORMATS_H_
 

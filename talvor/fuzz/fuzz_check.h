@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What talvor's fuzz targets share: the property check of every fuzz
 // target, and the length of a UTF-8 character for the properties of text.
 #ifndef TALVOR_FUZZ_FUZZ_CHECK_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompt's line editor on arbitrary byte streams: what it echoes must
 // draw on the screen exactly the line it hands over, within the length
 // limit, whatever keys arrive.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message path from raw bytes to the include file's text, checked
 // stage by stage: whatever arrives, the beacon must get a well-formed file
 // that says what is sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UTF-8 decoder that turns typed or passed text into 8-bit
 // characters, on arbitrary bytes: every byte must be accounted for, one
 // character per well-formed sequence or per invalid byte.

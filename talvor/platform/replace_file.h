@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #ifndef TALVOR_PLATFORM_REPLACE_FILE_H_
 #define TALVOR_PLATFORM_REPLACE_FILE_H_
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // talvor when the system works against it: a folder it may not write, a
 // disk that fills up, a kill in the middle of the write, file systems
 // without modes. The include file is either replaced whole or left as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing PI4SYMBS.INC keeps the file the user has: links the user may
 // trust are followed and no others, and owner, group, mode, ACL, extended
 // attributes and hard links stay as they were.

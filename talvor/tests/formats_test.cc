@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every output format, read back by the tools a builder uses (a C and a
 // C++ compiler, avr-objcopy, a JSON reader) and compared with the bytes
 // of PI4SYMBS.INC for the same message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worked example "PI4 TEST": the lines of the report that carry the
 // message, and the include file it must give, byte for byte; and the
 // lines of other messages that the program tests of every platform check.

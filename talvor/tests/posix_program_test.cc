@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program tests that only a POSIX system can set up: argument vectors,
 // closed or full standard output, signals, memory limits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program tests that every platform runs alike: their fixtures, case
 // types and what they expect. Each platform adds cases of its own to the
 // same tables.

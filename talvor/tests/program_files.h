@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and folders for the program tests of every platform.
 #ifndef TALVOR_TESTS_PROGRAM_FILES_H_
 #define TALVOR_TESTS_PROGRAM_FILES_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program tests of every platform: talvor run in a temporary folder,
 // its streams in pipes.
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command at a pseudo-terminal, which Wine needs to give a program
 # a console, then prints what the command wrote. Standard input is kept
 # open: at its end, script would type the terminal's end-of-file

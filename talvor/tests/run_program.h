@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the built talvor, the same way on every platform: in a folder,
 // with its standard streams in pipes, for at most ten seconds.
 #ifndef TALVOR_TESTS_RUN_PROGRAM_H_

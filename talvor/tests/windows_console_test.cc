@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // talvor at a real console: keys typed as console input events, the
 // report read back from the screen with its colours. These run only where
 // this process has a console of its own (under Wine, on a terminal).

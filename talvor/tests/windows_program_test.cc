@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program tests that only Windows has: whole command lines as Windows
 // hands them over, and the read-only attribute.
 #include <gtest/gtest.h>

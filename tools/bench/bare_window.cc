@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the window benchmark: an empty Qt window the size of
 // corvane's form, shown the way corvane shows its own. With --text it
 // holds one line of text, which is what brings in the fonts.

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 // Usage: bench_first_frame PROGRAM [ARGUMENT...]
 //
 // Starts PROGRAM on the X display in $DISPLAY and prints, in milliseconds,

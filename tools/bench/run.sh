@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures talvor and corvane against the floor of any process, in one run:
 #
 #   in-process   Google Benchmark: talvor's whole pipeline, corvane's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures corvane.exe under Wine against the floors of any Windows
 # process and window, in one run, so that Wine's own cost divides out:
 #

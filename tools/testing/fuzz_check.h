@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target needs: a failed property aborts, so that
 // libFuzzer keeps the input that broke it.
 #ifndef TOOLS_TESTING_FUZZ_CHECK_H_

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an Intel HEX file, as an assembler or objcopy writes it, into its
 // data bytes by address, for the tests that check what a tool made of an
 // output. Strict: a record that is malformed or fails its checksum, or a

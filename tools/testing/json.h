@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small strict JSON reader for the tests that check a program's JSON
 // output: objects, arrays, strings with their escapes, numbers, true,
 // false and null, as RFC 8259 has them. Anything else, trailing text, a

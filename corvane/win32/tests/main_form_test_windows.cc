@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Windows window in-process, driven with real keyboard and mouse input
 // (SendInput) through the form's own message dispatch. Under Wine it needs
 // an X display; ./dev starts a virtual one.

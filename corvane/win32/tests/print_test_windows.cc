@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // corvane.com and corvane.exe with --print, run as Windows runs them, with
 // standard output and standard error in files: the same command lines and
 // the same bytes as on Linux, CR LF kept as it is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives MainForm the way a user does, with key and mouse events, and
 // checks what the window shows.
 #include "window/main_form.h"

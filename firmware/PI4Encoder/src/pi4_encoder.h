@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 /* PI4 encoder for microcontrollers: an eight-character message in, the
  * 146 four-level channel symbols of a PI4 transmission out.
  *

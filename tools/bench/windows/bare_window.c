@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: GPL-3.0-or-later */
 // The floor of the Windows window's first frame: a bare Win32 window with
 // corvane's caption and client size (726 x 357 pixels at 96 dpi) and no
 // controls, painted by the system alone.

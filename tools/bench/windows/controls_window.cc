@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second floor of the Windows window's first frame: a bare Win32 window
 // of corvane's size, caption and manifest with the same standard controls
 // as corvane's form, built from the same table of controls, each created

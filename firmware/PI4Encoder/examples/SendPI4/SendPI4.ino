@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sends a message as PI4 at 6 symbols per second: each symbol 0 to 3
 // goes to set_tone(), which you fill in for your synthesizer (a DDS
 // tuning word, an Si5351 frequency, a PLL register). Start the
