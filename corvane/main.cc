@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "print/print.h"
@@ -41,9 +40,6 @@ int OpenWindow(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window takes no options; "--" alone only ends them.
-  if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--") == 0)) {
-    return OpenWindow(1, argv);
-  }
+  if (corvane::OpensWindow(argc, argv)) return OpenWindow(1, argv);
   return corvane::PrintMain(argc, argv);
 }

@@ -163,6 +163,10 @@ std::string FailureReport(const RunOutcome& outcome) {
          FailureDetail(outcome) + ")";
 }
 
+std::string FailedRunWarning(const RunOutcome& outcome) {
+  return "Calculate failed: " + std::string(FailureMessage(outcome.cause));
+}
+
 RunOutcome Calculate(Form form) {
   RunOutcome outcome;
   // Step 1.

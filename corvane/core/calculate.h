@@ -98,6 +98,11 @@ std::string FailureDetail(const RunOutcome& outcome);
 // fout-per-mult: Division by zero)".
 std::string FailureReport(const RunOutcome& outcome);
 
+// What a window's warning line shows after a failed run, until the next
+// run completes, so that the listing is not taken for the inputs as they
+// stand: "Calculate failed: " and the failure in the user's words.
+std::string FailedRunWarning(const RunOutcome& outcome);
+
 RunOutcome Calculate(Form form);
 
 }  // namespace corvane

@@ -77,13 +77,14 @@ Form InitialForm() {
   for (std::string_view name : kNumberBoxNames) {
     NumberBoxText(form, name) = text(name);
   }
-  form.JTMode.entries = JTModeEntries();
-  form.Config.entries = ConfigEntries();
-  // What Form_Load selects.
-  form.JTMode.list_index = 3;
-  form.JTMode.text = text("JTMode");
-  form.Config.list_index = 0;
-  form.Config.text = text("Config");
+  // What Form_Load selects: the entry whose text the table gives.
+  const auto select = [&text](ComboBox& box, std::string_view name) {
+    box.entries = ListEntriesOf(name);
+    box.text = text(name);
+    box.list_index = ChosenEntry(box);
+  };
+  select(form.JTMode, "JTMode");
+  select(form.Config, "Config");
   form.Ref800 = 0;
   form.Text1 = text("Text1");
   form.Warning = {.visible = false, .caption = text("Warning")};

@@ -243,4 +243,10 @@ std::string FormatNumber(double value, std::string_view picture) {
   return text;
 }
 
+std::string ShortestText(double value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
 }  // namespace corvane

@@ -43,6 +43,10 @@ bool IsWholeNumber(std::string_view text);
 // never produces, show as "inf", "-inf" and "nan".
 std::string FormatNumber(double value, std::string_view picture);
 
+// The shortest text that reads back as the same double, for output read
+// by programs rather than people ("2320", "0.8381903171539307").
+std::string ShortestText(double value);
+
 }  // namespace corvane
 
 #endif  // CORVANE_CORE_NUMBERS_H_

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/output_formats.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
+
+#include "core/numbers.h"
 
 namespace corvane {
 namespace {
@@ -50,12 +51,9 @@ std::string JsonString(std::string_view text) {
   return quoted + '"';
 }
 
-// The shortest text that reads back as the same double.
+// JSON has no infinities or NaNs.
 std::string JsonNumber(double value) {
-  if (!std::isfinite(value)) return "null";
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
+  return std::isfinite(value) ? ShortestText(value) : "null";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print.h"
 
-#include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -203,13 +202,6 @@ bool WriteOut(std::string_view text, const char* what) {
   return true;
 }
 
-// The shortest text that reads back as the same double.
-std::string ShortestText(double value) {
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
-}
-
 // What makes a completed listing unfit to be used as it stands, one line
 // each: a field read as less than its text, a tone whose word a range
 // check set to 0, a tone at no positive frequency.
@@ -290,6 +282,10 @@ void PrintUsage(std::FILE* stream) {
 }
 
 }  // namespace
+
+bool OpensWindow(int argc, const char* const* argv) {
+  return argc == 1 || (argc == 2 && std::string_view(argv[1]) == "--");
+}
 
 int PrintMain(int argc, char** argv) {
   // On a terminal, standard output would otherwise be written line by

@@ -6,7 +6,11 @@
 
 namespace corvane {
 
-// Handles every command line but the window's (none at all): writes the
+// Whether the command line opens the window: nothing after the program's
+// name, or "--" alone, since the window takes no options.
+bool OpensWindow(int argc, const char* const* argv);
+
+// Handles every command line but the window's: writes the
 // listing, or another --format of it, to standard output and the warning,
 // the SSB carrier tuning point, what to check and any failure to standard
 // error. Returns the exit status: 0 when the run completed with a listing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "print/print.h"
+#include "win32/control_windows.h"
 #include "win32/main_form.h"
 
 namespace {
@@ -20,15 +21,7 @@ namespace {
 // The command line in UTF-8, the encoding of the form's texts.
 std::vector<std::string> Arguments(int count, wchar_t** wide) {
   std::vector<std::string> arguments;
-  for (int k = 0; k < count; ++k) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, nullptr, 0,
-                                         nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, argument.data(), size, nullptr,
-                        nullptr);
-    argument.resize(argument.size() - 1);  // the terminating NUL
-    arguments.push_back(std::move(argument));
-  }
+  for (int k = 0; k < count; ++k) arguments.push_back(corvane::Narrow(wide[k]));
   return arguments;
 }
 
@@ -62,9 +55,7 @@ int wmain(int wide_argc, wchar_t** wide_argv) {
   argv.push_back(nullptr);
   const int argc = static_cast<int>(arguments.size());
 
-  // The window takes no options; "--" alone only ends them.
-  const bool window = argc == 1 || (argc == 2 && arguments[1] == "--");
-  if (!window) {
+  if (!corvane::OpensWindow(argc, argv.data())) {
     PrepareOutput();
     return corvane::PrintMain(argc, argv.data());
   }

@@ -288,7 +288,7 @@ void MainForm::Command1_Click() {
 // not waited for, so the event loop (and a test driving it) goes on.
 void MainForm::ReportFailure(const RunOutcome& outcome) {
   const QString message = ToQString(FailureMessage(outcome.cause));
-  const QString line = QStringLiteral("Calculate failed: ") + message;
+  const QString line = QString::fromStdString(FailedRunWarning(outcome));
   Warning->setText(QFontMetrics(Warning->font())
                        .elidedText(line, Qt::ElideRight, Warning->width()));
   Warning->setToolTip(line);

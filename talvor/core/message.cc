@@ -27,10 +27,12 @@ PackedValue PackMessage(const MessageText& text) {
 }
 
 DecodedMessage UnpackMessage(PackedValue value) {
+  // The packer's base-38 digits, the last character least significant.
+  const auto base = static_cast<PackedValue>(SymbolAlphabet.size());
   DecodedMessage text(8, ' ');
   for (int n = 7; n >= 0; --n) {
-    text[n] = SymbolAlphabet[value % 38];
-    value /= 38;
+    text[n] = SymbolAlphabet[value % base];
+    value /= base;
   }
   return text;
 }

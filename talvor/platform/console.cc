@@ -163,20 +163,6 @@ int OpenEchoTerminal(const Console& console) {
   return open(terminal, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-PromptResult Cancelled(int status) {
-  PromptResult result;
-  result.outcome = PromptResult::Outcome::kCancelled;
-  result.exit_status = status;
-  return result;
-}
-
-PromptResult Failed(std::string reason) {
-  PromptResult result;
-  result.outcome = PromptResult::Outcome::kFailed;
-  result.reason = std::move(reason);
-  return result;
-}
-
 }  // namespace
 
 std::string AnsiColour(int attribute) {
@@ -274,7 +260,7 @@ PromptResult ReadLine(Console& console) {
   PromptResult result;
   while (!line.done) {
     if (interrupted) {
-      result = Cancelled(kInterruptedStatus);
+      result = PromptResult::Cancelled(kInterruptedStatus);
       break;
     }
     if (continued) {
@@ -293,13 +279,13 @@ PromptResult ReadLine(Console& console) {
     int byte = ReadByte();
     if (byte == kBrokenOff) continue;
     if (byte == kReadError) {
-      result = Failed(std::strerror(errno));
+      result = PromptResult::Failed(std::strerror(errno));
       break;
     }
     if (byte == kEndOfInput) {
       if (bytes == 0) {
-        result = Failed(console.input_closed ? std::strerror(EBADF)
-                                             : "end of input");
+        result = PromptResult::Failed(
+            console.input_closed ? std::strerror(EBADF) : "end of input");
         break;
       }
       std::string shown = FinishLine(line);
@@ -308,11 +294,11 @@ PromptResult ReadLine(Console& console) {
     }
     ++bytes;
     if (live && byte == kCtrlC) {
-      result = Cancelled(kInterruptedStatus);
+      result = PromptResult::Cancelled(kInterruptedStatus);
       break;
     }
     if (live && byte == kCtrlD && line.text.empty()) {
-      result = Cancelled(1);
+      result = PromptResult::Cancelled(1);
       break;
     }
     if (live && byte == kCtrlZ) {
@@ -321,7 +307,7 @@ PromptResult ReadLine(Console& console) {
       continue;
     }
     if (!live && byte != '\n' && bytes > MaxInputLineBytes) {
-      result = Failed("line too long");
+      result = PromptResult::Failed("line too long");
       break;
     }
     std::string shown = EditLine(line, static_cast<unsigned char>(byte));

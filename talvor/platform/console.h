@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace talvor {
 
@@ -65,6 +66,24 @@ struct PromptResult {
   std::string text;     // the line in 8-bit characters, for kLine
   std::string reason;   // why no line could be read, for kFailed
   int exit_status = 0;  // for kCancelled
+
+  static PromptResult Line(std::string text) {
+    PromptResult result;
+    result.text = std::move(text);
+    return result;
+  }
+  static PromptResult Failed(std::string reason) {
+    PromptResult result;
+    result.outcome = Outcome::kFailed;
+    result.reason = std::move(reason);
+    return result;
+  }
+  static PromptResult Cancelled(int exit_status) {
+    PromptResult result;
+    result.outcome = Outcome::kCancelled;
+    result.exit_status = exit_status;
+    return result;
+  }
 };
 
 // Reads one line for the prompt, echoing it after the prompt as the

@@ -117,19 +117,6 @@ bool Interactive(const Console& console) {
   return console.input_is_terminal && console.output_is_terminal;
 }
 
-PromptResult Failed(std::string reason) {
-  PromptResult result;
-  result.outcome = PromptResult::Outcome::kFailed;
-  result.reason = std::move(reason);
-  return result;
-}
-
-PromptResult Line(std::string text) {
-  PromptResult result;
-  result.text = std::move(text);
-  return result;
-}
-
 // The prompt at a console that also shows the report: keys one by one,
 // echoed at the cursor.
 PromptResult ReadKeys() {
@@ -139,13 +126,13 @@ PromptResult ReadKeys() {
     DWORD count = 0;
     if (!ReadConsoleInputW(Input(), &record, 1, &count)) {
       WriteEcho("\r\n");
-      return Failed(std::strerror(ErrnoOf(GetLastError())));
+      return PromptResult::Failed(std::strerror(ErrnoOf(GetLastError())));
     }
     if (count == 1 && record.EventType == KEY_EVENT) {
       WriteEcho(TypeKey(keyed, ToKeyEvent(record.Event.KeyEvent)));
     }
   }
-  return Line(ToAnsi(Widen(keyed.line.shown, CP_UTF8)));
+  return PromptResult::Line(ToAnsi(Widen(keyed.line.shown, CP_UTF8)));
 }
 
 // The console's own line editing, for a console whose report goes
@@ -160,9 +147,10 @@ PromptResult ReadConsoleLine() {
     BOOL read = ReadConsoleW(Input(), buffer, 256, &count, nullptr);
     // Ctrl+C breaks off the read; at the prompt it is just ignored.
     if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
-    if (!read) return Failed(std::strerror(ErrnoOf(GetLastError())));
+    if (!read)
+      return PromptResult::Failed(std::strerror(ErrnoOf(GetLastError())));
     if (count == 0) {
-      if (!any) return Failed("end of input");
+      if (!any) return PromptResult::Failed("end of input");
       FinishLine(line);
       break;
     }
@@ -175,13 +163,13 @@ PromptResult ReadConsoleLine() {
                         nullptr, nullptr);
     for (char b : utf8) EditLine(line, static_cast<unsigned char>(b));
   }
-  return Line(ToAnsi(Widen(line.shown, CP_UTF8)));
+  return PromptResult::Line(ToAnsi(Widen(line.shown, CP_UTF8)));
 }
 
 // A pipe or file: the same bytes, the same rules as on POSIX. A pipe
 // whose writer has gone is the end of the input, not a fault.
 PromptResult ReadStream(bool input_closed) {
-  if (input_closed) return Failed(std::strerror(EBADF));
+  if (input_closed) return PromptResult::Failed(std::strerror(EBADF));
   LineInput line;
   size_t bytes = 0;
   while (!line.done) {
@@ -190,20 +178,20 @@ PromptResult ReadStream(bool input_closed) {
     if (!ReadFile(Input(), &byte, 1, &count, nullptr)) {
       DWORD failure = GetLastError();
       if (failure != ERROR_BROKEN_PIPE) {
-        return Failed(std::strerror(ErrnoOf(failure)));
+        return PromptResult::Failed(std::strerror(ErrnoOf(failure)));
       }
       count = 0;
     }
     if (count == 0) {
-      if (bytes == 0) return Failed("end of input");
+      if (bytes == 0) return PromptResult::Failed("end of input");
       FinishLine(line);
     } else if (++bytes > MaxInputLineBytes && byte != '\n') {
-      return Failed("line too long");
+      return PromptResult::Failed("line too long");
     } else {
       EditLine(line, static_cast<unsigned char>(byte));
     }
   }
-  return Line(line.text);
+  return PromptResult::Line(line.text);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void PrintTo(const FormatCase& c, std::ostream* os) {
   *os << '"' << c.message << "\" at " << c.hex_address;
 }
 
-// Runs a shell command in `folder`; its output goes to `log`.
+// Runs a shell command in `folder`.
 int Shell(const std::filesystem::path& folder, const std::string& command) {
   std::string line = "cd '" + folder.string() + "' && (" + command + ")";
   return std::system(line.c_str());

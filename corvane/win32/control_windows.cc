@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "win32/control_windows.h"
+
+#include <cmath>
+
+namespace corvane {
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                       static_cast<int>(text.size()), nullptr,
+                                       0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                      narrow.data(), size, nullptr, nullptr);
+  return narrow;
+}
+
+WindowKind KindOf(const Control& control) {
+  switch (control.kind) {
+    case ControlKind::kLabel: {
+      // No caption has an access key: an ampersand is text.
+      DWORD align = control.alignment == Alignment::kRight    ? SS_RIGHT
+                    : control.alignment == Alignment::kCentre ? SS_CENTER
+                                                              : SS_LEFT;
+      // A caption wider than its box, such as a long failure on the
+      // warning line, ends in an ellipsis instead of being cut off; the
+      // failure box shows it whole.
+      return {L"STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, 0};
+    }
+    case ControlKind::kTextBox:
+      return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kMultiLineTextBox:
+      // Lines wrap at the box's width; no scroll bars.
+      return {
+          L"EDIT",
+          ES_LEFT | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_TABSTOP,
+          WS_EX_CLIENTEDGE};
+    case ControlKind::kComboBox:
+      return {L"COMBOBOX",
+              CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, 0};
+    case ControlKind::kCheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::kPushButton:
+      // Not the default button: Enter in a field does not press it.
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+int TwipsToPixels(int twips, UINT dpi) {
+  return MulDiv(twips, static_cast<int>(dpi), 1440);
+}
+
+HFONT MakeFont(double points, UINT dpi) {
+  const int height = -static_cast<int>(std::lround(points * dpi / 72.0));
+  return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                     Widen(kFormFontFace).c_str());
+}
+
+}  // namespace corvane
