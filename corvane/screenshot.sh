@@ -15,6 +15,7 @@
 # number is SCREENSHOT_DISPLAY when set. Installs xvfb, x11-apps, xdotool
 # and imagemagick when they are missing; Wine comes with ./dev windows.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/lib.sh"
 
 calculate=0
 if [ "${1:-}" = --calculate ]; then
@@ -40,44 +41,16 @@ case "$program" in
     ;;
 esac
 
-packages=(xvfb x11-apps xdotool imagemagick)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' \
-    || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "screenshot: installing ${missing[*]}" >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+install_missing xvfb x11-apps xdotool imagemagick
 
-# The display SCREENSHOT_DISPLAY names, else the first free one from :90 up.
-display=${SCREENSHOT_DISPLAY:-90}
-if [ -z "${SCREENSHOT_DISPLAY:-}" ]; then
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-fi
-export DISPLAY=":$display"
-
-xvfb_pid=
+# The display SCREENSHOT_DISPLAY names, else a free one.
 program_pid=
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  stop_xvfb
 }
 trap cleanup EXIT
-
-Xvfb "$DISPLAY" -screen 0 1024x600x24 -dpi 96 -nolisten tcp &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
+start_xvfb "${SCREENSHOT_DISPLAY:-}" 1024x600x24
 
 "${start[@]}" &
 program_pid=$!

@@ -20,6 +20,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$root/tools/lib.sh"
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${BENCH_RUNS:-1000}
 frames=${BENCH_FRAMES:-30}
@@ -52,9 +53,8 @@ memory_dir=/dev/shm
 [ -d "$memory_dir" ] && [ -w "$memory_dir" ] || memory_dir=$work
 scratch=$(mktemp -d "$memory_dir/talvor-bench.XXXXXX")
 disk_scratch=$(mktemp -d /var/tmp/talvor-bench.XXXXXX)
-xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work" "$scratch" "$disk_scratch"
 }
 trap cleanup EXIT
@@ -145,26 +145,8 @@ echo "Window: start to first frame under Xvfb (median of $frames runs each)"
 mkdir -m 700 "$work/runtime"
 # BENCH_DISPLAY names the display number to use; otherwise Xvfb picks a
 # free one.
-if [ -n "${BENCH_DISPLAY:-}" ]; then
-  Xvfb ":$BENCH_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  echo "$BENCH_DISPLAY" >"$work/display"
-  for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$BENCH_DISPLAY" ] && break
-    sleep 0.05
-  done
-else
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-  done
-fi
-[ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb \
-  XDG_RUNTIME_DIR="$work/runtime"
+start_xvfb "${BENCH_DISPLAY:-}" 1280x1024x24
+export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 # One first frame, appended to the file $1. Under load the X server now
 # and then refuses a client's connection; such a start is tried again, at
 # most three times, rather than ending the whole run.

@@ -18,10 +18,11 @@
 # Usage: tools/bench/windows.sh [BUILD_WINDOWS [BUILD]]
 #        (default: build-windows and build, as ./dev makes them)
 # BENCH_RUNS and BENCH_FRAMES set the number of runs; BENCH_DISPLAY the X
-# display number (default: the first free one from :90 up).
+# display number (default: a free one).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+. "$root/tools/lib.sh"
 windows_build=$(cd "${1:-$root/build-windows}" && pwd)
 build=$(cd "${2:-$root/build}" && pwd)
 runs=${BENCH_RUNS:-40}
@@ -49,30 +50,19 @@ for tool in hyperfine Xvfb "$wine" "$wineserver"; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing" >&2; exit 1; }
 done
 
-display=${BENCH_DISPLAY:-90}
-if [ -z "${BENCH_DISPLAY:-}" ]; then
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-  done
-fi
 export WINEPREFIX="$windows_build/wine" WINEDEBUG=-all \
-  WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=":$display"
+  WINEDLLOVERRIDES="mscoree,mshtml="
 
 work=$(mktemp -d)
-xvfb_pid=
 cleanup() {
   "$wineserver" -k 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 1024x768x24 -dpi 96 -nolisten tcp 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do
-  [ -e "/tmp/.X11-unix/X$display" ] && break
-  sleep 0.1
-done
+start_xvfb "${BENCH_DISPLAY:-}" 1024x768x24
+
 # One wineserver for every run, started before the first, so that no run
 # pays for starting it.
 "$wineserver" -p
