@@ -21,13 +21,6 @@ namespace {
 
 using test_support::JsonValue;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The words and RF frequencies of the listing's tone lines.
 void ListingTones(const std::string& listing, std::vector<std::uint32_t>& words,
                   std::vector<double>& rf_mhz) {

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace corvane {
 namespace {
@@ -81,6 +83,13 @@ CorvaneRun RunCorvane(const std::vector<std::string>& args,
   }
   run.err = ReadAll(err);
   return run;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace corvane

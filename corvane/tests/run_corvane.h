@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one way corvane's tests start the program: with exactly these
 // arguments (no shell in between), an environment changed as asked, and
-// standard output and standard error captured.
+// standard output and standard error captured; and the one way they read
+// back a file that a tool made of its output.
 #ifndef CORVANE_TESTS_RUN_CORVANE_H_
 #define CORVANE_TESTS_RUN_CORVANE_H_
 
@@ -27,6 +28,9 @@ struct RunSettings {
 
 CorvaneRun RunCorvane(const std::vector<std::string>& args,
                       const RunSettings& settings = {});
+
+// The whole file, or "" when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 }  // namespace corvane
 
