@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +57,12 @@ int RunSound(std::span<const std::string_view> words) {
   if (command.action == SoundAction::kHelp) {
     std::fwrite(SoundUsage.data(), 1, SoundUsage.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
+    return UsageError(
+        "standard output is a terminal, no place for a WAV file; redirect "
+        "it or give --output FILE");
   }
 
   const BeaconTones tones = PlanBeaconTones(command.tones);
