@@ -225,7 +225,7 @@ std::string WriteInPlace(const Target& target, std::string_view data) {
 // content: another user's file in a shared folder, a file of several
 // names, attributes a new file cannot get. Such a file is written in
 // place instead, as careful editors do.
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data) {
+std::string ReplaceFile(const std::string& name, std::string_view data) {
   DeferredSignals deferred;
   Target target = FindTarget(name);
   if (!target.refusal.empty()) return target.refusal;

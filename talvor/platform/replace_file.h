@@ -11,7 +11,7 @@ namespace talvor {
 // what makes the file the one it was (see the POSIX version). Returns an
 // empty text, or why it failed; on failure an existing file is left
 // exactly as it was.
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data);
+std::string ReplaceFile(const std::string& name, std::string_view data);
 
 }  // namespace talvor
 

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <windows.h>
+// windows.h names its own ReplaceFileA and ReplaceFileW so; ours is meant.
+#undef ReplaceFile
 
 #include <cstring>
 #include <string>
@@ -62,7 +64,7 @@ int Replace(const std::string& name, std::string_view data) {
 
 }  // namespace
 
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data) {
+std::string ReplaceFile(const std::string& name, std::string_view data) {
   int error = Replace(name, data);
   return error == 0 ? "" : std::strerror(error);
 }

@@ -5,10 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/encoder.h"
-#include "core/interleaver.h"
-#include "core/message.h"
-#include "core/symbol_include.h"
+#include "core/encoding.h"
 #include "testing/intel_hex.h"
 #include "tests/program_files.h"
 #include "tests/run_program.h"
@@ -37,9 +34,7 @@ TEST(AssemblerTest, GpasmPlacesSymbolBytesInEeprom) {
       test_support::ReadIntelHex(ReadFile(folder.path / "beacon.hex"));
   ASSERT_TRUE(read) << ReadFile(folder.path / "beacon.hex");
   std::map<uint32_t, uint8_t> hex = *read;
-  PackedValue value = PackMessage(NormaliseMessage("PI4 TEST"));
-  SymbolBytes expected =
-      PackSymbolBytes(MergeSync(Interleave(ConvolutionalEncode(value))));
+  const SymbolBytes expected = Encode("PI4 TEST").bytes;
   // EEPROM word 0x2100 is byte 0x4200 of the hex file; each data byte sits
   // in the low half of its word.
   ASSERT_EQ(hex.size(), 2 * expected.size());
