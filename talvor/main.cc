@@ -116,12 +116,21 @@ int NoMessage(Console& console, const std::string& reason) {
 // The report's last lines once the file is written or has failed, then
 // the key wait.
 int Finish(Console& console, const std::string& name,
-           const std::string& failure) {
+           const std::string& failure, const std::string& sent_as) {
   if (failure.empty()) {
     ShowLine(console, kNotice,
              "Symbols left justified packed four per byte in file  " + name);
   } else {
     ReportFailure(console, "Could not write " + name + ": " + failure);
+  }
+  // That the message sent is not the one given is said once: on a
+  // terminal as the last line before the key wait, where it is read;
+  // elsewhere on standard error, where a script's log shows it and the
+  // report stays as it always was.
+  if (!sent_as.empty() && console.output_is_terminal) {
+    ShowLine(console, kNotice, sent_as);
+  } else if (!sent_as.empty()) {
+    WriteError(sent_as);
   }
   Write(console, "Any key to finish...");
   LineEnd(console);
@@ -134,9 +143,12 @@ int Finish(Console& console, const std::string& name,
 // "--output -": the file's content alone goes to standard output, for a
 // pipe or a build rule; no report, no key wait.
 int WriteToStandardOutput(Console& console, const Command& command) {
+  const std::string raw = MessageCharacters(command.message);
+  const Encoding encoding = Encode(raw);
+  const std::string sent_as = SentAsNotice(raw, encoding.text, TailKeepsQuotes);
+  if (!sent_as.empty()) WriteError(sent_as);
   console.colour = false;
-  Write(console, FormatSymbolFile(command.format, command.address,
-                                  Encode(MessageCharacters(command.message))));
+  Write(console, FormatSymbolFile(command.format, command.address, encoding));
   CloseConsole(console);
   if (console.output_error == 0) return 0;
   WriteError(std::string("Could not write standard output: ") +
@@ -165,7 +177,8 @@ int Run(int argc, const char* const* argv) {
   // The command tail, else the prompt; an empty line stands for the
   // default message, but input that gives no line is no message at all.
   std::string raw = MessageCharacters(command.message);
-  if (raw.empty()) {
+  const bool typed_at_prompt = raw.empty();
+  if (typed_at_prompt) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
     if (typed.outcome == PromptResult::Outcome::kCancelled) {
@@ -187,7 +200,9 @@ int Run(int argc, const char* const* argv) {
   const std::string failure = ReplaceFile(
       name, FormatSymbolFile(command.format, command.address, encoding));
   LineEnd(console, 2);
-  return Finish(console, name, failure);
+  return Finish(
+      console, name, failure,
+      SentAsNotice(raw, encoding.text, TailKeepsQuotes && !typed_at_prompt));
 }
 
 }  // namespace

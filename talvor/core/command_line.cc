@@ -44,6 +44,7 @@ std::optional<SymbolFormat> ReadFormat(std::string_view value) {
   if (lower == "inc") return SymbolFormat::kInclude;
   if (lower == "c") return SymbolFormat::kHeader;
   if (lower == "hex") return SymbolFormat::kIntelHex;
+  if (lower == "pic16-hex") return SymbolFormat::kPic16Hex;
   if (lower == "json") return SymbolFormat::kJson;
   return std::nullopt;
 }
@@ -95,6 +96,8 @@ std::string DefaultOutputName(SymbolFormat format) {
       return "pi4_symbols.h";
     case SymbolFormat::kIntelHex:
       return "pi4_symbols.hex";
+    case SymbolFormat::kPic16Hex:
+      return "pi4_symbols_pic16.hex";
     case SymbolFormat::kJson:
       return "pi4_symbols.json";
     case SymbolFormat::kInclude:
@@ -125,9 +128,9 @@ Command ParseCommandTail(std::string_view tail) {
     tail.remove_prefix(first_word.size());
     SkipSpaces(tail);
   }
-  // A first word that does not begin with "--" is the message; so is all
+  // A first word that does not begin with "-" is the message; so is all
   // that follows a first word "--".
-  if (!first_word.starts_with("--") || first_word == "--") {
+  if (!first_word.starts_with('-') || first_word == "--") {
     Command command;
     command.message = std::string(tail);
     return command;
@@ -167,8 +170,9 @@ Command ParseCommandTail(std::string_view tail) {
     if (name == "--format") {
       format = ReadFormat(*value);
       if (!format) {
-        return UsageError("--format must be inc, c, hex or json, not '" +
-                          *value + "'");
+        return UsageError(
+            "--format must be inc, c, hex, pic16-hex or json, not '" + *value +
+            "'");
       }
     } else if (name == "--output") {
       output = *value;
@@ -189,12 +193,15 @@ Command ParseCommandTail(std::string_view tail) {
   command.format =
       format ? *format : (output ? FormatOfName(*output) : command.format);
   command.output = output ? *output : DefaultOutputName(command.format);
-  if (address) {
-    if (command.format != SymbolFormat::kIntelHex) {
-      return UsageError("--address is only for the hex format");
-    }
-    command.address = *address;
+  const bool hex = command.format == SymbolFormat::kIntelHex ||
+                   command.format == SymbolFormat::kPic16Hex;
+  if (address && !hex) {
+    return UsageError("--address is only for the hex formats");
   }
+  if (command.format == SymbolFormat::kPic16Hex) {
+    command.address = Pic16EepromAddress;
+  }
+  if (address) command.address = *address;
   return command;
 }
 

@@ -83,6 +83,23 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+// One Intel HEX record: count, 16-bit address, type, data and the
+// checksum that makes the record's bytes sum to 0, then CR LF.
+std::string HexRecord(uint8_t type, unsigned address,
+                      const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> record = {static_cast<uint8_t>(data.size()),
+                                 static_cast<uint8_t>(address >> 8),
+                                 static_cast<uint8_t>(address & 0xFF), type};
+  record.insert(record.end(), data.begin(), data.end());
+  uint8_t sum = 0;
+  std::string text = ":";
+  for (uint8_t b : record) {
+    text += HexDigits(b);
+    sum = static_cast<uint8_t>(sum + b);
+  }
+  return text + HexDigits(static_cast<uint8_t>(0x100 - sum)) + "\r\n";
+}
+
 }  // namespace
 
 // Two comment lines, the second naming the message, an empty line, then
@@ -141,21 +158,39 @@ std::string FormatSymbolHex(const SymbolBytes& bytes, uint16_t address) {
   std::string text;
   for (size_t start = 0; start < bytes.size(); start += 16) {
     const size_t count = std::min<size_t>(16, bytes.size() - start);
-    const unsigned at = address + start;
-    std::vector<uint8_t> record = {static_cast<uint8_t>(count),
-                                   static_cast<uint8_t>(at >> 8),
-                                   static_cast<uint8_t>(at & 0xFF), 0x00};
-    record.insert(record.end(), bytes.begin() + start,
-                  bytes.begin() + start + count);
-    uint8_t sum = 0;
-    text += ':';
-    for (uint8_t b : record) {
-      text += HexDigits(b);
-      sum = static_cast<uint8_t>(sum + b);
-    }
-    text += HexDigits(static_cast<uint8_t>(0x100 - sum)) + "\r\n";
+    text += HexRecord(0x00, address + start,
+                      {bytes.begin() + start, bytes.begin() + start + count});
   }
-  return text + ":00000001FF\r\n";
+  return text + HexRecord(0x01, 0, {});
+}
+
+// As gpasm writes a PIC16's hex file: an extended linear address record
+// for the upper 16 bits 0 first, another wherever the upper bits change,
+// and data records that end at every 16-byte boundary.
+std::string FormatSymbolPic16Hex(const SymbolBytes& bytes,
+                                 uint16_t word_address) {
+  // Each EEPROM byte is the low byte of a program word, whose byte address
+  // in the file is twice the word address; the high byte is zero.
+  std::vector<uint8_t> image;
+  for (uint8_t b : bytes) image.insert(image.end(), {b, 0});
+  const uint32_t start = 2 * uint32_t{word_address};
+  const uint32_t end = start + image.size();
+  uint32_t upper = 0;
+  std::string text = HexRecord(0x04, 0, {0, 0});
+  for (uint32_t at = start; at < end;) {
+    const uint32_t stop = std::min(end, (at & ~uint32_t{0xF}) + 16);
+    if (at >> 16 != upper) {
+      upper = at >> 16;
+      text += HexRecord(0x04, 0,
+                        {static_cast<uint8_t>(upper >> 8),
+                         static_cast<uint8_t>(upper & 0xFF)});
+    }
+    text += HexRecord(
+        0x00, at & 0xFFFF,
+        {image.begin() + (at - start), image.begin() + (stop - start)});
+    at = stop;
+  }
+  return text + HexRecord(0x01, 0, {});
 }
 
 std::string FormatSymbolJson(const Encoding& encoding) {
@@ -184,6 +219,8 @@ std::string FormatSymbolFile(SymbolFormat format, uint16_t address,
       return FormatSymbolHeader(encoding);
     case SymbolFormat::kIntelHex:
       return FormatSymbolHex(encoding.bytes, address);
+    case SymbolFormat::kPic16Hex:
+      return FormatSymbolPic16Hex(encoding.bytes, address);
     case SymbolFormat::kJson:
       return FormatSymbolJson(encoding);
     case SymbolFormat::kInclude:

@@ -22,9 +22,16 @@ std::string FormatByteRows(const SymbolBytes& bytes);
 // 37 packed bytes of PI4SYMBS.INC, as static const arrays declared with
 // PI4_STORAGE, which an AVR sketch may define as PROGMEM.
 std::string FormatSymbolHeader(const Encoding& encoding);
-// Intel HEX of the 37 bytes from `address`, at most 0xFFDB, in records of
-// 16 bytes, then the end-of-file record.
+// Intel HEX of the 37 bytes from the byte address `address`, at most
+// 0xFFDB, as an AVR's EEPROM takes them: records of 16 bytes, then the
+// end-of-file record.
 std::string FormatSymbolHex(const SymbolBytes& bytes, uint16_t address);
+// The Intel HEX that gpasm makes of PI4SYMBS.INC placed at `org
+// word_address` (a PIC16's data EEPROM is at 0x2100): each byte the low
+// half of a word, at twice the word address, record for record as gpasm
+// writes them.
+std::string FormatSymbolPic16Hex(const SymbolBytes& bytes,
+                                 uint16_t word_address);
 // One JSON object: "message", "packed_value", "symbols" and "bytes".
 std::string FormatSymbolJson(const Encoding& encoding);
 

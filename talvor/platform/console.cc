@@ -168,7 +168,7 @@ int OpenEchoTerminal(const Console& console) {
 std::string AnsiColour(int attribute) {
   int ansi = ((attribute & 1) << 2) | (attribute & 2) | ((attribute & 4) >> 2);
   int foreground = ((attribute & 8) ? 90 : 30) + ansi;
-  return "\x1b[" + std::to_string(foreground) + ";40m";
+  return "\x1b[" + std::to_string(foreground) + "m";
 }
 
 bool ColourWanted(bool output_is_terminal, const char* no_color,
@@ -184,6 +184,8 @@ std::string ReadCommandTail(int argc, const char* const* argv) {
 std::string MessageCharacters(std::string_view tail_text) {
   return ToCodePage(tail_text);
 }
+
+const bool TailKeepsQuotes = false;
 
 Console OpenConsole() {
   Console console;

@@ -35,13 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TailCase{"--help", CommandAction::kHelp, ""},
                     TailCase{"-h", CommandAction::kHelp, ""},
                     TailCase{"--version", CommandAction::kVersion, ""},
-                    // A first word that begins with "--" is an option, whatever
+                    // A first word that begins with "-" is an option, whatever
                     // follows; a later one is part of the message.
                     TailCase{"--help ", CommandAction::kHelp, ""},
                     TailCase{"--help me", CommandAction::kHelp, ""},
                     TailCase{"A --version", kRun, "A --version"},
                     TailCase{"--helpme", CommandAction::kUsageError, ""},
-                    TailCase{"-h me", kRun, "-h me"}, TailCase{"-", kRun, "-"},
+                    TailCase{"-h me", CommandAction::kHelp, ""},
+                    TailCase{"-f c PI4", CommandAction::kUsageError, ""},
+                    TailCase{"-", CommandAction::kUsageError, ""},
+                    TailCase{"A -f", kRun, "A -f"},
                     // "--" ends the options; the spaces after it go too.
                     TailCase{"-- --help", kRun, "--help"},
                     TailCase{"--   PI4 TEST ", kRun, "PI4 TEST "},
@@ -77,6 +80,7 @@ constexpr SymbolFormat kInc = SymbolFormat::kInclude;
 constexpr SymbolFormat kC = SymbolFormat::kHeader;
 constexpr SymbolFormat kHex = SymbolFormat::kIntelHex;
 constexpr SymbolFormat kJson = SymbolFormat::kJson;
+constexpr SymbolFormat kPic16 = SymbolFormat::kPic16Hex;
 
 INSTANTIATE_TEST_SUITE_P(
     Tails, ParseOptionsTest,
@@ -104,6 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "X"},
         OptionsCase{"--format hex --address 0XffDB X", kHex, "pi4_symbols.hex",
                     0xFFDB, "X"},
+        // A PIC16's data EEPROM by default, as a word address.
+        OptionsCase{"--format PIC16-HEX X", kPic16, "pi4_symbols_pic16.hex",
+                    0x2100, "X"},
+        OptionsCase{"--format pic16-hex --address 0xF000 X", kPic16,
+                    "pi4_symbols_pic16.hex", 0xF000, "X"},
+        OptionsCase{"--format pic16-hex --address 0 --output e.hex X", kPic16,
+                    "e.hex", 0, "X"},
         // "--" ends the options; a word without "-" begins the message.
         OptionsCase{"--format c -- --help", kC, "pi4_symbols.h", 0, "--help"},
         OptionsCase{"--format c A --x", kC, "pi4_symbols.h", 0, "A --x"}));
@@ -129,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tails, UsageErrorTest,
     testing::Values(
         UsageCase{"--format pdf X",
-                  "--format must be inc, c, hex or json, not 'pdf'"},
+                  "--format must be inc, c, hex, pic16-hex or json, not "
+                  "'pdf'"},
         UsageCase{"--format", "--format needs a value"},
         UsageCase{"--output= X", "--output needs a value"},
         UsageCase{"--fromat c PI4 TEST", "unknown option '--fromat'"},
@@ -146,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"--format hex --address 99999999999999999999 X",
                   "--address must be 0 to 65499 (0xFFDB), not "
                   "'99999999999999999999'"},
-        UsageCase{"--address 16 X", "--address is only for the hex format"},
+        UsageCase{"--address 16 X", "--address is only for the hex formats"},
+        UsageCase{"-f c PI4", "unknown option '-f'"},
+        UsageCase{"--format pic16-hex --address 0xFFDC X",
+                  "--address must be 0 to 65499 (0xFFDB), not '0xFFDC'"},
         UsageCase{"--output -",
                   "--output - needs the message on the command line"}));
 

@@ -57,6 +57,57 @@ INSTANTIATE_TEST_SUITE_P(
                     PackCase{std::string("a\0b", 3), 1253498216268,
                              "A B     "}));
 
+struct SentAsCase {
+  std::string raw;
+  bool quotes_kept;
+  std::string notice;
+};
+
+void PrintTo(const SentAsCase& c, std::ostream* os) { *os << c.notice; }
+
+class SentAsTest : public testing::TestWithParam<SentAsCase> {};
+
+TEST_P(SentAsTest, SaysWhatIsSentWhenItIsNotTheMessageGiven) {
+  const SentAsCase& c = GetParam();
+  EXPECT_EQ(SentAsNotice(c.raw, Encode(c.raw).text, c.quotes_kept), c.notice);
+}
+
+constexpr char kOutside[] =
+    "characters other than 0-9, A-Z, space and / are sent as spaces";
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SentAsTest,
+    testing::Values(
+        // Raised, filled out or cut after trailing spaces: as given.
+        SentAsCase{"pi4 test", false, ""}, SentAsCase{"A", false, ""},
+        SentAsCase{"PI4 TEST   ", true, ""},
+        SentAsCase{"k1abc/p 9", false,
+                   "Sent as 'K1ABC/P ': cut after 8 characters"},
+        SentAsCase{"ab#d", false,
+                   std::string("Sent as 'AB D    ': ") + kOutside},
+        // Past the eighth character nothing is sent, so nothing is outside.
+        SentAsCase{"ABCDEFGH#", false,
+                   "Sent as 'ABCDEFGH': cut after 8 characters"},
+        SentAsCase{std::string("a\0b", 3), false,
+                   std::string("Sent as 'A B     ': ") + kOutside},
+        SentAsCase{"A --version", false,
+                   std::string("Sent as 'A   VERS': cut after 8 characters; ") +
+                       kOutside},
+        // Quotes around the whole tail, where they reach the message.
+        SentAsCase{"\"PI4 TEST\"", true,
+                   "Sent as ' PI4 TES': the quotes are part of the message; "
+                   "type talvor PI4 TEST"},
+        SentAsCase{"\"PI4\"", true,
+                   "Sent as ' PI4    ': the quotes are part of the message; "
+                   "type talvor PI4"},
+        SentAsCase{"\"PI4 TEST\"", false,
+                   std::string("Sent as ' PI4 TES': cut after 8 characters; ") +
+                       kOutside},
+        SentAsCase{"\"\"", true,
+                   std::string("Sent as '        ': ") + kOutside},
+        SentAsCase{"\"PI4", true,
+                   std::string("Sent as ' PI4    ': ") + kOutside}));
+
 TEST(PackTest, UnpackThenPackIsIdentityAcrossTheRange) {
   constexpr int64_t kLargest = 4347792138495;
   for (int64_t v = 0; v <= kLargest; v += 1000003 * 997) {
