@@ -68,6 +68,14 @@ void CheckMessagePath(std::string_view raw) {
           "DecodedMessage shows the normalised message");
   }
   Check(PackMessage(decoded) == value, "DecodedMessage packs to PackedValue");
+  // The user hears of every change but raised lower case and filling out.
+  const bool cut =
+      raw.size() > 8 && raw.find_first_not_of(' ', 8) != std::string_view::npos;
+  const std::string notice = SentAsNotice(raw, decoded, false);
+  Check(notice.empty() == (text == decoded && !cut),
+        "a Sent as notice exactly when the message sent is not the one given");
+  Check(notice.empty() || notice.starts_with("Sent as '" + decoded + "': "),
+        "the notice names what is sent");
 
   const SymbolValues& coded = encoding.coded;
   // The code is linear over GF(2): the bits of the exclusive-or of two
