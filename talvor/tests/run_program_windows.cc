@@ -17,6 +17,13 @@ Process Talvor(std::vector<std::string> args) {
   Process process;
   process.argv = {std::filesystem::path(TalvorPath()).string()};
   process.argv.insert(process.argv.end(), args.begin(), args.end());
+  // As a user types it: the words as they are, an empty one as "".
+  std::wstring line = L"talvor";
+  for (const std::string& a : args) {
+    line += a.empty() ? std::wstring(L" \"\"")
+                      : L" " + std::filesystem::path(a).wstring();
+  }
+  process.command_line = line;
   return process;
 }
 
