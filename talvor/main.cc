@@ -11,6 +11,7 @@
 #include "core/symbol_include.h"
 #include "platform/console.h"
 #include "platform/include_file.h"
+#include "platform/replace_file.h"
 
 namespace talvor {
 namespace {
@@ -98,6 +99,14 @@ int Run(int argc, const char* const* argv) {
     CloseConsole(console);
     return ExitStatus(console, 0, "");
   }
+  // A name for talvor's own standard output (/dev/stdout) is "-" too.
+  if (command.output != "-" && StandardStreamNamed(command.output) == 1) {
+    if (command.message.empty()) {
+      return UsageError(console, "talvor: --output " + command.output +
+                                     " needs the message on the command line");
+    }
+    command.output = "-";
+  }
   if (command.output == "-") return WriteToStandardOutput(console, command);
   const std::string& name = command.output;
 
@@ -171,6 +180,7 @@ int Run(int argc, const char* const* argv) {
   Write(console, "Packed Hex for export to PIC assembly");
   SetColour(console, kNormal);
   SymbolBytes bytes = PackSymbolBytes(symbols);
+  const bool unfinished = LeftUnfinished(name);
   std::string failure =
       WriteSymbolInclude(decoded, bytes, name,
                          FormatSymbolFile(command.format, command.address,
@@ -178,6 +188,11 @@ int Run(int argc, const char* const* argv) {
                          console);
   LineEnd(console, 2);
 
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
+  }
   if (failure.empty()) {
     SetColour(console, kNotice);
     Write(console,
