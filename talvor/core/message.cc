@@ -40,10 +40,12 @@ DecodedMessage UnpackMessage(PackedValue value) {
 std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
                          bool quotes_kept) {
   const std::string head = "Sent as '" + sent + "': ";
-  if (quotes_kept && raw.size() > 2 && raw.front() == '"' &&
-      raw.back() == '"') {
+  // Spaces after the closing quote are the tail's, not the message's.
+  const std::string_view quoted = raw.substr(0, raw.find_last_not_of(' ') + 1);
+  if (quotes_kept && quoted.size() > 2 && quoted.front() == '"' &&
+      quoted.back() == '"') {
     return head + "the quotes are part of the message; type talvor " +
-           std::string(raw.substr(1, raw.size() - 2));
+           std::string(quoted.substr(1, quoted.size() - 2));
   }
   const bool cut = raw.size() > sent.size() &&
                    raw.find_first_not_of(' ', sent.size()) != raw.npos;
