@@ -27,14 +27,9 @@ PackedValue PackMessage(const MessageText& text) {
 }
 
 DecodedMessage UnpackMessage(PackedValue value) {
-  // The packer's base-38 digits, the last character least significant.
-  const auto base = static_cast<PackedValue>(SymbolAlphabet.size());
-  DecodedMessage text(8, ' ');
-  for (int n = 7; n >= 0; --n) {
-    text[n] = SymbolAlphabet[value % base];
-    value /= base;
-  }
-  return text;
+  char text[PI4_MESSAGE_LENGTH + 1];
+  pi4_unpack_message(static_cast<uint64_t>(value), text);
+  return DecodedMessage(text, PI4_MESSAGE_LENGTH);
 }
 
 std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
