@@ -166,6 +166,14 @@ int Run(int argc, const char* const* argv) {
   if (command.action != CommandAction::kRun) {
     return ShowHelpOrVersion(console, command.action);
   }
+  // A name for talvor's own standard output (/dev/stdout) is "-" too.
+  if (command.output != "-" && StandardStreamNamed(command.output) == 1) {
+    if (command.message.empty()) {
+      return UsageError(console, "talvor: --output " + command.output +
+                                     " needs the message on the command line");
+    }
+    command.output = "-";
+  }
   if (command.output == "-") return WriteToStandardOutput(console, command);
   const std::string& name = command.output;
 
@@ -197,9 +205,15 @@ int Run(int argc, const char* const* argv) {
   if (!StopCancelling()) return Cancel(console, 130, name);
   ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
   Write(console, FormatByteRows(encoding.bytes));
+  const bool unfinished = LeftUnfinished(name);
   const std::string failure = ReplaceFile(
       name, FormatSymbolFile(command.format, command.address, encoding));
   LineEnd(console, 2);
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
+  }
   return Finish(
       console, name, failure,
       SentAsNotice(raw, encoding.text, TailKeepsQuotes && !typed_at_prompt));

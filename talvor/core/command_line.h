@@ -38,6 +38,11 @@ inline constexpr std::string_view UsageText =
     "See talvor(1).\r\n";
 #endif
 
+// The most of a command tail that is looked at: eight characters are all
+// a message keeps, so arguments of any size cost no more memory than this.
+// An option value that reaches it is refused, never cut.
+inline constexpr size_t MaxTailBytes = 4096;
+
 // A line read from a pipe or a file may be this long at most, so that an
 // endless input without a line end cannot keep talvor reading for ever.
 inline constexpr size_t MaxInputLineBytes = 64 * 1024;
@@ -66,6 +71,24 @@ struct Command {
   // For kUsageError: one line saying what is wrong.
   std::string error;
 };
+
+// The command tail is read as one text on every system, since Windows
+// hands a program its command line whole: on POSIX the arguments are
+// joined into that text (JoinCommandTail), on Windows it is what follows
+// the program name (CommandTail); both then go through ParseCommandTail.
+// So a message of several words reads the same, quoted or not, and an
+// option value that holds a space is put in double quotes when joined.
+
+// The arguments after the program name, joined by single spaces, leading
+// spaces dropped; empty when they hold nothing but spaces. At most
+// MaxTailBytes are kept. Where the first argument is an option with a
+// value, an option value that holds a space is put in double quotes.
+std::string JoinCommandTail(int argc, const char* const* argv);
+
+// What follows the program name on a whole command line as Windows hands
+// it over: the name is skipped (a quoted one up to its closing quote, else
+// up to the first space or control character), then the spaces after it.
+std::wstring_view CommandTail(std::wstring_view command_line);
 
 // `tail` is the command tail with its leading spaces dropped. Options live
 // only where the first word begins with "-":

@@ -32,11 +32,18 @@ volatile sig_atomic_t colour_active = 0;
 volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t continued = 0;
 
+// A stream that does not block is waited on while its pipe is full, as
+// standard input is waited on while it is empty.
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd output = {fd, POLLOUT, 0};
+        if (poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
+        continue;
+      }
       return errno;
     }
     text.remove_prefix(static_cast<size_t>(n));

@@ -13,6 +13,14 @@ namespace talvor {
 // exactly as it was.
 std::string ReplaceFile(const std::string& name, std::string_view data);
 
+// Which of talvor's standard streams open for writing (0, 1 or 2) `name`
+// stands for, such as /dev/stdout; -1 for none.
+int StandardStreamNamed(const std::string& name);
+
+// Whether the file `name` was left unfinished by a run killed while it
+// wrote the file in place.
+bool LeftUnfinished(const std::string& name);
+
 }  // namespace talvor
 
 #endif  // TALVOR_PLATFORM_REPLACE_FILE_H_

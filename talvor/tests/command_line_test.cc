@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace talvor {
 namespace {
@@ -171,6 +172,124 @@ TEST(ParseOptionsTest, HelpAndVersionAmongOptions) {
   EXPECT_EQ(ParseCommandTail("--output x -h").action, CommandAction::kHelp);
   EXPECT_EQ(ParseCommandTail("--format c --version").action,
             CommandAction::kVersion);
+}
+
+struct CommandLineCase {
+  std::string name;
+  std::wstring command_line;
+  std::wstring tail;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandTailTest : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandTailTest, SkipsTheProgramNameAndTheSpacesAfterIt) {
+  EXPECT_EQ(CommandTail(GetParam().command_line), GetParam().tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, CommandTailTest,
+    testing::Values(
+        CommandLineCase{"Plain", L"talvor PI4 TEST", L"PI4 TEST"},
+        CommandLineCase{"InnerAndTrailingSpacesKept",
+                        L"talvor.exe   PI4  TEST  ", L"PI4  TEST  "},
+        CommandLineCase{"QuotedName",
+                        L"\"C:\\Beacon tools\\talvor.exe\" PI4 TEST",
+                        L"PI4 TEST"},
+        CommandLineCase{"QuotedNameNeedsNoSpace", L"\"C:\\x y\\talvor.exe\"PI4",
+                        L"PI4"},
+        CommandLineCase{"QuotesOfTheTailAreKept", L"talvor \"PI4 TEST\"",
+                        L"\"PI4 TEST\""},
+        CommandLineCase{"UnquotedNameEndsAtSpaceDespiteQuote",
+                        L"C:\\a\"b c\\talvor.exe x", L"c\\talvor.exe x"},
+        CommandLineCase{"UnclosedQuoteIsAllName", L"\"C:\\talvor.exe PI4", L""},
+        CommandLineCase{"ControlCharacterEndsNameAndStays", L"talvor\tPI4",
+                        L"\tPI4"},
+        CommandLineCase{"NameOnly", L"talvor", L""},
+        CommandLineCase{"NameAndSpaces", L"\"talvor\"    ", L""},
+        CommandLineCase{"Empty", L"", L""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JoinCommandTailTest, JoinsArgumentsLikeOneCommandLine) {
+  auto join = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "talvor");
+    return JoinCommandTail(static_cast<int>(args.size()), args.data());
+  };
+  EXPECT_EQ(join({}), "");
+  EXPECT_EQ(join({"PI4", "TEST"}), "PI4 TEST");
+  EXPECT_EQ(join({"PI4 TEST"}), "PI4 TEST");
+  EXPECT_EQ(join({"\"PI4 TEST\""}), "\"PI4 TEST\"");
+  EXPECT_EQ(join({"  ", " "}), "");
+  EXPECT_EQ(join({" ", "A ", ""}), "A  ");
+  EXPECT_EQ(join({"", "B"}), "B");
+  // An option value with a space stays one word, in quotes; a message
+  // after the options does not get any.
+  EXPECT_EQ(join({"--output", "my beacon.h", "PI4 TEST"}),
+            "--output \"my beacon.h\" PI4 TEST");
+  EXPECT_EQ(join({"--output=my beacon.h", "--format", "c", "--", "A B"}),
+            "--output=\"my beacon.h\" --format c -- A B");
+  EXPECT_EQ(join({"PI4", "--output", "a b"}), "PI4 --output a b");
+}
+
+struct ArgumentsCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const ArgumentsCase& c, std::ostream* os) { *os << c.name; }
+
+class ArgumentsTest : public testing::TestWithParam<ArgumentsCase> {};
+
+std::string Join(const std::vector<std::string>& args) {
+  std::vector<const char*> argv = {"talvor"};
+  for (const std::string& a : args) argv.push_back(a.c_str());
+  return JoinCommandTail(static_cast<int>(argv.size()), argv.data());
+}
+
+// Arguments that would name another file once joined are refused: an
+// empty value, and a value that reaches the cap of the tail.
+TEST_P(ArgumentsTest, RefusesWhatWouldNameAnotherFile) {
+  Command command = ParseCommandTail(Join(GetParam().args));
+  EXPECT_EQ(command.action, CommandAction::kUsageError) << command.output;
+  EXPECT_EQ(command.error, "talvor: " + GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ArgumentsTest,
+    testing::Values(
+        ArgumentsCase{"EmptyOutput",
+                      {"--output", "", "PI4", "TEST"},
+                      "--output needs a value"},
+        ArgumentsCase{
+            "EmptyFormat", {"--format", "", "PI4"}, "--format needs a value"},
+        ArgumentsCase{"EmptyAddress",
+                      {"--format", "hex", "--address", "", "7"},
+                      "--address needs a value"},
+        ArgumentsCase{"EmptyOutputWithEquals",
+                      {"--output=", "X"},
+                      "--output needs a value"},
+        ArgumentsCase{"OutputCutByTheCap",
+                      {"--output", std::string(4091, 'a'), "PI4"},
+                      "--output is too long"},
+        ArgumentsCase{"OutputEndingAtTheCap",
+                      {"--output", std::string(MaxTailBytes - 9, 'a')},
+                      "--output is too long"},
+        ArgumentsCase{"QuotedOutputCutByTheCap",
+                      {"--output", "a " + std::string(5000, 'b'), "X"},
+                      "--output is too long"}),
+    [](const auto& info) { return info.param.name; });
+
+// Only the message may be cut: a value that ends before the cap is kept
+// whole, whatever follows.
+TEST(ArgumentsTest, KeepsAValueThatEndsBeforeTheCap) {
+  const std::string name(MaxTailBytes - 11, 'a');
+  Command command =
+      ParseCommandTail(Join({"--output", name, std::string(5000, 'M')}));
+  EXPECT_EQ(command.action, CommandAction::kRun) << command.error;
+  EXPECT_EQ(command.output, name);
+  EXPECT_EQ(command.message, "M");
 }
 
 }  // namespace
