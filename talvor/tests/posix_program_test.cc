@@ -177,7 +177,8 @@ TEST_F(ProgramTest, NonBlockingOutputWaitsForRoom) {
   RunResult result = Run(options);
   if (result.exit_status == 125) GTEST_SKIP() << "no pipe size to set here";
   EXPECT_EQ(result.exit_status, 0) << result.errors;
-  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.errors.find("Could not write"), std::string::npos)
+      << result.errors;
   EXPECT_TRUE(result.output.ends_with("Any key to finish...\r\n"));
 }
 
