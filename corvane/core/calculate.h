@@ -79,6 +79,10 @@ struct RunOutcome {
   // What failed in the arithmetic, for example "Division by zero",
   // "Overflow", "No submode selected"; empty when the run completed.
   std::string failure;
+  // Whether the run wrote the listing's header (step 6) and its
+  // resolution line (step 9).
+  bool listing_begun = false;
+  bool resolution_listed = false;
   // Whether the run reached the SSB carrier step and showed the point.
   bool ssb_step_reached = false;
 
@@ -104,6 +108,10 @@ std::string FailureReport(const RunOutcome& outcome);
 std::string FailedRunWarning(const RunOutcome& outcome);
 
 RunOutcome Calculate(Form form);
+
+// The form as a window shows it after the run: the outcome's form, and
+// after a failed run the FailedRunWarning on the warning line.
+Form FormAfterRun(const RunOutcome& outcome);
 
 }  // namespace corvane
 

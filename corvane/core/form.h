@@ -6,7 +6,6 @@
 #ifndef CORVANE_CORE_FORM_H_
 #define CORVANE_CORE_FORM_H_
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -77,12 +76,29 @@ const std::vector<ListEntry>& ConfigEntries();
 // and the selections that Form_Load makes.
 Form InitialForm();
 
-// The seven one-line boxes that a run reads as numbers, by the names of
-// their controls, and the member of a form that holds each one's text; a
-// window copies them in by walking the names.
-inline constexpr std::array<std::string_view, 7> kNumberBoxNames = {
-    "Fout", "Mult", "Fref", "RefTone", "UpTone", "DownTone", "SpTone"};
-std::string& NumberBoxText(Form& form, std::string_view name);
+// Shows `text` on the warning line. The label keeps the last caption it
+// was given, so of several warnings in one run the user sees the last.
+void ShowWarning(Label& warning, std::string_view text);
+
+// One of the seven one-line boxes that a run reads as numbers: the name of
+// its control, the --print option that sets it, and the member of a form
+// that holds its text. The windows copy the boxes in by walking the table,
+// and --print finds its field options in it.
+struct NumberField {
+  std::string_view control;
+  std::string_view option;
+  std::string Form::*text;
+};
+
+inline constexpr NumberField kNumberFields[] = {
+    {"Fout", "--fout", &Form::Fout},
+    {"Mult", "--mult", &Form::Mult},
+    {"Fref", "--fref", &Form::Fref},
+    {"RefTone", "--ref-tone", &Form::RefTone},
+    {"UpTone", "--up-tone", &Form::UpTone},
+    {"DownTone", "--down-tone", &Form::DownTone},
+    {"SpTone", "--aux-tone", &Form::SpTone},
+};
 
 }  // namespace corvane
 

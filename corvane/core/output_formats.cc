@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/freq_listing.h"
 #include "core/numbers.h"
 
 namespace corvane {
@@ -14,24 +15,11 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The listing's lines, without their line ends.
-std::vector<std::string_view> ListingLines(std::string_view listing) {
-  std::vector<std::string_view> lines;
-  while (!listing.empty()) {
-    const std::size_t end = listing.find(kCrLf);
-    lines.push_back(listing.substr(0, end));
-    if (end == std::string_view::npos) break;
-    listing.remove_prefix(end + kCrLf.size());
-  }
-  return lines;
-}
-
-// The comment of a listing line: what follows its first semicolon, less
-// the blanks in front.
-std::string_view CommentOf(std::string_view line) {
-  std::string_view comment = line.substr(line.find(';') + 1);
-  while (comment.starts_with(' ')) comment.remove_prefix(1);
-  return comment;
+// The listing's header comment, as the run wrote it.
+std::string HeaderComment(const RunOutcome& outcome) {
+  return FreqListing::HeaderComment(ChosenText(outcome.form.Config),
+                                    ChosenText(outcome.form.JTMode),
+                                    outcome.fref_hz);
 }
 
 std::string JsonString(std::string_view text) {
@@ -60,9 +48,20 @@ std::string JsonNumber(double value) {
 
 std::string RenderAsmInclude(const RunOutcome& outcome) {
   std::string text;
-  for (const std::string_view line : ListingLines(outcome.form.Text1)) {
-    if (line.starts_with("Resolution")) text += "; ";
-    text += line;
+  if (!outcome.listing_begun) return text;
+  text +=
+      FreqListing::HeaderLine(ChosenText(outcome.form.Config),
+                              ChosenText(outcome.form.JTMode), outcome.fref_hz);
+  text += kCrLf;
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
+    text += FreqListing::ToneLine(static_cast<int>(i), tone.word, tone.rf_mhz);
+    text += kCrLf;
+  }
+  if (outcome.resolution_listed) {
+    text += kCrLf;
+    text += "; ";
+    text += FreqListing::ResolutionText(outcome.resolution);
     text += kCrLf;
   }
   if (outcome.ssb_step_reached) {
@@ -76,9 +75,8 @@ std::string RenderAsmInclude(const RunOutcome& outcome) {
 
 std::string RenderCHeader(const RunOutcome& outcome) {
   if (outcome.failed_step != RunStep::kNone) return {};
-  const std::vector<std::string_view> lines = ListingLines(outcome.form.Text1);
   std::string text = "/* DDS tuning words by corvane: ";
-  text += CommentOf(lines.front());
+  text += HeaderComment(outcome);
   text +=
       " */\n"
       "#ifndef DDS_TUNING_WORDS_H\n"
@@ -93,18 +91,18 @@ std::string RenderCHeader(const RunOutcome& outcome) {
       "\n"
       "static const uint32_t dds_tuning_words[8] DDS_STORAGE = {\n";
   for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
     char word[16];
     std::snprintf(word, sizeof word, "0x%08Xu",
-                  static_cast<unsigned>(
-                      static_cast<std::uint32_t>(outcome.tones[i].word)));
+                  static_cast<unsigned>(static_cast<std::uint32_t>(tone.word)));
     text += "    ";
     text += word;
     text += ", /* ";
-    text += CommentOf(lines[1 + i]);
+    text += FreqListing::ToneComment(static_cast<int>(i), tone.rf_mhz);
     text += " */\n";
   }
   text += "};\n\n/* ";
-  text += lines.back();
+  text += FreqListing::ResolutionText(outcome.resolution);
   text += " */\n/* SSB Carrier, Tuning Point ";
   text += outcome.form.SSBCarrier.text;
   text += " MHz */\n\n#endif /* DDS_TUNING_WORDS_H */\n";

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate run's result in the forms a firmware build takes besides
 // the listing: a PIC assembler include, a C header and JSON. Each is
-// rendered from the run's outcome, the listing's own lines reused where a
-// format shows the same text.
+// rendered from the run's outcome with the listing writer's own pieces of
+// text, so each shows what the listing shows.
 #ifndef CORVANE_CORE_OUTPUT_FORMATS_H_
 #define CORVANE_CORE_OUTPUT_FORMATS_H_
 

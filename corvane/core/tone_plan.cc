@@ -8,16 +8,11 @@
 
 namespace corvane {
 
-void ShowWarning(Label& warning, std::string_view text) {
-  warning.visible = true;
-  warning.caption = std::string(text);
-}
-
 BuiltTonePlan BuildTonePlan(Form& form) {
   BuiltTonePlan built;
   const int entry = ChosenEntry(form.JTMode);
   if (entry < 0) {
-    built.fault = Fault::kNoSubmode;
+    built.no_submode = true;
     return built;
   }
   const SubmodeData d =

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The eight audio tones of a Calculate run and the warning line that the
-// run's steps share.
+// The eight audio tones of a Calculate run.
 #ifndef CORVANE_CORE_TONE_PLAN_H_
 #define CORVANE_CORE_TONE_PLAN_H_
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 #include "core/arithmetic.h"
 #include "core/form.h"
@@ -14,6 +12,12 @@
 namespace corvane {
 
 // Hz: 0 to 3 data tones, 4 reference, 5 FSK CW key up, 6 key down, 7 aux.
+//
+// Each tone goes on the air at the Output Frequency plus its offset from
+// the reference tone, TonePlan[i] - TonePlan[4], so the reference tone
+// lands exactly on the Output Frequency. An SSB receiver tuned to the SSB
+// carrier tuning point, the Output Frequency less TonePlan[4] Hz, hears
+// tone i at TonePlan[i] Hz of audio.
 using TonePlan = std::array<double, 8>;
 
 // The item data of the selected JTMode entry: the JT4 tone spacing in
@@ -21,19 +25,19 @@ using TonePlan = std::array<double, 8>;
 using SubmodeData = std::int32_t;
 
 struct BuiltTonePlan {
-  // kNoSubmode when JTMode names no entry, kOverflow when a tone
-  // field holds a number too large for a double.
+  // JTMode names no entry; nothing else is set then.
+  bool no_submode = false;
+  // kOverflow when a tone field holds a number too large for a double.
   Fault fault = Fault::kNone;
   TonePlan tone_plan{};
   SubmodeData submode_data = 0;
 };
 
-// The label keeps the last caption it was given, so of several warnings
-// in one run the user sees the last.
-void ShowWarning(Label& warning, std::string_view text);
-
-// Reads JTMode, Ref800 and the tone fields of `form`; sets RefTone to
-// "800" and may warn when Ref800 is ticked. On a fault, what it changed
+// The tone plan of a form's JTMode, Ref800 and tone fields (RefTone,
+// UpTone, DownTone, SpTone), as a Calculate run builds it; a caller that
+// wants only the tones fills those members of InitialForm() and calls
+// this. When Ref800 is ticked it sets RefTone to "800" and, unless the
+// submode is G, shows a warning on the form. On a fault, what it changed
 // on the form before stays changed.
 BuiltTonePlan BuildTonePlan(Form& form);
 

@@ -21,8 +21,7 @@ enum class Option {
   kHelp,
   kVersion,
   kRef800,
-  // The options from here on each take a value.
-  kField,
+  kField,  // a number box of kNumberFields
   kMode,
   kConfig,
   kFormat,
@@ -31,38 +30,38 @@ enum class Option {
 struct OptionName {
   std::string_view name;
   Option option;
+  bool takes_value = false;
   std::string Form::*field = nullptr;  // the text box of a kField option
 };
 
+// The options besides the number boxes, whose options kNumberFields names.
 constexpr OptionName kOptionNames[] = {
     {"--print", Option::kPrint},
     {"--help", Option::kHelp},
     {"-h", Option::kHelp},
     {"--version", Option::kVersion},
     {"--ref800", Option::kRef800},
-    {"--fout", Option::kField, &Form::Fout},
-    {"--mult", Option::kField, &Form::Mult},
-    {"--fref", Option::kField, &Form::Fref},
-    {"--ref-tone", Option::kField, &Form::RefTone},
-    {"--up-tone", Option::kField, &Form::UpTone},
-    {"--down-tone", Option::kField, &Form::DownTone},
-    {"--aux-tone", Option::kField, &Form::SpTone},
-    {"--mode", Option::kMode},
-    {"--config", Option::kConfig},
-    {"--format", Option::kFormat},
+    {"--mode", Option::kMode, true},
+    {"--config", Option::kConfig, true},
+    {"--format", Option::kFormat, true},
 };
 
-const OptionName* FindOption(std::string_view name) {
+std::optional<OptionName> FindOption(std::string_view name) {
   for (const OptionName& entry : kOptionNames) {
-    if (entry.name == name) return &entry;
+    if (entry.name == name) return entry;
   }
-  return nullptr;
+  for (const NumberField& field : kNumberFields) {
+    if (field.option == name) {
+      return OptionName{field.option, Option::kField, true, field.text};
+    }
+  }
+  return std::nullopt;
 }
 
 // One command-line word split into its option and, for "--name=value",
 // the value after the equals sign.
 struct Word {
-  const OptionName* option = nullptr;
+  std::optional<OptionName> option;
   std::string_view name;
   bool has_value = false;
   std::string_view value;
@@ -207,13 +206,12 @@ bool WriteOut(std::string_view text, const char* what) {
 // check set to 0, a tone at no positive frequency.
 std::vector<std::string> ListingChecks(const RunOutcome& outcome) {
   std::vector<std::string> lines;
-  for (const OptionName& option : kOptionNames) {
-    if (option.field == nullptr) continue;
-    const std::string& text = outcome.form.*option.field;
+  for (const NumberField& field : kNumberFields) {
+    const std::string& text = outcome.form.*field.text;
     const std::optional<double> value = ReadNumber(text);
     // A number too large for a double fails the run, which says so.
     if (IsWholeNumber(text) || !value) continue;
-    lines.push_back("corvane: " + std::string(option.name) + " \"" + text +
+    lines.push_back("corvane: " + std::string(field.option) + " \"" + text +
                     "\" was read as " + ShortestText(*value));
   }
   for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
@@ -303,7 +301,7 @@ int PrintMain(int argc, char** argv) {
       continue;
     }
     const Word word = options_ended ? Word{} : SplitWord(arg);
-    if (word.option == nullptr) {
+    if (!word.option) {
       // corvane takes no operands.
       return UsageError(!options_ended && arg.starts_with("-")
                             ? "unknown option"
@@ -311,7 +309,7 @@ int PrintMain(int argc, char** argv) {
                         options_ended ? arg : word.name);
     }
     const Option option = word.option->option;
-    if (option < Option::kField) {
+    if (!word.option->takes_value) {
       if (word.has_value) return UsageError("no value allowed for", word.name);
       if (option == Option::kHelp) {
         PrintUsage(stdout);

@@ -116,7 +116,7 @@ TEST(BuildTonePlanTest, FailsWithoutSubmodeBeforeTouchingTheForm) {
     form.JTMode.list_index = index;
     form.JTMode.text = "Q";
     form.Ref800 = 1;
-    EXPECT_EQ(BuildTonePlan(form).fault, Fault::kNoSubmode) << index;
+    EXPECT_TRUE(BuildTonePlan(form).no_submode) << index;
     EXPECT_EQ(form.RefTone, "1270");
     EXPECT_FALSE(form.Warning.visible);
   }

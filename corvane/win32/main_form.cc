@@ -347,8 +347,8 @@ Form MainForm::ReadForm() const {
     return (GetWindowLongW(ControlWindow(name), GWL_STYLE) & WS_VISIBLE) != 0;
   };
   Form form;
-  for (std::string_view name : kNumberBoxNames) {
-    NumberBoxText(form, name) = text(name);
+  for (const NumberField& field : kNumberFields) {
+    form.*field.text = text(field.control);
   }
   form.JTMode = ReadComboBox(ControlWindow("JTMode"));
   form.Config = ReadComboBox(ControlWindow("Config"));
@@ -488,9 +488,8 @@ void MainForm::HandleCommand(int id, int code) {
   const ControlWindowEntry& entry = controls_[index];
   const std::string_view name = entry.control->name;
   if (code == EN_CHANGE && loaded_) {
-    if (name == "Fout") Fout_Change();
-    if (name == "Mult") Mult_Change();
-    if (name == "Fref") Fref_Change();
+    // A red box turns black at its first edit and stays black.
+    SetRed(name, false);
   } else if (code == CBN_EDITCHANGE) {
     DropListSelection(entry.window);
   } else if (code == BN_CLICKED && name == "Command1") {
@@ -506,30 +505,14 @@ void MainForm::Form_Load() {
                static_cast<WPARAM>(initial.Config.list_index), 0);
 }
 
-void MainForm::Fout_Change() { SetRed("Fout", false); }
-
-void MainForm::Mult_Change() { SetRed("Mult", false); }
-
-void MainForm::Fref_Change() { SetRed("Fref", false); }
-
 void MainForm::Command1_Click() {
-  RunOutcome outcome = Calculate(ReadForm());
-  if (outcome.failed_step == RunStep::kNone) {
-    WriteForm(outcome.form);
-    return;
+  const RunOutcome outcome = Calculate(ReadForm());
+  const Form shown = FormAfterRun(outcome);
+  WriteForm(shown);
+  if (outcome.failed_step != RunStep::kNone) {
+    MessageBoxW(window_, Widen(shown.Warning.caption).c_str(),
+                Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
   }
-  // The form stays as the failed run left it, with the failure on the
-  // warning line.
-  const std::string line = FailedRunWarning(outcome);
-  outcome.form.Warning.caption = line;
-  outcome.form.Warning.visible = true;
-  WriteForm(outcome.form);
-  ReportFailure(line);
-}
-
-void MainForm::ReportFailure(const std::string& line) {
-  MessageBoxW(window_, Widen(line).c_str(), Widen(kFormCaption).c_str(),
-              MB_OK | MB_ICONWARNING);
 }
 
 int WindowMain(HINSTANCE instance, int show) {

@@ -72,11 +72,7 @@ class MainForm {
   void DropListSelection(HWND combo);
 
   void Form_Load();
-  void Fout_Change();
-  void Mult_Change();
-  void Fref_Change();
   void Command1_Click();
-  void ReportFailure(const std::string& line);
 
   HINSTANCE instance_;
   HWND window_ = nullptr;

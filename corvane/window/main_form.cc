@@ -175,11 +175,11 @@ void SetTextIfChanged(QLineEdit* box, const std::string& text) {
 // longest captions overrun their 129-pixel labels, at 7.5 pt all of them
 // fit.
 QFont FormFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  const QString face = ToQString(kFormFontFace);
+  QFont font(face);
   font.setStyleHint(QFont::SansSerif);
-  const bool original =
-      QFontInfo(font).family() == QLatin1String("MS Sans Serif");
-  font.setPointSizeF(original ? 8.25 : 7.5);
+  const bool original = QFontInfo(font).family() == face;
+  font.setPointSizeF(original ? kFormFontPoints : 7.5);
   return font;
 }
 
@@ -220,9 +220,13 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     previous = next;
   }
 
-  connect(Fout, &QLineEdit::textChanged, this, &MainForm::Fout_Change);
-  connect(Mult, &QLineEdit::textChanged, this, &MainForm::Mult_Change);
-  connect(Fref, &QLineEdit::textChanged, this, &MainForm::Fref_Change);
+  // A red box turns black at its first edit and stays black.
+  for (const Control& control : FormControls()) {
+    if (control.kind != ControlKind::kTextBox || !control.red_text) continue;
+    auto* box = findChild<QLineEdit*>(ToQString(control.name));
+    connect(box, &QLineEdit::textChanged, box,
+            [box] { SetTextColor(box, QColor(0, 0, 0)); });
+  }
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
 
   Form_Load();
@@ -231,9 +235,9 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
 
 Form MainForm::ReadForm() const {
   Form form;
-  for (std::string_view name : kNumberBoxNames) {
-    NumberBoxText(form, name) =
-        findChild<QLineEdit*>(ToQString(name))->text().toStdString();
+  for (const NumberField& field : kNumberFields) {
+    form.*field.text =
+        findChild<QLineEdit*>(ToQString(field.control))->text().toStdString();
   }
   form.JTMode = ReadComboBox(JTMode);
   form.Config = ReadComboBox(Config);
@@ -269,31 +273,22 @@ void MainForm::Form_Load() {
   Config->setCurrentIndex(initial.Config.list_index);
 }
 
-void MainForm::Fout_Change() { SetTextColor(Fout, QColor(0, 0, 0)); }
-
-void MainForm::Mult_Change() { SetTextColor(Mult, QColor(0, 0, 0)); }
-
-void MainForm::Fref_Change() { SetTextColor(Fref, QColor(0, 0, 0)); }
-
 void MainForm::Command1_Click() {
   const RunOutcome outcome = Calculate(ReadForm());
-  WriteForm(outcome.form);
+  WriteForm(FormAfterRun(outcome));
   if (outcome.failed_step != RunStep::kNone) ReportFailure(outcome);
 }
 
-// The warning line says that the listing is not for the inputs as they
-// stand, until the next run that completes hides or replaces it; a message
-// that is wider than the line ends in an ellipsis there and shows whole as
-// the line's tool tip and in the message box. The box is window-modal and
-// not waited for, so the event loop (and a test driving it) goes on.
+// The failure on the warning line is wider than the line: it ends in an
+// ellipsis there and shows whole as the line's tool tip and in the message
+// box. The box is window-modal and not waited for, so the event loop (and
+// a test driving it) goes on.
 void MainForm::ReportFailure(const RunOutcome& outcome) {
-  const QString message = ToQString(FailureMessage(outcome.cause));
-  const QString line = QString::fromStdString(FailedRunWarning(outcome));
+  const QString line = Warning->text();
   Warning->setText(QFontMetrics(Warning->font())
                        .elidedText(line, Qt::ElideRight, Warning->width()));
   Warning->setToolTip(line);
-  Warning->show();
-
+  const QString message = ToQString(FailureMessage(outcome.cause));
   auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message,
                               QMessageBox::Ok, this);
   box->setInformativeText(

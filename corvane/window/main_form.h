@@ -37,9 +37,6 @@ class MainForm : public QWidget {
 
  private slots:
   void Form_Load();
-  void Fout_Change();
-  void Mult_Change();
-  void Fref_Change();
   void Command1_Click();
 
  private:
