@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calculate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,70 @@ constexpr double kRangeLimit = 0.35;
 // user (a 0 where a factor belongs); an overflow is another.
 RunFailure CauseOf(Fault fault, RunFailure on_zero, RunFailure on_overflow) {
   return fault == Fault::kOverflow ? on_overflow : on_zero;
+}
+
+// A frequency in Hz as the warnings show it in MHz: to a tenth of a MHz,
+// or to the Hz below 1 MHz. `round` takes and gives tenths of a MHz (or
+// Hz), so that a bound is rounded to the side where it still holds.
+std::string Megahertz(double hz, double (*round)(double)) {
+  if (std::fabs(hz) >= 1000000)
+    return FormatNumber(round(hz / 100000) / 10, "0.0");
+  return FormatNumber(round(hz) / 1000000, "0.0#####");
+}
+
+double CeilingLessOne(double tenths) { return std::ceil(tenths) - 1; }
+
+// The range of Master Reference at which the reverse configuration keeps
+// every tone listed so far: the DDS is clocked at each tone's Fdds and
+// puts out the reference, which must stay at 0.35 of the clock or below.
+std::string ReverseRange(const std::vector<ToneResult>& tones) {
+  double lowest = tones.empty() ? 0 : tones.front().fdds;
+  for (const ToneResult& tone : tones) lowest = std::min(lowest, tone.fdds);
+  if (lowest <= 0) {
+    return "no Master Reference works, as a tone's DDS clock is not above "
+           "0 Hz";
+  }
+  return "Master Reference must be above 0 and at most " +
+         Megahertz(lowest * kRangeLimit,
+                   [](double x) { return std::floor(x); }) +
+         " MHz for these tones (the DDS, clocked at each tone's frequency, "
+         "puts out the reference at 0.35 of its clock or below)";
+}
+
+// The warning of the tones whose word a range check set to 0, saying
+// which Master Reference would keep every tone.
+std::string RangeWarning(int config, const std::vector<ToneResult>& tones) {
+  if (config == 1) {
+    return "Not Possible, check values: " + ReverseRange(tones);
+  }
+  double highest = tones.front().fdds;
+  for (const ToneResult& tone : tones) highest = std::max(highest, tone.fdds);
+  // The largest shown value that still fails, so "above" holds exactly.
+  return "Ref too low, check values: Master Reference must be above " +
+         Megahertz(highest / kRangeLimit, CeilingLessOne) +
+         " MHz for these tones (each tone's DDS frequency stays below 0.35 "
+         "of the clock)";
+}
+
+// The warning of a resolution too coarse for the submode, saying which
+// Master Reference would do: the resolution grows with it in direct mode
+// and shrinks with it in reverse.
+std::string ResolutionWarning(int config, std::string_view mode, double fref_hz,
+                              double resolution, double limit) {
+  const double needed =
+      config == 0 ? fref_hz * limit / resolution : fref_hz * resolution / limit;
+  std::string text =
+      "Resolution too low for this mode: Master Reference must be ";
+  text += config == 0
+              ? "at most " +
+                    Megahertz(needed, [](double x) { return std::floor(x); })
+              : "at least " +
+                    Megahertz(needed, [](double x) { return std::ceil(x); });
+  text += " MHz at this RF Multiplication (";
+  text += mode;
+  text += " needs a resolution of " + FormatNumber(limit, "0.0##") +
+          " Hz or finer)";
+  return text;
 }
 
 // A field holding a number too large for a double fails like the
@@ -66,8 +132,8 @@ std::string_view StepName(RunStep step) {
   return "unknown";
 }
 
-std::string_view FailureMessage(RunFailure failure) {
-  switch (failure) {
+std::string FailureMessage(const RunOutcome& outcome) {
+  switch (outcome.cause) {
     case RunFailure::kNone:
       return "";
     case RunFailure::kMultTooLarge:
@@ -87,11 +153,12 @@ std::string_view FailureMessage(RunFailure failure) {
     case RunFailure::kFrefZero:
       return "Master Reference is 0; enter the reference frequency";
     case RunFailure::kWordOutOfRange:
-      return "A tuning word is beyond 32 bits; check for negative values";
+      return "A tuning word is beyond 32 bits; check the Output Frequency, "
+             "RF Multiplication and Master Reference for negative values";
     case RunFailure::kNoConfig:
       return "Pick a Configuration from the list";
     case RunFailure::kReverseNotPossible:
-      return "Reverse DDS is not possible here; lower the Master Reference";
+      return "Reverse DDS is not possible here: " + ReverseRange(outcome.tones);
     case RunFailure::kResolutionOutOfRange:
       return "RF Multiplication and Master Reference are too large";
   }
@@ -104,20 +171,64 @@ std::string FailureDetail(const RunOutcome& outcome) {
 }
 
 std::string FailureReport(const RunOutcome& outcome) {
-  return std::string(FailureMessage(outcome.cause)) + " (" +
-         FailureDetail(outcome) + ")";
+  return FailureMessage(outcome) + " (" + FailureDetail(outcome) + ")";
 }
 
 std::string FailedRunWarning(const RunOutcome& outcome) {
-  return "Calculate failed: " + std::string(FailureMessage(outcome.cause));
+  return "Calculate failed: " + FailureMessage(outcome);
+}
+
+std::string MisreadWarning(const Form& form, const MisreadField& misread) {
+  return std::string(misread.field->name) + " \"" + form.*misread.field->text +
+         "\" was read as " + ShortestText(misread.value);
+}
+
+std::string WarningLine(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return "";
+  std::string line = warnings.front();
+  if (warnings.size() > 1) {
+    line += "  (+" + std::to_string(warnings.size() - 1) + " more)";
+  }
+  return line;
+}
+
+bool NeedsCheck(const RunOutcome& outcome) {
+  if (!MisreadFields(outcome.form).empty()) return true;
+  for (const ToneResult& tone : outcome.tones) {
+    if (!tone.range_warning.empty() || tone.fdds <= 0 || tone.rf_mhz <= 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 RunOutcome Calculate(Form form) {
   RunOutcome outcome;
+  int config = -1;
+  // The warnings raised so far, on the form, the most serious first; the
+  // range warning is one for all the tones listed.
+  const auto show_warnings = [&form, &outcome, &config] {
+    std::vector<RunWarning>& warnings = outcome.warnings;
+    for (const ToneResult& tone : outcome.tones) {
+      if (tone.range_warning.empty()) continue;
+      warnings.push_back(
+          {WarningKind::kWordZero, RangeWarning(config, outcome.tones)});
+      break;
+    }
+    std::ranges::stable_sort(warnings, {}, &RunWarning::kind);
+    form.Warnings.clear();
+    for (const RunWarning& warning : warnings) {
+      form.Warnings.push_back(warning.text);
+    }
+    if (!warnings.empty())
+      ShowWarning(form.Warning, WarningLine(form.Warnings));
+  };
   // The run ends at the first step that fails; what the steps before
   // wrote stays.
-  const auto fail = [&form, &outcome](RunStep step, std::string_view reason,
-                                      RunFailure cause) {
+  const auto fail = [&form, &outcome, &show_warnings](RunStep step,
+                                                      std::string_view reason,
+                                                      RunFailure cause) {
+    show_warnings();
     outcome.form = std::move(form);
     outcome.failed_step = step;
     outcome.cause = cause;
@@ -127,6 +238,8 @@ RunOutcome Calculate(Form form) {
 
   // Step 1.
   form.Warning.visible = false;
+  form.Warnings.clear();
+  form.MarkedBoxes.clear();
 
   // Step 2.
   const Checked mult = ReadField(form.Mult);
@@ -158,6 +271,10 @@ RunOutcome Calculate(Form form) {
 
   // Step 5.
   const BuiltTonePlan built = BuildTonePlan(form);
+  if (!built.note.empty()) {
+    outcome.warnings.push_back(
+        {WarningKind::kTone0Note, std::string(built.note)});
+  }
   if (built.no_submode) {
     return fail(RunStep::kTonePlan, "No submode selected",
                 RunFailure::kNoSubmode);
@@ -175,7 +292,7 @@ RunOutcome Calculate(Form form) {
 
   // Step 7. One word serves every tone, so with no configuration chosen
   // each tone keeps the 0 it starts with.
-  const int config = ChosenEntry(form.Config);
+  config = ChosenEntry(form.Config);
   TuningWord word = 0;
   for (int i = 0; i < 8; ++i) {
     const Checked fdds = (Checked(plan[i]) - plan[4]) / mult + fout_per_mult;
@@ -202,10 +319,7 @@ RunOutcome Calculate(Form form) {
         rounded = RoundToWord(Checked(kTwoTo32) * fref_hz / fdds);
       }
     }
-    if (!range_warning.empty()) {
-      ShowWarning(form.Warning, range_warning);
-      rounded.word = 0;
-    }
+    if (!range_warning.empty()) rounded.word = 0;
     if (rounded.fault != Fault::kNone) {
       return fail(RunStep::kTuningWords, FaultText(rounded.fault),
                   CauseOf(rounded.fault, RunFailure::kFrefZero,
@@ -242,9 +356,16 @@ RunOutcome Calculate(Form form) {
   outcome.resolution_listed = true;
   outcome.resolution = resolution.value;
 
-  // Step 10.
-  if (resolution.value > built.submode_data / 4.0) {
-    ShowWarning(form.Warning, "Resolution too low for this mode");
+  // Step 10. The same fraction of the tone spacing for every mode: a
+  // JT4 spacing / 17.5 is the SubmodeData / 4 Hz of the listing's users.
+  const double limit = ToneSpacing(built.submode_data) / 17.5;
+  if (resolution.value > limit) {
+    const std::string mode = built.submode_data > 0
+                                 ? "JT4" + std::string(ChosenText(form.JTMode))
+                                 : std::string(ChosenText(form.JTMode));
+    outcome.warnings.push_back({WarningKind::kResolution,
+                                ResolutionWarning(config, mode, fref_hz.value,
+                                                  resolution.value, limit)});
   }
 
   // Step 11. The carrier setting at which an SSB receiver hears the
@@ -259,6 +380,7 @@ RunOutcome Calculate(Form form) {
   form.Label10_visible = true;
   outcome.ssb_carrier_mhz = carrier_mhz.value;
 
+  show_warnings();
   outcome.form = std::move(form);
   outcome.ssb_step_reached = true;
   return outcome;
@@ -266,8 +388,18 @@ RunOutcome Calculate(Form form) {
 
 Form FormAfterRun(const RunOutcome& outcome) {
   Form form = outcome.form;
+  std::vector<std::string> warnings;
   if (outcome.failed_step != RunStep::kNone) {
-    ShowWarning(form.Warning, FailedRunWarning(outcome));
+    warnings.push_back(FailedRunWarning(outcome));
+  }
+  for (const MisreadField& misread : MisreadFields(form)) {
+    warnings.push_back(MisreadWarning(form, misread));
+    form.MarkedBoxes.push_back(misread.field->control);
+  }
+  warnings.insert(warnings.end(), form.Warnings.begin(), form.Warnings.end());
+  form.Warnings = std::move(warnings);
+  if (!form.Warnings.empty()) {
+    ShowWarning(form.Warning, WarningLine(form.Warnings));
   }
   return form;
 }

@@ -2,10 +2,12 @@
 #include "core/form.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/controls.h"
+#include "core/numbers.h"
 
 namespace corvane {
 
@@ -60,6 +62,17 @@ std::string_view ChosenText(const ComboBox& box) {
 void ShowWarning(Label& warning, std::string_view text) {
   warning.visible = true;
   warning.caption = std::string(text);
+}
+
+std::vector<MisreadField> MisreadFields(const Form& form) {
+  std::vector<MisreadField> misread;
+  for (const NumberField& field : kNumberFields) {
+    const std::string& text = form.*field.text;
+    const std::optional<double> value = ReadNumber(text);
+    if (IsWholeNumber(text) || !value) continue;
+    misread.push_back({&field, *value});
+  }
+  return misread;
 }
 
 Form InitialForm() {

@@ -109,7 +109,7 @@ std::string RenderCHeader(const RunOutcome& outcome) {
   return text;
 }
 
-std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
+std::string RenderJson(const RunOutcome& outcome) {
   const bool failed = outcome.failed_step != RunStep::kNone;
   const auto number = [failed](double value) {
     return failed ? std::string("null") : JsonNumber(value);
@@ -136,19 +136,55 @@ std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
   text += "  \"words\": " + list(words) + ",\n";
   text += "  \"tone_rf_mhz\": " + list(rf_mhz) + ",\n";
   text += "  \"resolution_hz\": " + number(outcome.resolution) + ",\n";
+  std::string warnings = "[";
+  for (const RunWarning& warning : outcome.warnings) {
+    if (warnings.size() > 1) warnings += ", ";
+    warnings += JsonString(warning.text);
+  }
+  warnings += "]";
   text += "  \"warning\": " +
-          (form.Warning.visible ? JsonString(form.Warning.caption)
-                                : std::string("null")) +
+          (outcome.warnings.empty() ? std::string("null")
+                                    : JsonString(outcome.warnings[0].text)) +
           ",\n";
+  text += "  \"warnings\": " + warnings + ",\n";
   text += "  \"ssb_carrier_mhz\": " + number(outcome.ssb_carrier_mhz) + ",\n";
   text += "  \"status\": ";
   if (failed) {
     text += "\"failed\",\n  \"failure\": " + JsonString(FailureReport(outcome));
   } else {
-    text += needs_check ? "\"check\"" : "\"ok\"";
+    text += NeedsCheck(outcome) ? "\"check\"" : "\"ok\"";
   }
   text += "\n}\n";
   return text;
+}
+
+OutputFormat FormatForFile(std::string_view path, OutputFormat chosen) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos ||
+      path.find_first_of("/\\", dot) != std::string_view::npos) {
+    return chosen;
+  }
+  const std::string_view extension = path.substr(dot + 1);
+  if (NamesEntry(extension, "asm")) return OutputFormat::kAsm;
+  for (const SaveChoice& choice : kSaveChoices) {
+    if (NamesEntry(extension, choice.extension)) return choice.format;
+  }
+  return chosen;
+}
+
+std::string RenderOutput(OutputFormat format, const RunOutcome& outcome) {
+  switch (format) {
+    case OutputFormat::kAsm:
+      return RenderAsmInclude(outcome);
+    case OutputFormat::kC:
+      return RenderCHeader(outcome);
+    case OutputFormat::kJson:
+      return RenderJson(outcome);
+    case OutputFormat::kListing:
+      break;
+  }
+  return outcome.failed_step == RunStep::kNone ? outcome.form.Text1 + "\r\n"
+                                               : outcome.form.Text1;
 }
 
 }  // namespace corvane

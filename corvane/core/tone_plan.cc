@@ -8,6 +8,10 @@
 
 namespace corvane {
 
+double ToneSpacing(SubmodeData submode_data) {
+  return submode_data > 0 ? submode_data * 4.375 : 234.375;
+}
+
 BuiltTonePlan BuildTonePlan(Form& form) {
   BuiltTonePlan built;
   const int entry = ChosenEntry(form.JTMode);
@@ -25,7 +29,7 @@ BuiltTonePlan BuildTonePlan(Form& form) {
     // any other submode deserves a warning.
     centre = 1272.5;
     form.RefTone = "800";
-    if (d != 72) ShowWarning(form.Warning, "Tone0 offset / wrong mode - check");
+    if (d != 72) built.note = kTone0Note;
   }
 
   TonePlan& plan = built.tone_plan;

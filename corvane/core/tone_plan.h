@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "core/arithmetic.h"
 #include "core/form.h"
@@ -24,6 +25,10 @@ using TonePlan = std::array<double, 8>;
 // units of 4.375 Hz, 0 or less for PI4.
 using SubmodeData = std::int32_t;
 
+// The spacing of the four data tones in Hz: SubmodeData units of 4.375 Hz
+// for JT4, 234.375 Hz for PI4.
+double ToneSpacing(SubmodeData submode_data);
+
 struct BuiltTonePlan {
   // JTMode names no entry; nothing else is set then.
   bool no_submode = false;
@@ -31,14 +36,21 @@ struct BuiltTonePlan {
   Fault fault = Fault::kNone;
   TonePlan tone_plan{};
   SubmodeData submode_data = 0;
+  // The note that the 800 Hz reference is meant for submode G, when
+  // Ref800 is ticked with another one; empty otherwise.
+  std::string_view note;
 };
+
+inline constexpr std::string_view kTone0Note =
+    "Tone0 offset / wrong mode - check: the 800 Hz reference is meant for "
+    "JT4G; pick G, or clear \"JT4G Reference Tone0 = 800Hz\"";
 
 // The tone plan of a form's JTMode, Ref800 and tone fields (RefTone,
 // UpTone, DownTone, SpTone), as a Calculate run builds it; a caller that
 // wants only the tones fills those members of InitialForm() and calls
 // this. When Ref800 is ticked it sets RefTone to "800" and, unless the
-// submode is G, shows a warning on the form. On a fault, what it changed
-// on the form before stays changed.
+// submode is G, gives kTone0Note. On a fault, what it changed on the form
+// before stays changed.
 BuiltTonePlan BuildTonePlan(Form& form);
 
 }  // namespace corvane
