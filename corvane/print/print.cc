@@ -11,7 +11,7 @@
 #include "core/form.h"
 #include "core/numbers.h"
 #include "core/output_formats.h"
-#include "platform/replace_file.h"
+#include "platform/save_file.h"
 
 namespace corvane {
 namespace {
@@ -255,7 +255,7 @@ bool WriteOutput(const Request& request, const RunOutcome& outcome) {
                  request.output.c_str());
     return true;
   }
-  const std::string error = ReplaceFile(request.output, text);
+  const std::string error = SaveFile(request.output, text);
   if (!error.empty()) {
     std::fprintf(stderr, "corvane: cannot write %s: %s\n",
                  request.output.c_str(), error.c_str());

@@ -25,7 +25,7 @@
 
 #include "core/calculate.h"
 #include "core/controls.h"
-#include "platform/replace_file.h"
+#include "platform/save_file.h"
 
 namespace corvane {
 namespace {
@@ -403,7 +403,7 @@ void MainForm::SaveOutput(const RunOutcome& outcome, const QString& path,
                           OutputFormat chosen) {
   const std::string name = path.toStdString();
   const std::string error =
-      ReplaceFile(name, RenderOutput(FormatForFile(name, chosen), outcome));
+      SaveFile(name, RenderOutput(FormatForFile(name, chosen), outcome));
   if (error.empty()) return;
   auto* box = new QMessageBox(
       QMessageBox::Warning, windowTitle(),

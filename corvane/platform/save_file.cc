@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/replace_file.h"
+#include "platform/save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,7 +36,7 @@ bool WriteAll(int fd, std::string_view content) {
 
 }  // namespace
 
-std::string ReplaceFile(const std::string& path, std::string_view content) {
+std::string SaveFile(const std::string& path, std::string_view content) {
   // Through a symbolic link to the file it names, so the link stays one.
   std::string target = path;
   char resolved[PATH_MAX];

@@ -5,8 +5,8 @@
 // disk and takes the old file's mode, and only then is renamed over the
 // target in one step. On any failure the temporary file is removed and
 // the target is as it was.
-#ifndef CORVANE_PLATFORM_REPLACE_FILE_H_
-#define CORVANE_PLATFORM_REPLACE_FILE_H_
+#ifndef CORVANE_PLATFORM_SAVE_FILE_H_
+#define CORVANE_PLATFORM_SAVE_FILE_H_
 
 #include <string>
 #include <string_view>
@@ -17,8 +17,8 @@ namespace corvane {
 // Returns "" on success, else why not, in the system's words ("No such
 // file or directory"). A symbolic link is followed: the file it names is
 // replaced and the link stays.
-std::string ReplaceFile(const std::string& path, std::string_view content);
+std::string SaveFile(const std::string& path, std::string_view content);
 
 }  // namespace corvane
 
-#endif  // CORVANE_PLATFORM_REPLACE_FILE_H_
+#endif  // CORVANE_PLATFORM_SAVE_FILE_H_

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/replace_file.h"
+#include "platform/save_file.h"
 
 namespace corvane {
 namespace {
@@ -43,7 +43,7 @@ std::string ErrorText(DWORD error) {
 
 }  // namespace
 
-std::string ReplaceFile(const std::string& path, std::string_view content) {
+std::string SaveFile(const std::string& path, std::string_view content) {
   const std::wstring target = Wide(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
