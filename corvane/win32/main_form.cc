@@ -187,8 +187,10 @@ void MainForm::PlaceControls() {
       SetClosedHeight(entry.window, TwipsToPixels(control.twips.height, dpi_));
     }
   }
-  const std::string caption = WindowText(ControlWindow("Warning"));
-  FitWarningLine(caption, caption);
+  if (warning_caption_.empty()) {
+    warning_caption_ = warning_first_ = WindowText(ControlWindow("Warning"));
+  }
+  FitWarningLine(warning_caption_, warning_first_);
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -240,6 +242,8 @@ HFONT MainForm::FittingFormFont() {
 
 void MainForm::FitWarningLine(const std::string& caption,
                               const std::string& first) {
+  warning_caption_ = caption;
+  warning_first_ = first;
   HWND warning = ControlWindow("Warning");
   RECT box;
   GetClientRect(warning, &box);

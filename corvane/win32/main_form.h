@@ -95,6 +95,10 @@ class MainForm {
   HFONT form_font_ = nullptr;
   HFONT warning_font_ = nullptr;
   HWND tooltips_ = nullptr;
+  // The warning line's whole caption and its first warning, fitted again
+  // when the dots per inch change.
+  std::string warning_caption_;
+  std::string warning_first_;
   HBRUSH marked_brush_ = nullptr;
   // Change notifications come only once the form is built.
   bool loaded_ = false;
