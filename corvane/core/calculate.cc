@@ -27,16 +27,21 @@ RunFailure CauseOf(Fault fault, RunFailure on_zero, RunFailure on_overflow) {
   return fault == Fault::kOverflow ? on_overflow : on_zero;
 }
 
+// Ways to round a bound to the unit it is shown in, so that what the
+// warning says still holds: down for an upper bound, up for a lower one,
+// and for "must be above" the largest shown value that still fails.
+double Down(double units) { return std::floor(units); }
+double Up(double units) { return std::ceil(units); }
+double LastFailing(double units) { return std::ceil(units) - 1; }
+
 // A frequency in Hz as the warnings show it in MHz: to a tenth of a MHz,
-// or to the Hz below 1 MHz. `round` takes and gives tenths of a MHz (or
-// Hz), so that a bound is rounded to the side where it still holds.
+// or to the Hz below 1 MHz, rounded by `round`.
 std::string Megahertz(double hz, double (*round)(double)) {
-  if (std::fabs(hz) >= 1000000)
+  if (std::fabs(hz) >= 1000000) {
     return FormatNumber(round(hz / 100000) / 10, "0.0");
+  }
   return FormatNumber(round(hz) / 1000000, "0.0#####");
 }
-
-double CeilingLessOne(double tenths) { return std::ceil(tenths) - 1; }
 
 // The range of Master Reference at which the reverse configuration keeps
 // every tone listed so far: the DDS is clocked at each tone's Fdds and
@@ -49,8 +54,7 @@ std::string ReverseRange(const std::vector<ToneResult>& tones) {
            "0 Hz";
   }
   return "Master Reference must be above 0 and at most " +
-         Megahertz(lowest * kRangeLimit,
-                   [](double x) { return std::floor(x); }) +
+         Megahertz(lowest * kRangeLimit, Down) +
          " MHz for these tones (the DDS, clocked at each tone's frequency, "
          "puts out the reference at 0.35 of its clock or below)";
 }
@@ -63,9 +67,8 @@ std::string RangeWarning(int config, const std::vector<ToneResult>& tones) {
   }
   double highest = tones.front().fdds;
   for (const ToneResult& tone : tones) highest = std::max(highest, tone.fdds);
-  // The largest shown value that still fails, so "above" holds exactly.
   return "Ref too low, check values: Master Reference must be above " +
-         Megahertz(highest / kRangeLimit, CeilingLessOne) +
+         Megahertz(highest / kRangeLimit, LastFailing) +
          " MHz for these tones (each tone's DDS frequency stays below 0.35 "
          "of the clock)";
 }
@@ -79,11 +82,8 @@ std::string ResolutionWarning(int config, std::string_view mode, double fref_hz,
       config == 0 ? fref_hz * limit / resolution : fref_hz * resolution / limit;
   std::string text =
       "Resolution too low for this mode: Master Reference must be ";
-  text += config == 0
-              ? "at most " +
-                    Megahertz(needed, [](double x) { return std::floor(x); })
-              : "at least " +
-                    Megahertz(needed, [](double x) { return std::ceil(x); });
+  text += config == 0 ? "at most " + Megahertz(needed, Down)
+                      : "at least " + Megahertz(needed, Up);
   text += " MHz at this RF Multiplication (";
   text += mode;
   text += " needs a resolution of " + FormatNumber(limit, "0.0##") +
@@ -220,8 +220,9 @@ RunOutcome Calculate(Form form) {
     for (const RunWarning& warning : warnings) {
       form.Warnings.push_back(warning.text);
     }
-    if (!warnings.empty())
+    if (!warnings.empty()) {
       ShowWarning(form.Warning, WarningLine(form.Warnings));
+    }
   };
   // The run ends at the first step that fails; what the steps before
   // wrote stays.

@@ -59,13 +59,11 @@ std::string SaveFile(const std::string& path, std::string_view content) {
   int error = 0;
   if (!WriteAll(fd, content) || fsync(fd) != 0) error = errno;
   // The old file's owner where the system lets us, and its mode.
-  if (error == 0 && exists) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-      // Only root may give a file away; the mode still follows.
-    }
+  if (error == 0 && exists && fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Only root may give a file away; the mode still follows.
   }
-  if (error == 0 && fchmod(fd, exists ? old.st_mode & 07777 : NewFileMode()))
-    error = errno;
+  const mode_t mode = exists ? old.st_mode & 07777 : NewFileMode();
+  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) {
     error = errno;
