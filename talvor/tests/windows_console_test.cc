@@ -16,6 +16,8 @@ namespace {
 constexpr SHORT kWidth = 80;
 constexpr SHORT kHeight = 200;
 constexpr WORD kStartAttributes = 0x1E;  // yellow on blue
+// Only a guard against a hang: a run takes well under a second.
+constexpr DWORD kHangMs = 60000;
 
 INPUT_RECORD Key(WORD virtual_key, wchar_t character = 0, bool down = true,
                  DWORD control_keys = 0) {
@@ -90,10 +92,10 @@ class ConsoleTest : public testing::Test {
   }
 
   // Waits for talvor to end and returns its exit status, -1 if it had to
-  // be ended after the time limit.
-  int Finish(PROCESS_INFORMATION& process, DWORD limit_ms = 10000) {
+  // be ended after the time limit, which only guards against a hang.
+  int Finish(PROCESS_INFORMATION& process) {
     int status = -1;
-    if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, kHangMs) == WAIT_OBJECT_0) {
       DWORD code;
       GetExitCodeProcess(process.hProcess, &code);
       status = static_cast<int>(code);
@@ -211,6 +213,28 @@ TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   EXPECT_EQ(info.wAttributes, kStartAttributes);
 }
 
+// The slip of quotes around the whole message, said once, in the
+// report's colours, as the row before the key wait.
+TEST_F(ConsoleTest, QuotedMessageIsNamedBeforeTheKeyWait) {
+  Send({Key('X', L'x')});
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor \"PI4 TEST\"", screen_);
+  ASSERT_EQ(Finish(process), 0);
+  std::vector<Row> screen = Screen();
+  const std::string line =
+      "Sent as ' PI4 TES': the quotes are part of the message; type talvor "
+      "PI4 TEST";
+  auto row = std::find_if(screen.begin(), screen.end(),
+                          [&](const Row& r) { return r.text == line; });
+  ASSERT_NE(row, screen.end());
+  EXPECT_EQ(row->attributes, 15);
+  ASSERT_NE(row + 1, screen.end());
+  EXPECT_EQ((row + 1)->text, "Any key to finish...");
+  EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
+                          [&](const Row& r) { return r.text == line; }),
+            1);
+}
+
 // Nothing but a real key press ends the wait.
 TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
   Send({Key(VK_SHIFT), Key(VK_CONTROL), Key(VK_MENU), Key(VK_CAPITAL),
@@ -218,8 +242,12 @@ TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
         Mouse()});
   PROCESS_INFORMATION process =
       StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 1500), WAIT_TIMEOUT);
+  // Once the key wait has taken every event, it is still waiting.
+  for (DWORD waited = 0; !Pending().empty() && waited < kHangMs; waited += 5) {
+    Sleep(5);
+  }
   EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 200), WAIT_TIMEOUT);
 
   Send({Key('X', L'x')});
   EXPECT_EQ(Finish(process), 0);
