@@ -179,7 +179,7 @@ int WriteToStandardOutput(Console& console, const Command& command) {
   if (command.mode == Mode::kJt4) {
     const Jt4Encoding encoding = EncodeJt4(raw);
     if (encoding.type < 0) {
-      WriteError(Jt4RefusalText(encoding));
+      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes));
       CloseConsole(console);
       return 1;
     }
@@ -214,7 +214,8 @@ int RunJt4(Console& console, const Command& command) {
         "to 13 characters of text");
   LineEnd(console, 3);
   std::string raw = MessageCharacters(command.message);
-  if (raw.empty()) {
+  const bool typed_at_prompt = raw.empty();
+  if (typed_at_prompt) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
     if (typed.outcome == PromptResult::Outcome::kCancelled) {
@@ -227,8 +228,9 @@ int RunJt4(Console& console, const Command& command) {
   }
   const Jt4Encoding encoding = EncodeJt4(raw);
   if (encoding.type < 0) {
-    ReportFailure(console,
-                  Jt4RefusalText(encoding) + "; " + name + " not written");
+    ReportFailure(console, Jt4RefusalText(encoding, raw,
+                                          TailKeepsQuotes && !typed_at_prompt) +
+                               "; " + name + " not written");
     CloseConsole(console);
     return ExitStatus(console, 1, "");
   }

@@ -69,7 +69,15 @@ bool Jt4Survives(const Jt4Encoding& encoding) {
   return encoding.decoded == encoding.typed;
 }
 
-std::string Jt4RefusalText(const Jt4Encoding& encoding) {
+std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
+                           bool quotes_kept) {
+  const std::string_view quoted = raw.substr(0, raw.find_last_not_of(' ') + 1);
+  if (quotes_kept && quoted.size() > 2 && quoted.front() == '"' &&
+      quoted.back() == '"') {
+    return "Cannot send the message: the quotes are part of it; type talvor "
+           "--mode jt4 " +
+           std::string(quoted.substr(1, quoted.size() - 2));
+  }
   const std::string what =
       "; JT4 sends two calls (or CQ, QRZ, DE) and a locator or report, or "
       "up to 13 characters of 0-9, A-Z, space and + - . / ?";

@@ -51,7 +51,10 @@ std::string_view Jt4TypeName(int type);
 bool Jt4Survives(const Jt4Encoding& encoding);
 
 // For a message that cannot be sent: what is wrong and what can be sent.
-std::string Jt4RefusalText(const Jt4Encoding& encoding);
+// `quotes_kept` says that quotes around a command tail reach the message
+// (Windows), where quotes around the whole tail are the likely slip.
+std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
+                           bool quotes_kept);
 
 }  // namespace talvor
 

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             encoding.type <= JT4_FREE_TEXT,
         "a type or a refusal");
   if (encoding.type < 0) {
-    Check(!Jt4RefusalText(encoding).empty(), "a refusal says why");
+    Check(!Jt4RefusalText(encoding, raw, true).empty(), "a refusal says why");
     return 0;
   }
   CheckReceivedText(encoding.decoded.c_str());
