@@ -113,6 +113,21 @@ class Jt4codeTest : public testing::Test {
     EXPECT_EQ(Unpacked(hex_bytes), expected->symbols);
     EXPECT_EQ(hex_bytes.size(), 52u);
 
+    // A PIC16's data EEPROM: each byte the low half of a word from word
+    // address 0x2100, byte address 0x4200.
+    const auto pic16 = test_support::ReadIntelHex(Output("pic16-hex", given));
+    ASSERT_TRUE(pic16);
+    std::vector<int> eeprom;
+    for (const auto& [address, byte] : *pic16) {
+      if (address % 2 == 0) {
+        EXPECT_EQ(address, 0x4200 + 2 * eeprom.size());
+        eeprom.push_back(byte);
+      } else {
+        EXPECT_EQ(byte, 0);
+      }
+    }
+    EXPECT_EQ(eeprom, hex_bytes);
+
     const auto json = test_support::JsonReader::Parse(Output("json", given));
     ASSERT_TRUE(json);
     std::vector<std::string> keys;
