@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/decode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "check/demodulate.h"
+#include "check/fano.h"
+#include "check/modes.h"
+
+namespace beaconbench {
+namespace {
+
+// The candidates tried; a transmission's sync stands out far above noise
+// even below the decoding threshold, so the first few hold it.
+constexpr int kMaxCandidates = 8;
+// The Fano decoder's threshold step, in bits, and its moves per code bit
+// before it gives up.
+constexpr float kFanoStep = 2.0f;
+constexpr long kFanoCyclesPerBit = 4000;
+
+// How many of the received data bits may differ from the re-encoded
+// message: on noise a decode disagrees with about half of them.
+int MaxDataBitErrors(const ModeShape& shape) {
+  return shape.symbol_count * 28 / 100;
+}
+
+}  // namespace
+
+Transmission ReadTransmission(const Recording& recording,
+                              const ModeShape& shape,
+                              const Candidate& candidate) {
+  Transmission found;
+  found.shape = shape;
+  found.start_seconds = candidate.start_seconds;
+  found.tone0_hz = candidate.tone0_hz;
+  found.sync_score = candidate.sync_score;
+  const double noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
+                                        found.tone0_hz, noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(shape, found.tone_powers);
+
+  // The soft bits in the encoder's output order.
+  std::vector<std::array<float, 2>> metrics(shape.symbol_count);
+  for (int i = 0; i < shape.symbol_count; ++i) {
+    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
+  }
+  const int depth = shape.symbol_count / 2;
+  const FanoResult fano =
+      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
+                 kFanoCyclesPerBit * depth);
+  if (!fano.complete) return found;
+  const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
+  int data_errors = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    data_errors += (found.soft_bits[k] > 0) != ((symbols[k] >> 1) != 0);
+  }
+  if (data_errors > MaxDataBitErrors(shape)) return found;
+  const std::optional<std::string> message = MessageOfBits(shape, fano.bits);
+  if (!message) return found;
+
+  const Alignment aligned = AlignToSymbols(
+      recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
+  found.start_seconds = aligned.start_seconds;
+  found.tone0_hz = aligned.tone0_hz;
+  const double aligned_noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
+                                        found.tone0_hz, aligned_noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(shape, found.tone_powers);
+  found.decoded_symbols = symbols;
+  found.symbol_errors = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    found.symbol_errors += found.hard_symbols[k] != symbols[k];
+  }
+  found.message = *message;
+  found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
+  return found;
+}
+
+std::vector<Transmission> DecodeRecording(const Recording& recording,
+                                          const ModeShape& shape,
+                                          const SearchRange& range) {
+  std::vector<Transmission> decodes;
+  for (const Candidate& candidate :
+       FindCandidates(recording, shape, range, kMaxCandidates)) {
+    Transmission found = ReadTransmission(recording, shape, candidate);
+    if (found.decoded_symbols.empty()) continue;
+    const bool again = std::any_of(decodes.begin(), decodes.end(),
+                                   [&](const Transmission& earlier) {
+                                     return earlier.message == found.message;
+                                   });
+    if (!again) decodes.push_back(std::move(found));
+  }
+  return decodes;
+}
+
+}  // namespace beaconbench
