@@ -91,7 +91,8 @@ std::vector<Transmission> DecodeRecording(const Recording& recording,
     if (found.decoded_symbols.empty()) continue;
     const bool again = std::any_of(decodes.begin(), decodes.end(),
                                    [&](const Transmission& earlier) {
-                                     return earlier.message == found.message;
+                                     return earlier.message == found.message &&
+                 std::abs(earlier.start_seconds - found.start_seconds) < 1;
                                    });
     if (!again) decodes.push_back(std::move(found));
   }

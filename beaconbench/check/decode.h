@@ -19,7 +19,7 @@ Transmission ReadTransmission(const Recording& recording,
                               const Candidate& candidate);
 
 // Every transmission of the mode in the range that decodes, the
-// strongest sync first, each message once.
+// strongest sync first, each once.
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range);

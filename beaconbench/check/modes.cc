@@ -2,6 +2,8 @@
 #include "check/modes.h"
 
 #include "beacon_encoder.h"
+#include "core/beacon_symbols.h"
+#include "core/beacon_tones.h"
 
 namespace beaconbench {
 namespace {
@@ -15,12 +17,21 @@ std::uint64_t Pi4Value(const std::vector<std::uint8_t>& bits) {
   return value;
 }
 
+// The spacing of corvane's tone plan for the mode.
+double ToneSpacingHz(Mode mode, char submode) {
+  ToneChoice choice;
+  choice.mode = mode;
+  choice.submode = submode;
+  const BeaconTones tones = PlanBeaconTones(choice);
+  return tones.hz[1] - tones.hz[0];
+}
+
 ModeShape Pi4Shape() {
   ModeShape shape;
   shape.mode = Mode::kPi4;
   shape.symbol_count = PI4_SYMBOL_COUNT;
-  shape.symbol_seconds = 1.0 / 6.0;
-  shape.tone_spacing_hz = 234.375;
+  shape.symbol_seconds = SymbolSeconds(Mode::kPi4);
+  shape.tone_spacing_hz = ToneSpacingHz(Mode::kPi4, 'A');
   shape.message_bits = PI4_SYMBOL_COUNT / 2 - kFlushBits;
   // The sync vector is what the merge adds to all-zero data bits, and the
   // interleaver's permutation is where it moves each single bit.
@@ -52,6 +63,8 @@ Polynomials CodePolynomials() {
   }
   return polynomials;
 }
+
+double NominalStartSeconds(Mode mode) { return mode == Mode::kPi4 ? 0 : 1; }
 
 ModeShape ShapeOf(Mode mode, char submode) {
   (void)submode;

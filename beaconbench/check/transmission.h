@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/beacon_tones.h"
+
 namespace beaconbench {
 
 // Every recording is resampled to this rate before the search; it is the
@@ -25,8 +27,6 @@ struct Recording {
 inline double DurationSeconds(const Recording& recording) {
   return static_cast<double>(recording.samples.size()) / kWorkingRate;
 }
-
-enum class Mode { kPi4, kJt4 };
 
 // What the search, the demodulator and the decoder need to know of a mode:
 // the sync vector and the interleaver come from the firmware library.
