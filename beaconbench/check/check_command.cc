@@ -27,11 +27,11 @@ struct OptionName {
 };
 
 constexpr OptionName kOptionNames[] = {
-    {"--help", Option::kHelp},           {"-h", Option::kHelp},
-    {"--minute", Option::kMinute},       {"--mode", Option::kMode},
-    {"--submode", Option::kSubmode},     {"--channel", Option::kChannel},
-    {"--freq", Option::kFreq},           {"--tolerance", Option::kTolerance},
-    {"--expect", Option::kExpect},       {"--plot", Option::kPlot},
+    {"--help", Option::kHelp},       {"-h", Option::kHelp},
+    {"--minute", Option::kMinute},   {"--mode", Option::kMode},
+    {"--submode", Option::kSubmode}, {"--channel", Option::kChannel},
+    {"--freq", Option::kFreq},       {"--tolerance", Option::kTolerance},
+    {"--expect", Option::kExpect},   {"--plot", Option::kPlot},
     {"--format", Option::kFormat},
 };
 

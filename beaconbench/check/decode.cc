@@ -19,10 +19,20 @@ constexpr int kMaxCandidates = 8;
 constexpr float kFanoStep = 2.0f;
 constexpr long kFanoCyclesPerBit = 4000;
 
-// How many of the received data bits may differ from the re-encoded
-// message: on noise a decode disagrees with about half of them.
-int MaxDataBitErrors(const ModeShape& shape) {
-  return shape.symbol_count * 28 / 100;
+// Candidates whose sync is weaker are not tried: noise reaches about 5
+// standard deviations somewhere in a minute, a transmission strong enough
+// to decode 7 or more.
+constexpr double kMinSyncScore = 5;
+
+// How many of the received symbols' strongest tones may differ from the
+// re-encoded message's: on noise about three quarters do, at the decoding
+// threshold about two fifths.
+int MaxSymbolErrors(const ModeShape& shape) { return shape.symbol_count / 2; }
+
+// A path whose metric fell this low fits the received bits worse than
+// chance; the correct one stays near or above zero.
+double MinPathMetric(const ModeShape& shape) {
+  return -0.25 * shape.symbol_count;
 }
 
 }  // namespace
@@ -32,8 +42,10 @@ Transmission ReadTransmission(const Recording& recording,
                               const Candidate& candidate) {
   Transmission found;
   found.shape = shape;
-  found.start_seconds = candidate.start_seconds;
-  found.tone0_hz = candidate.tone0_hz;
+  const Alignment aligned_to_sync = AlignToSync(
+      recording, shape, {candidate.start_seconds, candidate.tone0_hz});
+  found.start_seconds = aligned_to_sync.start_seconds;
+  found.tone0_hz = aligned_to_sync.tone0_hz;
   found.sync_score = candidate.sync_score;
   const double noise =
       MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
@@ -53,11 +65,14 @@ Transmission ReadTransmission(const Recording& recording,
                  kFanoCyclesPerBit * depth);
   if (!fano.complete) return found;
   const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
-  int data_errors = 0;
+  int symbol_errors = 0;
   for (int k = 0; k < shape.symbol_count; ++k) {
-    data_errors += (found.soft_bits[k] > 0) != ((symbols[k] >> 1) != 0);
+    symbol_errors += found.hard_symbols[k] != symbols[k];
   }
-  if (data_errors > MaxDataBitErrors(shape)) return found;
+  if (symbol_errors > MaxSymbolErrors(shape) ||
+      fano.metric < MinPathMetric(shape)) {
+    return found;
+  }
   const std::optional<std::string> message = MessageOfBits(shape, fano.bits);
   if (!message) return found;
 
@@ -87,13 +102,14 @@ std::vector<Transmission> DecodeRecording(const Recording& recording,
   std::vector<Transmission> decodes;
   for (const Candidate& candidate :
        FindCandidates(recording, shape, range, kMaxCandidates)) {
+    if (candidate.sync_score < kMinSyncScore) break;
     Transmission found = ReadTransmission(recording, shape, candidate);
     if (found.decoded_symbols.empty()) continue;
-    const bool again = std::any_of(decodes.begin(), decodes.end(),
-                                   [&](const Transmission& earlier) {
-                                     return earlier.message == found.message &&
+    const bool again = std::any_of(
+        decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+          return earlier.message == found.message &&
                  std::abs(earlier.start_seconds - found.start_seconds) < 1;
-                                   });
+        });
     if (!again) decodes.push_back(std::move(found));
   }
   return decodes;

@@ -65,25 +65,57 @@ double LogBesselI0(double x) {
   return x - 0.5 * std::log(2 * std::numbers::pi * x);
 }
 
-// The total power of the known symbols' tones.
-double SentPower(const Recording& recording, const ModeShape& shape,
-                 Alignment at, const std::vector<std::uint8_t>& symbols) {
-  const ToneTable table(ToneFrequencies(shape, at.tone0_hz),
-                        SymbolLength(shape));
-  double total = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    total += table.Power(recording, SymbolStart(shape, at.start_seconds, k),
-                         symbols[k] & 3);
-  }
-  return total;
-}
-
 // The vertex of the parabola through (-step, low), (0, mid), (step, high),
 // kept within one step.
 double PeakOffset(double low, double mid, double high, double step) {
   const double curvature = low - 2 * mid + high;
   if (curvature >= 0) return high > low ? step : (low > high ? -step : 0);
   return std::clamp(0.5 * step * (low - high) / curvature, -step, step);
+}
+
+// The total power of the tones each symbol may have: tone_sets[k] has bit
+// j set when symbol k may be tone j.
+double TonesPower(const Recording& recording, const ModeShape& shape,
+                  Alignment at, const std::vector<std::uint8_t>& tone_sets) {
+  const ToneTable table(ToneFrequencies(shape, at.tone0_hz),
+                        SymbolLength(shape));
+  double total = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const long start = SymbolStart(shape, at.start_seconds, k);
+    for (int j = 0; j < 4; ++j) {
+      if (tone_sets[k] >> j & 1) total += table.Power(recording, start, j);
+    }
+  }
+  return total;
+}
+
+// Parabolas through three trials, in frequency and then in time, with
+// steps halved each round.
+Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
+                       Alignment from,
+                       const std::vector<std::uint8_t>& tone_sets) {
+  Alignment at = from;
+  double frequency_step = 0.25 / shape.symbol_seconds;
+  double time_step = shape.symbol_seconds / 8;
+  const auto power = [&](Alignment trial) {
+    return TonesPower(recording, shape, trial, tone_sets);
+  };
+  for (int round = 0; round < 4; ++round) {
+    Alignment low = at, high = at;
+    low.tone0_hz -= frequency_step;
+    high.tone0_hz += frequency_step;
+    at.tone0_hz +=
+        PeakOffset(power(low), power(at), power(high), frequency_step);
+    low = at;
+    high = at;
+    low.start_seconds -= time_step;
+    high.start_seconds += time_step;
+    at.start_seconds +=
+        PeakOffset(power(low), power(at), power(high), time_step);
+    frequency_step /= 2;
+    time_step /= 2;
+  }
+  return at;
 }
 
 }  // namespace
@@ -192,31 +224,20 @@ double SnrIn2500Hz(const ModeShape& shape,
 Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
                          Alignment from,
                          const std::vector<std::uint8_t>& symbols) {
-  // Parabolas through three trials, in frequency and then in time, with
-  // steps halved each round.
-  Alignment at = from;
-  double frequency_step = 0.25 / shape.symbol_seconds;
-  double time_step = shape.symbol_seconds / 8;
-  for (int round = 0; round < 4; ++round) {
-    const double mid = SentPower(recording, shape, at, symbols);
-    Alignment low = at, high = at;
-    low.tone0_hz -= frequency_step;
-    high.tone0_hz += frequency_step;
-    at.tone0_hz +=
-        PeakOffset(SentPower(recording, shape, low, symbols), mid,
-                   SentPower(recording, shape, high, symbols), frequency_step);
-    const double centre = SentPower(recording, shape, at, symbols);
-    low = at;
-    high = at;
-    low.start_seconds -= time_step;
-    high.start_seconds += time_step;
-    at.start_seconds +=
-        PeakOffset(SentPower(recording, shape, low, symbols), centre,
-                   SentPower(recording, shape, high, symbols), time_step);
-    frequency_step /= 2;
-    time_step /= 2;
+  std::vector<std::uint8_t> tone_sets(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    tone_sets[k] = static_cast<std::uint8_t>(1 << (symbols[k] & 3));
   }
-  return at;
+  return AlignToTones(recording, shape, from, tone_sets);
+}
+
+Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
+                      Alignment from) {
+  std::vector<std::uint8_t> tone_sets(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    tone_sets[k] = static_cast<std::uint8_t>(0b0101 << shape.sync[k]);
+  }
+  return AlignToTones(recording, shape, from, tone_sets);
 }
 
 }  // namespace beaconbench

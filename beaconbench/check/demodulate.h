@@ -55,6 +55,10 @@ struct Alignment {
 Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
                          Alignment from,
                          const std::vector<std::uint8_t>& symbols);
+// The same before the decode, with the two tones that each symbol's sync
+// bit allows.
+Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
+                      Alignment from);
 
 }  // namespace beaconbench
 

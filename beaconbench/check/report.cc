@@ -47,8 +47,7 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 std::string ModeName(Mode mode, char submode) {
-  return mode == Mode::kPi4 ? std::string("PI4")
-                            : std::string("JT4") + submode;
+  return mode == Mode::kPi4 ? std::string("PI4") : std::string("JT4") + submode;
 }
 
 std::string FormatText(const CheckReport& report) {
@@ -60,8 +59,8 @@ std::string FormatText(const CheckReport& report) {
     std::snprintf(line, sizeof line, "%3.0f %6s %7s  %s  %s\n",
                   std::round(decode.transmission.snr_db),
                   Fixed(decode.dt_seconds, 2).c_str(),
-                  Fixed(decode.transmission.tone0_hz, 1).c_str(),
-                  mode.c_str(), Trimmed(decode.transmission.message).c_str());
+                  Fixed(decode.transmission.tone0_hz, 1).c_str(), mode.c_str(),
+                  Trimmed(decode.transmission.message).c_str());
     text += line;
   }
   return text;
