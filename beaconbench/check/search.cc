@@ -117,11 +117,16 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
                                 int starts) {
   std::vector<float> difference(spectrogram.rows);
   for (int r = 0; r < spectrogram.rows; ++r) {
-    difference[r] =
+    // Clipped at three standard deviations of noise, so that a strong
+    // steady tone (a carrier, the CW identification) in one of the bins
+    // over part of the transmission's length cannot sum to a sync; a
+    // transmission near the decoding threshold gives about 2.
+    difference[r] = std::clamp(
         spectrogram.at(r, tone_bins[1]) + spectrogram.at(r, tone_bins[3]) -
-        spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]);
+            spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]),
+        -6.0f, 6.0f);
   }
-  // Noise alone gives each difference a variance of 4.
+  // Noise alone gives each difference a variance of about 4.
   const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
   std::vector<float> sync(starts, 0);
   for (int t = 0; t < starts; ++t) {
