@@ -10,6 +10,7 @@
 #include "check/modes.h"
 #include "check/recording.h"
 #include "check/report.h"
+#include "core/minute.h"
 
 namespace beaconbench {
 namespace {
@@ -35,7 +36,7 @@ std::vector<SearchRange> SearchRanges(const CheckCommand& command,
   }
   if (!command.minute) return {range};
   std::vector<SearchRange> ranges;
-  const double nominal = NominalStartSeconds(command.mode);
+  const double nominal = TransmissionStart(command.mode);
   for (int minute = 0; minute * 60.0 < DurationSeconds(recording); ++minute) {
     range.earliest_seconds = minute * 60.0 + nominal - 2.5;
     range.latest_seconds = minute * 60.0 + nominal + 5;
@@ -72,7 +73,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
       decode.dt_seconds = found.start_seconds;
       if (command.minute) {
         const double late =
-            found.start_seconds - NominalStartSeconds(command.mode);
+            found.start_seconds - TransmissionStart(command.mode);
         decode.dt_seconds = late - 60 * std::round(late / 60);
       }
       decode.transmission = std::move(found);

@@ -64,8 +64,6 @@ Polynomials CodePolynomials() {
   return polynomials;
 }
 
-double NominalStartSeconds(Mode mode) { return mode == Mode::kPi4 ? 0 : 1; }
-
 ModeShape ShapeOf(Mode mode, char submode) {
   (void)submode;
   if (mode == Mode::kPi4) return Pi4Shape();

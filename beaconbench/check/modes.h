@@ -20,10 +20,6 @@ namespace beaconbench {
 using Polynomials = std::array<std::uint32_t, 2>;
 Polynomials CodePolynomials();
 
-// Seconds from the start of the minute to where WSJT-X and the generator
-// start the mode's transmission: 0 for PI4, 1 for JT4.
-double NominalStartSeconds(Mode mode);
-
 // submode is 'A' to 'G' for JT4 and ignored for PI4.
 ModeShape ShapeOf(Mode mode, char submode);
 
