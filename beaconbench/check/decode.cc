@@ -16,8 +16,8 @@ namespace {
 constexpr int kMaxCandidates = 8;
 // The Fano decoder's threshold step, in bits, and its moves per code bit
 // before it gives up.
-constexpr float kFanoStep = 2.0f;
-constexpr long kFanoCyclesPerBit = 4000;
+constexpr float kFanoStep = 4.0f;
+constexpr long kFanoCyclesPerBit = 50000;
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
