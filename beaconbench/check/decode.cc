@@ -69,10 +69,14 @@ double MinPathMetric(const ModeShape& shape) {
 }  // namespace
 
 Transmission ReadTransmission(const Recording& recording,
-                              const ModeShape& shape,
+                              const ModeShape& mode_shape,
                               const Candidate& candidate) {
   Transmission found;
-  found.shape = shape;
+  found.shape = mode_shape;
+  if (candidate.inverted_sync) {
+    for (std::uint8_t& bit : found.shape.sync) bit ^= 1;
+  }
+  const ModeShape& shape = found.shape;
   found.start_seconds = candidate.start_seconds;
   found.tone0_hz = candidate.tone0_hz;
   found.sync_score = candidate.sync_score;

@@ -76,6 +76,9 @@ std::vector<std::uint8_t> EncodeMessageBits(
   pi4_convolutional_encode(Pi4Value(bits), symbols.data());
   pi4_interleave(symbols.data());
   pi4_merge_sync(symbols.data());
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    symbols[k] = static_cast<std::uint8_t>((symbols[k] & 2) | shape.sync[k]);
+  }
   return symbols;
 }
 

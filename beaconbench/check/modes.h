@@ -24,7 +24,8 @@ Polynomials CodePolynomials();
 ModeShape ShapeOf(Mode mode, char submode);
 
 // The message bits (0 or 1, the first sent first) through the mode's
-// encoder, interleaver and sync merge: the channel symbols, 0 to 3.
+// encoder and interleaver, merged with the shape's sync vector (which may
+// be inverted): the channel symbols, 0 to 3.
 std::vector<std::uint8_t> EncodeMessageBits(
     const ModeShape& shape, const std::vector<std::uint8_t>& bits);
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "check/demodulate.h"
@@ -140,6 +141,22 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
   return sync;
 }
 
+float LargestOf(const std::array<std::vector<float>, 3>& rows) {
+  float largest = -std::numeric_limits<float>::infinity();
+  for (const std::vector<float>& row : rows) {
+    for (float value : row) largest = std::max(largest, value);
+  }
+  return largest;
+}
+
+float SmallestOf(const std::array<std::vector<float>, 3>& rows) {
+  float smallest = std::numeric_limits<float>::infinity();
+  for (const std::vector<float>& row : rows) {
+    for (float value : row) smallest = std::min(smallest, value);
+  }
+  return smallest;
+}
+
 double PeakOffset(double low, double mid, double high) {
   const double curvature = low - 2 * mid + high;
   if (curvature >= 0) return 0;
@@ -219,6 +236,16 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       for (int j = 0; j < 4; ++j) tone_bins[j] = b + offsets[j];
       sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
     }
+    // An inverted sync correlates as strongly, negatively.
+    const float sign =
+        shape.sync_may_be_inverted && SmallestOf(sync) < -LargestOf(sync)
+            ? -1.0f
+            : 1.0f;
+    if (sign < 0) {
+      for (std::vector<float>& row : sync) {
+        for (float& value : row) value = -value;
+      }
+    }
     int best_d = 0, best_t = 0;
     for (int d = 0; d < 3; ++d) {
       for (int t = 0; t < starts; ++t) {
@@ -239,6 +266,7 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
     candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
     candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
     candidate.sync_score = mid;
+    candidate.inverted_sync = sign < 0;
     found.push_back(candidate);
   }
   std::sort(found.begin(), found.end(),
