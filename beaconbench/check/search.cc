@@ -63,12 +63,13 @@ Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
   for (int r = 0; r < rows; ++r) {
     const long start =
         std::lround((first_row + r) * spectrogram.row_seconds * kWorkingRate);
+    // One symbol's samples, silence outside the recording, zeros after.
     float* x = in.get();
-    for (int n = 0; n < size; ++n) {
-      const long i = start + n;
-      x[n] = n < length && i >= 0 && i < sample_count ? recording.samples[i]
-                                                      : 0.0f;
-    }
+    std::fill(x, x + size, 0.0f);
+    const long first = std::clamp(start, 0L, sample_count);
+    const long last = std::clamp(start + length, 0L, sample_count);
+    std::copy(recording.samples.begin() + first,
+              recording.samples.begin() + last, x + (first - start));
     fftwf_execute(plan.get());
     float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
     for (int c = 0; c < bins; ++c) {
@@ -129,14 +130,12 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
   }
   // Noise alone gives each difference a variance of about 4.
   const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
+  // Symbol by symbol, each adding its term to every start at once.
   std::vector<float> sync(starts, 0);
-  for (int t = 0; t < starts; ++t) {
-    float sum = 0;
-    for (int k = 0; k < shape.symbol_count; ++k) {
-      const float d = difference[t + 2 * k];
-      sum += shape.sync[k] ? d : -d;
-    }
-    sync[t] = sum * scale;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const float sign = shape.sync[k] ? scale : -scale;
+    const float* d = &difference[2 * k];
+    for (int t = 0; t < starts; ++t) sync[t] += sign * d[t];
   }
   return sync;
 }
