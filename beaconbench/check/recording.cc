@@ -117,11 +117,12 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel) {
       samples.push_back(block[f * info.channels + (channel - 1)]);
     }
   }
-  result.recording.samples = Resample(samples, info.samplerate, kWorkingRate);
+  result.recording.samples =
+      Resample(std::move(samples), info.samplerate, kWorkingRate);
   return result;
 }
 
-std::vector<float> Resample(const std::vector<float>& samples, int from_rate,
+std::vector<float> Resample(std::vector<float> samples, int from_rate,
                             int to_rate) {
   if (from_rate == to_rate) return samples;
   const int common = std::gcd(from_rate, to_rate);
