@@ -10,6 +10,9 @@
 #           and minutes of noise alone (check_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
 #           wall time of several runs, their ratio, and the peak memory.
+#           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
+#           of its time here), and again with the plans it saved in
+#           jt9_wisdom.dat; the check plans nothing ahead.
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
 # BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500) and
@@ -101,9 +104,11 @@ done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
 
 # The median wall time in seconds of the command on one core (hyperfine,
-# no shell between), and its peak resident memory in MiB (/usr/bin/time).
+# no shell between; BENCH_PREPARE runs before each run), and its peak
+# resident memory in MiB (/usr/bin/time).
 median_seconds() {
   hyperfine -N --style none --warmup 2 --runs "$time_runs" \
+    --prepare "${BENCH_PREPARE:-true}" \
     --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null
   grep -o '"median": *[0-9.e-]*' "$work/time.json" | head -1 |
     sed 's/.*: *//'
@@ -121,9 +126,13 @@ echo "Speed on one 60 s jt4sim file at -20 dB, one core (CPU $core)," \
 check_s=$(median_seconds "$beaconbench" check --mode jt4 --submode A "$file")
 check_mib=$(peak_mib "$beaconbench" check --mode jt4 --submode A "$file")
 cd "$work/jt9"
-jt9_s=$(median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+jt9_s=$(BENCH_PREPARE="rm -f $work/jt9/jt9_wisdom.dat" \
+  median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+rm -f jt9_wisdom.dat
 jt9_mib=$(peak_mib jt9 -4 -b A -f "$jt4_freq" "$file")
-printf '%-8s %8.4f s %8s MiB\n' "check" "$check_s" "$check_mib"
-printf '%-8s %8.4f s %8s MiB\n' "jt9 -4" "$jt9_s" "$jt9_mib"
-awk -v c="$check_s" -v j="$jt9_s" \
-  'BEGIN {printf "check / jt9 time: %.3f\n", c / j}'
+jt9_kept_s=$(median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+printf '%-22s %8.4f s %8s MiB\n' "check" "$check_s" "$check_mib"
+printf '%-22s %8.4f s %8s MiB\n' "jt9 -4, fresh folder" "$jt9_s" "$jt9_mib"
+printf '%-22s %8.4f s\n' "jt9 -4, plans kept" "$jt9_kept_s"
+awk -v c="$check_s" -v j="$jt9_s" -v k="$jt9_kept_s" \
+  'BEGIN {printf "check / jt9 time: %.3f (plans kept: %.3f)\n", c / j, c / k}'
