@@ -57,9 +57,6 @@ CheckOutput Check(std::span<const std::string_view> words) {
   }
   if (command.expect) return UsageError("--expect is not built in yet");
   if (command.plot) return UsageError("--plot is not built in yet");
-  if (command.mode == Mode::kJt4) {
-    return UsageError("JT4 is not built in yet");
-  }
 
   const ReadRecordingResult read = ReadRecording(command.file, command.channel);
   if (!read.error.empty()) return Failure(1, read.error);
