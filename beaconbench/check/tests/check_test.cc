@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "check/modes.h"
 #include "check/recording.h"
 #include "check_run.h"
+#include "core/beacon_symbols.h"
 #include "core/beacon_tones.h"
 #include "core/noise.h"
 #include "core/synthesis.h"
@@ -206,6 +208,58 @@ void WriteSound(const std::string& path, int format, int rate,
   sf_close(file);
 }
 
+// JT4 as the generator's synthesis makes it (the firmware library's
+// symbols on corvane's tones), in noise, checked as a user would.
+struct Jt4Case {
+  std::string message;
+  char submode;
+  std::optional<double> snr_db;
+  double start_s;
+  double offset_hz;
+};
+
+class Jt4Test : public testing::TestWithParam<Jt4Case> {};
+
+TEST_P(Jt4Test, DecodesWhereItWasSent) {
+  const Jt4Case& c = GetParam();
+  std::uint8_t symbols[JT4_SYMBOL_COUNT];
+  ASSERT_GT(jt4_encode(c.message.c_str(), symbols), 0);
+  ToneChoice choice;
+  choice.mode = Mode::kJt4;
+  choice.submode = c.submode;
+  const BeaconTones tones = PlanBeaconTones(choice);
+  std::vector<double> samples = SynthesizeTransmission(
+      symbols, std::span(tones.hz).first(4), SymbolSeconds(Mode::kJt4),
+      c.start_s, {.offset_hz = c.offset_hz}, 60);
+  if (c.snr_db) AddNoise(samples, *c.snr_db, 7);
+  const TempFile wav("jt4.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+             {samples});
+  const std::string submode(1, c.submode);
+  const JsonValue report = CheckJson(
+      {"--mode", "jt4", "--submode", submode, "--minute", wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  const JsonValue& decode = Decodes(report).items[0];
+  EXPECT_EQ(Text(decode, "message"), c.message);
+  EXPECT_EQ(Text(decode, "mode"), "JT4" + submode);
+  // --minute: DT from second 1, where JT4 starts.
+  EXPECT_NEAR(Number(decode, "dt_s"), c.start_s - 1, 0.01);
+  EXPECT_NEAR(Number(decode, "freq_hz"), tones.hz[0] + c.offset_hz,
+              !c.snr_db || *c.snr_db >= 0 ? 0.1 : 0.3);
+  if (c.snr_db) EXPECT_NEAR(Number(decode, "snr_db"), *c.snr_db, 1.0);
+}
+
+// A report after two calls is sent with the sync vector inverted.
+INSTANTIATE_TEST_SUITE_P(
+    Submodes, Jt4Test,
+    testing::Values(Jt4Case{"CQ DL0ABC JO62", 'A', std::nullopt, 1, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'A', -22, 1.4, -250},
+                    Jt4Case{"DL0ABC OZ7IGY -15", 'A', -18, 1, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'D', 0, 1, 100},
+                    Jt4Case{"DL0ABC OZ7IGY -15", 'D', -20, 0.3, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'G', -15, 2, 0},
+                    Jt4Case{"DL0ABC OZ7IGY R-21", 'G', 0, 1, -300}));
+
 struct FormatCase {
   std::string name;
   int subtype;
@@ -376,6 +430,10 @@ TEST(NoiseFile, DecodesNothing) {
     EXPECT_TRUE(Decodes(report).items.empty()) << "seed " << seed;
     EXPECT_EQ(Check(std::vector<std::string_view>{wav.path()}).out,
               "No PI4 transmission decodes.\n");
+    EXPECT_TRUE(
+        Decodes(CheckJson({"--mode", "jt4", "--submode", "A", wav.path()}))
+            .items.empty())
+        << "seed " << seed;
   }
 }
 
