@@ -70,11 +70,12 @@ check_messages() {
 }
 
 # The messages jt9 decodes in a file: its lines end in the message after
-# the mode's mark, with flags after two spaces.
+# the mode's mark ($, then * or # and no message where it synced without
+# decoding), with flags after two spaces.
 jt9_messages() {
   (cd "$work/jt9" && jt9 -4 -b A -f "$jt4_freq" "$1") |
     grep -v '^<DecodeFinished>' |
-    sed -n 's/^[0-9]\{4\} \+-\?[0-9]\+ \+-\?[0-9.]\+ \+[0-9]\+ \+\$\*\? *//p' |
+    sed -n 's/^[0-9]\{4\} \+-\?[0-9]\+ \+-\?[0-9.]\+ \+[0-9]\+ \+\$[*#]\? *//p' |
     sed 's/  .*$//; s/ *$//'
 }
 
