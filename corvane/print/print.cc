@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@
 #include "core/form.h"
 #include "core/numbers.h"
 #include "core/output_formats.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -191,11 +197,33 @@ int Apply(Form& form, OutputFormat& format, const OptionName& option,
   }
 }
 
+// Writes all of `text` to standard output. One that does not block is
+// waited on while its pipe is full, as a blocking one would be: stdio
+// would drop what it could not write at once.
+bool WriteAll(std::string_view text) {
+#ifdef _WIN32
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+#else
+  while (!text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
 // Writes `text` to standard output; output that cannot be written, as on
 // a full disk, must not pass for written.
 bool WriteOut(std::string_view text, const char* what) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!WriteAll(text)) {
     std::fprintf(stderr, "corvane: cannot write %s to standard output\n", what);
     return false;
   }
@@ -249,37 +277,34 @@ std::string Render(OutputFormat format, const RunOutcome& outcome,
                                                : outcome.form.Text1;
 }
 
-void PrintUsage(std::FILE* stream) {
-  std::fputs(
-      "Usage: corvane --print [OPTION...]\n"
-      "Performs one Calculate run without a window: the listing goes to\n"
-      "standard output with CR LF line ends; warnings, the SSB carrier\n"
-      "tuning point, what to check and failures go to standard error.\n"
-      "\n"
-      "Each TEXT is read as if typed into the field; unset fields keep\n"
-      "their initial texts.\n"
-      "  --fout TEXT       output frequency, MHz (2320.1)\n"
-      "  --mult TEXT       RF multiplication (24)\n"
-      "  --fref TEXT       master reference, MHz (250)\n"
-      "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
-      "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
-      "  --ref-tone TEXT   reference tone, Hz (1270)\n"
-      "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
-      "  --down-tone TEXT  FSK CW key-down tone, Hz (800)\n"
-      "  --aux-tone TEXT   aux tone, Hz (1000)\n"
-      "  --config NAME     direct or reverse (direct)\n"
-      "  --format NAME     listing, asm (an assembler include), c (a C\n"
-      "                    header) or json (listing)\n"
-      "  --help            show this help and exit\n"
-      "  --version         show the version and exit\n"
-      "Names match whatever their case.\n"
-      "\n"
-      "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
-      "but standard error names what to check (a word set to 0, a tone not\n"
-      "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
-      "error.\n",
-      stream);
-}
+constexpr char kUsage[] =
+    "Usage: corvane --print [OPTION...]\n"
+    "Performs one Calculate run without a window: the listing goes to\n"
+    "standard output with CR LF line ends; warnings, the SSB carrier\n"
+    "tuning point, what to check and failures go to standard error.\n"
+    "\n"
+    "Each TEXT is read as if typed into the field; unset fields keep\n"
+    "their initial texts.\n"
+    "  --fout TEXT       output frequency, MHz (2320.1)\n"
+    "  --mult TEXT       RF multiplication (24)\n"
+    "  --fref TEXT       master reference, MHz (250)\n"
+    "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
+    "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
+    "  --ref-tone TEXT   reference tone, Hz (1270)\n"
+    "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
+    "  --down-tone TEXT  FSK CW key-down tone, Hz (800)\n"
+    "  --aux-tone TEXT   aux tone, Hz (1000)\n"
+    "  --config NAME     direct or reverse (direct)\n"
+    "  --format NAME     listing, asm (an assembler include), c (a C\n"
+    "                    header) or json (listing)\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "Names match whatever their case.\n"
+    "\n"
+    "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
+    "but standard error names what to check (a word set to 0, a tone not\n"
+    "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
+    "error.\n";
 
 }  // namespace
 
@@ -314,8 +339,7 @@ int PrintMain(int argc, char** argv) {
     if (option < Option::kField) {
       if (word.has_value) return UsageError("no value allowed for", word.name);
       if (option == Option::kHelp) {
-        PrintUsage(stdout);
-        return WriteOut("", "the help") ? 0 : 1;
+        return WriteOut(kUsage, "the help") ? 0 : 1;
       }
       if (option == Option::kVersion) {
         return WriteOut("corvane " CORVANE_VERSION "\n", "the version") ? 0 : 1;

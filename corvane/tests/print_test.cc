@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-program runs of `corvane --print`: what it writes to each stream
 // and the exit status a script goes by.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/print_cases.h"
@@ -76,11 +80,39 @@ TEST(PrintTest, OutputThatCannotBeWrittenFails) {
            Case{{"--print", "--fref", "300"},
                 "corvane: cannot write the output to standard output\n"},
        }) {
-    const CorvaneRun run =
-        RunCorvane(c.args, {.environment = {}, .stdout_path = "/dev/full"});
+    RunSettings settings;
+    settings.stdout_path = "/dev/full";
+    const CorvaneRun run = RunCorvane(c.args, settings);
     EXPECT_EQ(run.status, 1) << c.args[0];
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// A standard output that does not block, whose pipe is full when corvane
+// starts and whose reader pauses: the listing waits for room instead of
+// failing.
+TEST(PrintTest, NonBlockingOutputWaitsForRoom) {
+  const std::string filler(8192, 'x');
+  RunSettings settings;
+  settings.set_up = [&filler] {
+    // One page of pipe, filled (the write waits until the reader has
+    // taken the first page), then made non-blocking.
+    if (fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096) < 0 ||
+        write(STDOUT_FILENO, filler.data(), filler.size()) !=
+            static_cast<ssize_t>(filler.size())) {
+      _exit(125);
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+  };
+  settings.on_output = [paused = false](std::string_view) mutable {
+    if (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    paused = true;
+  };
+  const CorvaneRun run = RunCorvane({"--print", "--fref", "300"}, settings);
+  if (run.status == 125) GTEST_SKIP() << "no pipe size to set here";
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with(filler));
+  EXPECT_NE(run.out.find(";Direct Freq Gen", filler.size()), std::string::npos);
 }
 
 }  // namespace

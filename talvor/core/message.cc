@@ -37,4 +37,27 @@ DecodedMessage UnpackMessage(PackedValue value) {
   return text;
 }
 
+std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
+                         bool quotes_kept) {
+  const std::string head = "Sent as '" + sent + "': ";
+  if (quotes_kept && raw.size() > 2 && raw.front() == '"' &&
+      raw.back() == '"') {
+    return head + "the quotes are part of the message; type talvor " +
+           std::string(raw.substr(1, raw.size() - 2));
+  }
+  const bool cut = raw.size() > sent.size() &&
+                   raw.find_first_not_of(' ', sent.size()) != raw.npos;
+  const MessageText typed = NormaliseMessage(raw);
+  bool outside = false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    outside = outside || typed[i] != sent[i];
+  }
+  const std::string outside_text =
+      "characters other than 0-9, A-Z, space and / are sent as spaces";
+  if (cut && outside) return head + "cut after 8 characters; " + outside_text;
+  if (cut) return head + "cut after 8 characters";
+  if (outside) return head + outside_text;
+  return "";
+}
+
 }  // namespace talvor
