@@ -304,6 +304,38 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// Float samples may be anything: NaNs and infinities are silence, and
+// values far beyond full scale or far below it still decode.
+TEST(FloatFile, DecodesThroughNansInfinitiesAndAnyScale) {
+  for (const double scale : {1e-30, 1e30}) {
+    std::vector<double> samples = Pi4AtRate("WANTED", 12000, 1.5, 30);
+    AddWhiteNoise(samples, 12000, -10, 3);
+    std::vector<float> floats;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+      floats.push_back(n % 1000 == 7 ? NAN
+                       : n % 1000 == 500
+                           ? -INFINITY
+                           : static_cast<float>(scale * samples[n]));
+    }
+    const TempFile wav("float.wav");
+    SF_INFO info{};
+    info.samplerate = 12000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(wav.path().c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    // Written as they are: libsndfile would clip nothing, but the test
+    // must not normalise what the check must cope with.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    sf_writef_float(file, floats.data(),
+                    static_cast<sf_count_t>(floats.size()));
+    sf_close(file);
+    const JsonValue report = CheckJson({wav.path()});
+    ASSERT_EQ(Decodes(report).items.size(), 1u) << "scale " << scale;
+    EXPECT_EQ(Text(Decodes(report).items[0], "message"), "WANTED");
+  }
+}
+
 struct RefusedCase {
   std::string name;
   int format;
