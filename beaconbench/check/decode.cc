@@ -55,6 +55,15 @@ void Demodulate(const Recording& recording, Transmission& found) {
   found.soft_bits = SoftBits(found.shape, found.tone_powers);
 }
 
+// The symbols whose strongest tone is not the one sent.
+int SymbolErrors(const std::vector<std::uint8_t>& received,
+                 const std::vector<std::uint8_t>& sent) {
+  int errors = 0;
+  for (std::size_t k = 0; k < sent.size(); ++k)
+    errors += received[k] != sent[k];
+  return errors;
+}
+
 // How many of the received symbols' strongest tones may differ from the
 // re-encoded message's: on noise about three quarters do, at the decoding
 // threshold about two fifths.
@@ -101,11 +110,7 @@ Transmission ReadTransmission(const Recording& recording,
                  kFanoCyclesPerBit * depth);
   if (!fano.complete) return found;
   const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
-  int symbol_errors = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    symbol_errors += found.hard_symbols[k] != symbols[k];
-  }
-  if (symbol_errors > MaxSymbolErrors(shape) ||
+  if (SymbolErrors(found.hard_symbols, symbols) > MaxSymbolErrors(shape) ||
       fano.metric < MinPathMetric(shape)) {
     return found;
   }
@@ -118,10 +123,7 @@ Transmission ReadTransmission(const Recording& recording,
   found.tone0_hz = aligned.tone0_hz;
   Demodulate(recording, found);
   found.decoded_symbols = symbols;
-  found.symbol_errors = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    found.symbol_errors += found.hard_symbols[k] != symbols[k];
-  }
+  found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
   found.message = *message;
   found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
   return found;
@@ -143,6 +145,10 @@ std::vector<Transmission> DecodeRecording(const Recording& recording,
         });
     if (!again) decodes.push_back(std::move(found));
   }
+  std::sort(decodes.begin(), decodes.end(),
+            [](const Transmission& a, const Transmission& b) {
+              return a.start_seconds < b.start_seconds;
+            });
   return decodes;
 }
 

@@ -245,28 +245,41 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
         for (float& value : row) value = -value;
       }
     }
-    int best_d = 0, best_t = 0;
-    for (int d = 0; d < 3; ++d) {
-      for (int t = 0; t < starts; ++t) {
-        if (sync[d][t] > sync[best_d][best_t]) {
-          best_d = d;
-          best_t = t;
+    // The best start, and in a longer recording the best of each stretch
+    // a transmission could fill after it: a beacon sends every minute
+    // or two on one frequency.
+    std::vector<int> taken;
+    const int apart = static_cast<int>(span / row_seconds);
+    for (int more = 0; more <= duration / span; ++more) {
+      int best_d = -1, best_t = 0;
+      for (int d = 0; d < 3; ++d) {
+        for (int t = 0; t < starts; ++t) {
+          const bool free = std::none_of(
+              taken.begin(), taken.end(),
+              [&](int other) { return std::abs(t - other) < apart; });
+          if (free && (best_d < 0 || sync[d][t] > sync[best_d][best_t])) {
+            best_d = d;
+            best_t = t;
+          }
         }
       }
+      if (best_d < 0) break;
+      taken.push_back(best_t);
+      const std::vector<float>& best = sync[best_d];
+      const double mid = best[best_t];
+      const double dt =
+          best_t > 0 && best_t + 1 < starts
+              ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
+              : 0;
+      const double df =
+          best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
+      Candidate candidate;
+      candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
+      candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
+      candidate.sync_score = mid;
+      candidate.inverted_sync = sign < 0;
+      found.push_back(candidate);
     }
-    const std::vector<float>& best = sync[best_d];
-    const double mid = best[best_t];
-    const double dt = best_t > 0 && best_t + 1 < starts
-                          ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
-                          : 0;
-    const double df =
-        best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
-    Candidate candidate;
-    candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
-    candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
-    candidate.sync_score = mid;
-    candidate.inverted_sync = sign < 0;
-    found.push_back(candidate);
   }
   std::sort(found.begin(), found.end(),
             [](const Candidate& a, const Candidate& b) {

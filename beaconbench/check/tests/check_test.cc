@@ -420,6 +420,35 @@ TEST(RefusedFile, NamesAFileThatIsNoSoundOrIsMissing) {
                             ": No such file or directory\n");
 }
 
+// A recording of three minutes holds three transmissions on one
+// frequency: each decodes, in time order, DT from the file's start or,
+// with --minute, from its own minute's.
+TEST(LongRecording, DecodesEachMinutesTransmission) {
+  const TempFile minute("minute.wav");
+  ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                "--cw", "DL0ABC", "--snr", "-18", "--seed", "4", "--dt", "0.3",
+                "--output", minute.path(), "DL0ABC"}),
+            0);
+  const ReadRecordingResult read = ReadRecording(minute.path(), 1);
+  ASSERT_EQ(read.error, "");
+  std::vector<double> samples;
+  for (int k = 0; k < 3; ++k) {
+    samples.insert(samples.end(), read.recording.samples.begin(),
+                   read.recording.samples.end());
+  }
+  const TempFile wav("three.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+             {samples});
+  const JsonValue plain = CheckJson({wav.path()});
+  const JsonValue minutes = CheckJson({"--minute", wav.path()});
+  ASSERT_EQ(Decodes(plain).items.size(), 3u);
+  ASSERT_EQ(Decodes(minutes).items.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(Number(Decodes(plain).items[k], "dt_s"), 60 * k + 0.3, 0.01);
+    EXPECT_NEAR(Number(Decodes(minutes).items[k], "dt_s"), 0.3, 0.01);
+  }
+}
+
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
 // 0 dB, measured on the known symbols where the generator put them.
 class SnrCalibrationTest : public testing::TestWithParam<double> {};
