@@ -110,7 +110,7 @@ printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
 median_seconds() {
   hyperfine -N --style none --warmup 2 --runs "$time_runs" \
     --prepare "${BENCH_PREPARE:-true}" \
-    --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null
+    --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null 2>&1
   grep -o '"median": *[0-9.e-]*' "$work/time.json" | head -1 |
     sed 's/.*: *//'
 }
