@@ -11,8 +11,10 @@
 namespace beaconbench {
 namespace {
 
-// The candidates tried; a transmission's sync stands out far above noise
-// even below the decoding threshold, so the first few hold it.
+// The starts one search covers.
+constexpr double kSearchSeconds = 60;
+// The candidates tried in each; a transmission's sync stands out far above
+// noise even below the decoding threshold, so the first few hold it.
 constexpr int kMaxCandidates = 8;
 // The Fano decoder's threshold step, in bits, and its moves per code bit
 // before it gives up.
@@ -132,18 +134,29 @@ Transmission ReadTransmission(const Recording& recording,
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range) {
+  // A minute of starts at a time, so that a long recording neither needs
+  // the memory of its whole spectrogram nor dilutes a transmission in its
+  // mean power.
   std::vector<Transmission> decodes;
-  for (const Candidate& candidate :
-       FindCandidates(recording, shape, range, kMaxCandidates)) {
-    if (candidate.sync_score < kMinSyncScore) break;
-    Transmission found = ReadTransmission(recording, shape, candidate);
-    if (found.decoded_symbols.empty()) continue;
-    const bool again = std::any_of(
-        decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
-          return earlier.message == found.message &&
-                 std::abs(earlier.start_seconds - found.start_seconds) < 1;
-        });
-    if (!again) decodes.push_back(std::move(found));
+  const double last_start =
+      std::min(range.latest_seconds, DurationSeconds(recording));
+  for (double from = range.earliest_seconds; from <= last_start;
+       from += kSearchSeconds) {
+    SearchRange part = range;
+    part.earliest_seconds = from;
+    part.latest_seconds = std::min(last_start, from + kSearchSeconds);
+    for (const Candidate& candidate :
+         FindCandidates(recording, shape, part, kMaxCandidates)) {
+      if (candidate.sync_score < kMinSyncScore) break;
+      Transmission found = ReadTransmission(recording, shape, candidate);
+      if (found.decoded_symbols.empty()) continue;
+      const bool again = std::any_of(
+          decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+            return earlier.message == found.message &&
+                   std::abs(earlier.start_seconds - found.start_seconds) < 1;
+          });
+      if (!again) decodes.push_back(std::move(found));
+    }
   }
   std::sort(decodes.begin(), decodes.end(),
             [](const Transmission& a, const Transmission& b) {
