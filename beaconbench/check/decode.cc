@@ -47,10 +47,8 @@ double SyncTStatistic(const ModeShape& shape,
 }
 
 // The tones' powers, strongest tones and soft bits at the transmission's
-// start and frequency.
-void Demodulate(const Recording& recording, Transmission& found) {
-  const double noise = MeasureNoisePerBin(recording, found.shape,
-                                          found.start_seconds, found.tone0_hz);
+// start and frequency, in units of the noise.
+void Demodulate(const Recording& recording, double noise, Transmission& found) {
   found.tone_powers = MeasureTonePowers(
       recording, found.shape, found.start_seconds, found.tone0_hz, noise);
   found.hard_symbols = HardSymbols(found.tone_powers);
@@ -91,7 +89,9 @@ Transmission ReadTransmission(const Recording& recording,
   found.start_seconds = candidate.start_seconds;
   found.tone0_hz = candidate.tone0_hz;
   found.sync_score = candidate.sync_score;
-  Demodulate(recording, found);
+  const double noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  Demodulate(recording, noise, found);
   if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
     return found;
   }
@@ -99,7 +99,7 @@ Transmission ReadTransmission(const Recording& recording,
       AlignToSync(recording, shape, {found.start_seconds, found.tone0_hz});
   found.start_seconds = aligned_to_sync.start_seconds;
   found.tone0_hz = aligned_to_sync.tone0_hz;
-  Demodulate(recording, found);
+  Demodulate(recording, noise, found);
 
   // The soft bits in the encoder's output order.
   std::vector<std::array<float, 2>> metrics(shape.symbol_count);
@@ -123,7 +123,14 @@ Transmission ReadTransmission(const Recording& recording,
       recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
   found.start_seconds = aligned.start_seconds;
   found.tone0_hz = aligned.tone0_hz;
-  Demodulate(recording, found);
+  // The noise measured again: only where the window holds whole symbols
+  // on whole bins does a strong signal leave the bins beside it alone (at
+  // 0 dB the noise at the candidate's place put the SNR out by more than
+  // 1 dB, a clean signal's by 15); for the decoding it was near enough.
+  Demodulate(
+      recording,
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz),
+      found);
   found.decoded_symbols = symbols;
   found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
   found.message = *message;
