@@ -183,14 +183,18 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
   while (size < 2 * SymbolLength(shape)) size *= 2;
   const double bin_hz = static_cast<double>(kWorkingRate) / size;
   const int half_window = std::max(16, static_cast<int>(40 / bin_hz));
-  const int low_bin = static_cast<int>(std::ceil(range.min_hz / bin_hz));
-  const int high_bin = static_cast<int>(std::floor(range.max_hz / bin_hz));
-  if (high_bin < low_bin) return {};
   std::array<int, 4> offsets;
   for (int j = 0; j < 4; ++j) {
     offsets[j] =
         static_cast<int>(std::lround(j * shape.tone_spacing_hz / bin_hz));
   }
+  // Tone 0 from the second bin, and tone 3 below the last.
+  const int low_bin =
+      std::max(2, static_cast<int>(std::ceil(range.min_hz / bin_hz)));
+  const int high_bin =
+      std::min(size / 2 - 2 - offsets[3],
+               static_cast<int>(std::floor(range.max_hz / bin_hz)));
+  if (high_bin < low_bin) return {};
   const int first_bin = std::max(1, low_bin - 1 - half_window);
   const int last_bin =
       std::min(size / 2 - 1, high_bin + 1 + offsets[3] + half_window);

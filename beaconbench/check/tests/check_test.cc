@@ -498,6 +498,25 @@ TEST(NoiseFile, DecodesNothing) {
   }
 }
 
+// A search that reaches past the sound's 0 to 6000 Hz looks only where
+// all four tones fit, and finds nothing there.
+TEST(SearchRange, StopsAtTheEdgesOfTheSound) {
+  const TempFile wav("edges.wav");
+  ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                "--no-sequence", "--snr", "0", "--seed", "1", "--output",
+                wav.path(), "PI4 TEST"}),
+            0);
+  for (const auto& words : std::vector<std::vector<std::string_view>>{
+           {"--freq", "0", "--tolerance", "100", wav.path()},
+           {"--freq", "5990", "--tolerance", "100", wav.path()},
+           {"--mode", "jt4", "--submode", "G", "--freq", "6000", "--tolerance",
+            "3000", wav.path()}}) {
+    const CheckOutput output = Check(words);
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_TRUE(output.out.starts_with("No ")) << output.out;
+  }
+}
+
 struct UsageCase {
   std::vector<std::string_view> words;
   std::string error;
