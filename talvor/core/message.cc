@@ -27,23 +27,20 @@ PackedValue PackMessage(const MessageText& text) {
 }
 
 DecodedMessage UnpackMessage(PackedValue value) {
-  // The packer's base-38 digits, the last character least significant.
-  const auto base = static_cast<PackedValue>(SymbolAlphabet.size());
-  DecodedMessage text(8, ' ');
-  for (int n = 7; n >= 0; --n) {
-    text[n] = SymbolAlphabet[value % base];
-    value /= base;
-  }
-  return text;
+  char text[PI4_MESSAGE_LENGTH + 1];
+  pi4_unpack_message(static_cast<uint64_t>(value), text);
+  return DecodedMessage(text, PI4_MESSAGE_LENGTH);
 }
 
 std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
                          bool quotes_kept) {
   const std::string head = "Sent as '" + sent + "': ";
-  if (quotes_kept && raw.size() > 2 && raw.front() == '"' &&
-      raw.back() == '"') {
+  // Spaces after the closing quote are the tail's, not the message's.
+  const std::string_view quoted = raw.substr(0, raw.find_last_not_of(' ') + 1);
+  if (quotes_kept && quoted.size() > 2 && quoted.front() == '"' &&
+      quoted.back() == '"') {
     return head + "the quotes are part of the message; type talvor " +
-           std::string(raw.substr(1, raw.size() - 2));
+           std::string(quoted.substr(1, quoted.size() - 2));
   }
   const bool cut = raw.size() > sent.size() &&
                    raw.find_first_not_of(' ', sent.size()) != raw.npos;

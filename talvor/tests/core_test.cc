@@ -97,6 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
         SentAsCase{"\"PI4 TEST\"", true,
                    "Sent as ' PI4 TES': the quotes are part of the message; "
                    "type talvor PI4 TEST"},
+        SentAsCase{"\"PI4 TEST\"  ", true,
+                   "Sent as ' PI4 TES': the quotes are part of the message; "
+                   "type talvor PI4 TEST"},
         SentAsCase{"\"PI4\"", true,
                    "Sent as ' PI4    ': the quotes are part of the message; "
                    "type talvor PI4"},

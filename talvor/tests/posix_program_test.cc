@@ -177,7 +177,9 @@ TEST_F(ProgramTest, NonBlockingOutputWaitsForRoom) {
   RunResult result = Run(options);
   if (result.exit_status == 125) GTEST_SKIP() << "no pipe size to set here";
   EXPECT_EQ(result.exit_status, 0) << result.errors;
-  EXPECT_EQ(result.errors, "");
+  // No failure to write the report; only the note that the long line
+  // was cut.
+  EXPECT_EQ(result.errors, "Sent as 'AAAAAAAA': cut after 8 characters\n");
   EXPECT_TRUE(result.output.ends_with("Any key to finish...\r\n"));
 }
 
