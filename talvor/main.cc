@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "core/command_line.h"
 #include "core/encoding.h"
 #include "core/formats.h"
+#include "core/jt4_encoding.h"
 #include "core/message.h"
 #include "core/symbol_formats.h"
 #include "platform/console.h"
@@ -30,14 +32,14 @@ void ShowLine(Console& console, int colour, std::string_view text,
 }
 
 // One digit to a bit, as one run.
-std::string DigitRun(const SymbolValues& values) {
+std::string DigitRun(std::span<const uint8_t> values) {
   std::string run;
   for (uint8_t value : values) run.push_back(static_cast<char>('0' + value));
   return run;
 }
 
 // Digit cells in rows of 30; the last row is left open.
-std::string DigitRows(const SymbolValues& values) {
+std::string DigitRows(std::span<const uint8_t> values) {
   std::string rows;
   for (size_t k = 0; k < values.size(); ++k) {
     rows += FormatDigitCell(values[k]);
@@ -61,6 +63,35 @@ void ShowStages(Console& console, const Encoding& encoding) {
   ShowLine(console, kHeading, "Symbols after merging with sync vector");
   Write(console, DigitRows(encoding.symbols));
   LineEnd(console, 2);
+}
+
+// JT4's stages, each under its heading, as PI4's.
+void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
+  ShowLine(console, kValue,
+           "Message type " + std::to_string(encoding.type) + ", " +
+               std::string(Jt4TypeName(encoding.type)));
+  ShowLine(console, kHeading, "Decoded message   '" + encoding.decoded + "'");
+  Write(console, DigitRun(encoding.source_bits));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Convolved data");
+  Write(console, DigitRun(encoding.coded));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Interleaver output");
+  Write(console, DigitRows(encoding.interleaved));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Symbols after merging with sync vector");
+  Write(console, DigitRows(encoding.symbols));
+  LineEnd(console, 2);
+}
+
+// What to say when the receiver will not show the message as it was
+// typed; empty when it will.
+std::string Jt4ReceivedAs(const Jt4Encoding& encoding) {
+  if (Jt4Survives(encoding)) return "";
+  return "Received as '" + encoding.decoded + "', not as typed" +
+         (encoding.type == JT4_FREE_TEXT
+              ? " (sent as free text, which keeps 13 characters)"
+              : "");
 }
 
 // A failure in red on its own line; with the report going to a file or a
@@ -144,16 +175,85 @@ int Finish(Console& console, const std::string& name,
 // pipe or a build rule; no report, no key wait.
 int WriteToStandardOutput(Console& console, const Command& command) {
   const std::string raw = MessageCharacters(command.message);
-  const Encoding encoding = Encode(raw);
-  const std::string sent_as = SentAsNotice(raw, encoding.text, TailKeepsQuotes);
-  if (!sent_as.empty()) WriteError(sent_as);
+  std::string content;
+  if (command.mode == Mode::kJt4) {
+    const Jt4Encoding encoding = EncodeJt4(raw);
+    if (encoding.type < 0) {
+      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes));
+      CloseConsole(console);
+      return 1;
+    }
+    const std::string received_as = Jt4ReceivedAs(encoding);
+    if (!received_as.empty()) WriteError(received_as);
+    content = FormatJt4File(command.format, command.address, raw, encoding);
+  } else {
+    const Encoding encoding = Encode(raw);
+    const std::string sent_as =
+        SentAsNotice(raw, encoding.text, TailKeepsQuotes);
+    if (!sent_as.empty()) WriteError(sent_as);
+    content = FormatSymbolFile(command.format, command.address, encoding);
+  }
   console.colour = false;
-  Write(console, FormatSymbolFile(command.format, command.address, encoding));
+  Write(console, content);
   CloseConsole(console);
   if (console.output_error == 0) return 0;
   WriteError(std::string("Could not write standard output: ") +
              std::strerror(console.output_error));
   return 1;
+}
+
+// The JT4 run: as PI4's, with JT4's stages; a message that cannot be sent
+// writes nothing, and one the receiver will not show as typed is said so
+// on the report (and on standard error when the report is no terminal).
+int RunJt4(Console& console, const Command& command) {
+  const std::string& name = command.output;
+  LineEnd(console, 3);
+  SetColour(console, kNormal);
+  Write(console,
+        "Generate JT4 Symbols for two calls and a locator or report, or up "
+        "to 13 characters of text");
+  LineEnd(console, 3);
+  std::string raw = MessageCharacters(command.message);
+  const bool typed_at_prompt = raw.empty();
+  if (typed_at_prompt) {
+    Write(console, "Message    ");
+    PromptResult typed = ReadLine(console);
+    if (typed.outcome == PromptResult::Outcome::kCancelled) {
+      return Cancel(console, typed.exit_status, name);
+    }
+    if (typed.outcome == PromptResult::Outcome::kFailed) {
+      return NoMessage(console, typed.reason);
+    }
+    raw = typed.text;
+  }
+  const Jt4Encoding encoding = EncodeJt4(raw);
+  if (encoding.type < 0) {
+    ReportFailure(console, Jt4RefusalText(encoding, raw,
+                                          TailKeepsQuotes && !typed_at_prompt) +
+                               "; " + name + " not written");
+    CloseConsole(console);
+    return ExitStatus(console, 1, "");
+  }
+  ShowJt4Stages(console, encoding);
+  const std::string received_as = Jt4ReceivedAs(encoding);
+  if (!received_as.empty()) {
+    ShowLine(console, kNotice, received_as, 2);
+    if (!console.output_is_terminal) WriteError(received_as);
+  }
+
+  if (!StopCancelling()) return Cancel(console, 130, name);
+  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
+  Write(console, FormatByteRows(encoding.bytes));
+  const bool unfinished = LeftUnfinished(name);
+  const std::string failure = ReplaceFile(
+      name, FormatJt4File(command.format, command.address, raw, encoding));
+  LineEnd(console, 2);
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
+  }
+  return Finish(console, name, failure, "");
 }
 
 int Run(int argc, const char* const* argv) {
@@ -175,6 +275,7 @@ int Run(int argc, const char* const* argv) {
     command.output = "-";
   }
   if (command.output == "-") return WriteToStandardOutput(console, command);
+  if (command.mode == Mode::kJt4) return RunJt4(console, command);
   const std::string& name = command.output;
 
   LineEnd(console, 3);

@@ -15,10 +15,18 @@
 
 #include "beacon_encoder.h"
 #include "jt4_format.h"
+#include "testing/jt4code.h"
 
 namespace {
 
-// What jt4code or the library make of a message.
+using test_support::Jt4codeResult;
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// What the library makes of a message, as jt4code says it.
 struct Sent {
   int type = 0;
   std::string decoded;
@@ -31,67 +39,10 @@ void PrintTo(const Sent& s, std::ostream* os) {
   *os << "type " << s.type << ", \"" << s.decoded << "\", " << s.symbols;
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> block;
-  size_t n;
-  while ((n = fread(block.data(), 1, block.size(), pipe)) > 0) {
-    output.append(block.data(), n);
-  }
-  pclose(pipe);
-  return output;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  return lines;
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-// jt4code prints a header of two lines, then the message in columns 6 to
-// 27, the decoded text in 30 to 51, a '*' when they differ and "N: " with
-// the type; then "Channel symbols" and the symbols in rows.
 Sent RunJt4code(const std::string& message) {
-  Sent sent;
-  const auto lines = Lines(RunCommand(JT4CODE " " + Quoted(message)));
-  if (lines.size() < 4) return sent;
-  const std::string& row = lines[2];
-  sent.decoded = TrimRight(row.substr(29, 22));
-  const size_t colon = row.find(": ", 51);
-  if (colon != std::string::npos) sent.type = row[colon - 1] - '0';
-  bool in_symbols = false;
-  for (const auto& line : lines) {
-    if (in_symbols) {
-      for (char c : line) {
-        if (c != ' ') sent.symbols += c;
-      }
-    }
-    if (line == "Channel symbols") in_symbols = true;
-  }
-  return sent;
+  const auto result = test_support::RunJt4code(JT4CODE, message);
+  if (!result) return Sent{};
+  return Sent{result->type, result->decoded, result->symbols};
 }
 
 Sent RunLibrary(const std::string& message) {
@@ -129,12 +80,8 @@ class Jt4codeTest : public testing::Test {
 };
 
 TEST_F(Jt4codeTest, SendsJt4codesOwnTestMessages) {
-  std::vector<std::string> messages;
-  const auto lines = Lines(RunCommand(JT4CODE " -t"));
-  for (size_t k = 2; k < lines.size(); ++k) {
-    messages.push_back(TrimRight(lines[k].substr(5, 22)));
-  }
-  EXPECT_GE(ExpectSentAsJt4code(messages), 60);
+  EXPECT_GE(ExpectSentAsJt4code(test_support::Jt4codeTestMessages(JT4CODE)),
+            60);
 }
 
 TEST_F(Jt4codeTest, SendsTheBeaconTable) {
@@ -268,7 +215,7 @@ TEST_F(Jt4codeTest, SendsRandomMessages) {
     if (number(0, 4) == 0) {
       for (size_t k = m.find(' '); k != std::string::npos;
            k = m.find(' ', k + 2)) {
-        m.insert(k, " ");
+        m.insert(k, 1, ' ');
       }
     }
     // jt4code sends an empty message as spaces; the library refuses it.

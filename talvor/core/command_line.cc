@@ -51,6 +51,13 @@ std::optional<SymbolFormat> ReadFormat(std::string_view value) {
   return std::nullopt;
 }
 
+std::optional<Mode> ReadMode(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "pi4") return Mode::kPi4;
+  if (lower == "jt4") return Mode::kJt4;
+  return std::nullopt;
+}
+
 // Decimal, or hexadecimal after "0x"; nothing else, no sign.
 std::optional<uint16_t> ReadAddress(std::string_view value) {
   unsigned base = 10;
@@ -93,23 +100,25 @@ Command UsageError(std::string error) {
 
 bool TakesValue(std::string_view word) {
   word = OptionName(word);
-  return word == "--format" || word == "--output" || word == "--address";
+  return word == "--format" || word == "--output" || word == "--address" ||
+         word == "--mode";
 }
 
-std::string DefaultOutputName(SymbolFormat format) {
+std::string DefaultOutputName(Mode mode, SymbolFormat format) {
+  const std::string stem = mode == Mode::kJt4 ? "jt4" : "pi4";
   switch (format) {
     case SymbolFormat::kHeader:
-      return "pi4_symbols.h";
+      return stem + "_symbols.h";
     case SymbolFormat::kIntelHex:
-      return "pi4_symbols.hex";
+      return stem + "_symbols.hex";
     case SymbolFormat::kPic16Hex:
-      return "pi4_symbols_pic16.hex";
+      return stem + "_symbols_pic16.hex";
     case SymbolFormat::kJson:
-      return "pi4_symbols.json";
+      return stem + "_symbols.json";
     case SymbolFormat::kInclude:
       break;
   }
-  return "PI4SYMBS.INC";
+  return mode == Mode::kJt4 ? "JT4SYMBS.INC" : "PI4SYMBS.INC";
 }
 
 SymbolFormat FormatOfName(std::string_view name) {
@@ -205,9 +214,11 @@ Command ParseCommandTail(std::string_view tail) {
     return command;
   }
 
+  std::optional<Mode> mode;
   std::optional<SymbolFormat> format;
   std::optional<std::string> output;
   std::optional<uint16_t> address;
+  std::string address_text;
   while (true) {
     SkipSpaces(tail);
     if (!tail.starts_with('-')) break;  // the message, or nothing
@@ -239,10 +250,15 @@ Command ParseCommandTail(std::string_view tail) {
     if (!value) return UsageError("unfinished quotes after " + name);
     if (value->empty()) return UsageError(name + " needs a value");
     if ((name == "--format" && format) || (name == "--output" && output) ||
-        (name == "--address" && address)) {
+        (name == "--address" && address) || (name == "--mode" && mode)) {
       return UsageError(name + " is given twice");
     }
-    if (name == "--format") {
+    if (name == "--mode") {
+      mode = ReadMode(*value);
+      if (!mode) {
+        return UsageError("--mode must be pi4 or jt4, not '" + *value + "'");
+      }
+    } else if (name == "--format") {
       format = ReadFormat(*value);
       if (!format) {
         return UsageError(
@@ -253,6 +269,7 @@ Command ParseCommandTail(std::string_view tail) {
       output = *value;
     } else {
       address = ReadAddress(*value);
+      address_text = *value;
       if (!address) {
         return UsageError("--address must be 0 to 65499 (0xFFDB), not '" +
                           *value + "'");
@@ -265,9 +282,11 @@ Command ParseCommandTail(std::string_view tail) {
   }
   Command command;
   command.message = std::string(tail);
+  if (mode) command.mode = *mode;
   command.format =
       format ? *format : (output ? FormatOfName(*output) : command.format);
-  command.output = output ? *output : DefaultOutputName(command.format);
+  command.output =
+      output ? *output : DefaultOutputName(command.mode, command.format);
   const bool hex = command.format == SymbolFormat::kIntelHex ||
                    command.format == SymbolFormat::kPic16Hex;
   if (address && !hex) {
@@ -277,6 +296,10 @@ Command ParseCommandTail(std::string_view tail) {
     command.address = Pic16EepromAddress;
   }
   if (address) command.address = *address;
+  if (command.mode == Mode::kJt4 && command.address > MaxJt4HexAddress) {
+    return UsageError("--address must be 0 to 65484 (0xFFCC) for jt4, not '" +
+                      address_text + "'");
+  }
   return command;
 }
 

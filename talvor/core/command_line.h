@@ -12,7 +12,7 @@ namespace talvor {
 inline constexpr std::string_view VersionText = "talvor 1.00";
 inline constexpr std::string_view UsageText =
     "Usage: talvor [MESSAGE...]\r\n"
-    "       talvor [--format F] [--output FILE] [--address N]\r\n"
+    "       talvor [--mode M] [--format F] [--output FILE] [--address N]\r\n"
     "              [--] [MESSAGE...]\r\n"
     "       talvor -- MESSAGE...\r\n"
     "       talvor --help | -h | --version\r\n"
@@ -22,6 +22,10 @@ inline constexpr std::string_view UsageText =
     "asks for one; an empty line sends ORSEL. \"--\" lets a message begin\r\n"
     "with \"-\".\r\n"
     "\r\n"
+    "  --mode M     pi4 (the default) or jt4: JT4's 206 symbols of a\r\n"
+    "               WSJT-X message (two calls and a locator or report, or\r\n"
+    "               13 characters of 0-9, A-Z, space and + - . / ?) to\r\n"
+    "               JT4SYMBS.INC\r\n"
     "  --format F   inc (PIC include), c (C header), hex (Intel HEX at\r\n"
     "               byte addresses, for an AVR's EEPROM), pic16-hex (the\r\n"
     "               Intel HEX of a PIC16's data EEPROM, as gpasm makes\r\n"
@@ -49,8 +53,10 @@ inline constexpr size_t MaxInputLineBytes = 64 * 1024;
 
 // The highest --address: the 37 bytes (hex) or words (pic16-hex) end at
 // 0xFFFF, so every record of the hex file has a 16-bit address and a
-// PIC16's every word address can be given.
+// PIC16's every word address can be given; JT4's 52 end there from
+// MaxJt4HexAddress.
 inline constexpr uint32_t MaxHexAddress = 0xFFFF - 36;
+inline constexpr uint32_t MaxJt4HexAddress = 0xFFFF - 51;
 // The word address of a PIC16's data EEPROM in its hex file.
 inline constexpr uint16_t Pic16EepromAddress = 0x2100;
 
@@ -58,11 +64,14 @@ enum class CommandAction { kRun, kHelp, kVersion, kUsageError };
 
 enum class SymbolFormat { kInclude, kHeader, kIntelHex, kPic16Hex, kJson };
 
+enum class Mode { kPi4, kJt4 };
+
 // What the command tail asks for; for kRun, the message (empty when the
 // prompt is to ask for one) and where the symbols go.
 struct Command {
   CommandAction action = CommandAction::kRun;
   std::string message;
+  Mode mode = Mode::kPi4;
   SymbolFormat format = SymbolFormat::kInclude;
   // The file to write; "-" for standard output.
   std::string output = "PI4SYMBS.INC";
@@ -97,7 +106,8 @@ std::wstring_view CommandTail(std::wstring_view command_line);
 //   spaces dropped) is the message;
 // - any other first word that begins with "-": then every word that
 //   begins with "-" is an option (--format, --output, --address, each as
-//   "--format c" or "--format=c", or --help or --version), up to a word
+//   "--format c" or "--format=c", or --help or --version; also --mode),
+//   up to a word
 //   "--" or the first other word, where the message begins. A value in
 //   double quotes may hold spaces; any other option is a usage error, so
 //   a mistyped option is never sent as the message.
@@ -109,9 +119,9 @@ Command ParseCommandTail(std::string_view tail);
 // the next word) or with "=" and its value.
 bool TakesValue(std::string_view word);
 
-// The default file of a format, and the format a file name's extension
-// stands for (inc when it stands for none).
-std::string DefaultOutputName(SymbolFormat format);
+// The default file of a mode and format, and the format a file name's
+// extension stands for (inc when it stands for none).
+std::string DefaultOutputName(Mode mode, SymbolFormat format);
 SymbolFormat FormatOfName(std::string_view name);
 
 }  // namespace talvor

@@ -119,17 +119,22 @@ void pi4_merge_sync(uint8_t bits[PI4_SYMBOL_COUNT]);
  * capitals); free text is coded in base 42 by position here. */
 #define JT4_ALPHABET "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ +-./?"
 
-/* The message types, as jt4_encode and jt4_pack_message return them. */
-#define JT4_STANDARD 1 /* two calls (or CQ, QRZ, DE) and a locator or report \
-                        */
-#define JT4_PREFIX 2   /* a call with a prefix of the short list */
-#define JT4_SUFFIX 3   /* a call with a suffix of the short list */
-#define JT4_LONG_PREFIX 4 /* CQ, QRZ or DE and a call with any prefix */
-#define JT4_LONG_SUFFIX 5 /* CQ, QRZ or DE and a call with any suffix */
-#define JT4_FREE_TEXT 6   /* up to 13 characters of the alphabet */
-/* Messages that cannot be sent. */
-#define JT4_EMPTY (-1)         /* nothing but spaces */
-#define JT4_BAD_CHARACTER (-2) /* a character outside the alphabet */
+/* The message types, as jt4_encode and jt4_pack_message return them and
+ * WSJT-X numbers them:
+ * 1 two calls (or CQ, QRZ, DE) and a locator or report;
+ * 2, 3 a call with a prefix or suffix of the short list ("type 1");
+ * 4, 5 CQ, QRZ or DE and a call with any other prefix or suffix ("type 2");
+ * 6 free text, up to 13 characters of the alphabet.
+ * Negative: a message that cannot be sent, nothing but spaces or a
+ * character outside the alphabet. */
+#define JT4_STANDARD 1
+#define JT4_PREFIX 2
+#define JT4_SUFFIX 3
+#define JT4_LONG_PREFIX 4
+#define JT4_LONG_SUFFIX 5
+#define JT4_FREE_TEXT 6
+#define JT4_EMPTY (-1)
+#define JT4_BAD_CHARACTER (-2)
 
 /* A message's 72 source bits, the first in bit 7 of bits[0]: 28 bits of
  * the first call (or CQ, QRZ, DE and their forms), 28 of the second call,

@@ -151,6 +151,9 @@ static void jt4_put_compound(jt4_writer* out, uint32_t value, int16_t j,
       if (number < 10) jt4_put(out, (char)('0' + number));
     } else if (value < JT4_CALL_COUNT) {
       jt4_put_call(out, value);
+    } else if (value > JT4_DE) {
+      /* As jt4code shows a value no message sends. */
+      jt4_put_text(out, "......");
     }
   } else if (value < JT4_CALL_COUNT) {
     jt4_put_call(out, value);
@@ -258,12 +261,6 @@ void jt4_unpack_message(const uint8_t bits[JT4_SOURCE_BYTE_COUNT],
        * locators. */
       uint8_t de = first == JT4_DE && j >= 0 && j < 450;
       if (de) j = -1;
-      /* jt4code shows a first field above DE (no message sends one) as
-       * dots. */
-      if (first > JT4_DE) {
-        jt4_put_text(&out, "......");
-        first = JT4_CALL_COUNT;
-      }
       jt4_put_compound(&out, first, j, 0, 1);
       jt4_start_word(&out);
       jt4_put_compound(&out, second, j, 1, 0);
