@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check_run.h"
 #include "sound_run.h"
 
 namespace beaconbench {
@@ -21,13 +22,6 @@ constexpr char UsageText[] =
     "  check   decode a recording of the beacon and say what is wrong\n"
     "\n"
     "'beaconbench COMMAND --help' tells more of each. See beaconbench(1).\n";
-
-// Until the check is built in, it says so rather than pass for a check
-// that found nothing.
-int RunCheck(std::span<const std::string_view>) {
-  std::fputs("beaconbench: check is not built yet\n", stderr);
-  return 2;
-}
 
 struct Subcommand {
   std::string_view name;

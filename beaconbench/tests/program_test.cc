@@ -73,11 +73,10 @@ TEST_F(ProgramTest, AnswersHelpVersionAndNamesItsCommands) {
   EXPECT_EQ(other.errors,
             "beaconbench: 'play' is no command; use sound or check\n"
             "Try 'beaconbench --help' for more information.\n");
-  // Until the check is built it says so, and never passes for a check
-  // that found nothing.
   const auto check = Run({"check", "x.wav"});
-  EXPECT_EQ(check.exit_status, 2);
-  EXPECT_EQ(check.errors, "beaconbench: check is not built yet\n");
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_EQ(check.errors,
+            "beaconbench: cannot read x.wav: No such file or directory\n");
 }
 
 TEST_F(ProgramTest, WritesTheFileAndSaysWhatADecoderShouldFind) {

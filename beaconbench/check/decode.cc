@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/decode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "check/demodulate.h"
+#include "check/fano.h"
+#include "check/modes.h"
+
+namespace beaconbench {
+namespace {
+
+// The starts one search covers.
+constexpr double kSearchSeconds = 60;
+// The candidates tried in each; a transmission's sync stands out far above
+// noise even below the decoding threshold, so the first few hold it.
+constexpr int kMaxCandidates = 8;
+// The Fano decoder's threshold step, in bits, and its moves per code bit
+// before it gives up.
+constexpr float kFanoStep = 4.0f;
+constexpr long kFanoCyclesPerBit = 50000;
+
+// Candidates whose sync is weaker are not tried: noise reaches about 5
+// standard deviations somewhere in a minute, a transmission strong enough
+// to decode 7 or more.
+constexpr double kMinSyncScore = 5;
+
+// The sync again, from the tones at their exact frequencies, as the ratio of
+// its correlation to the root of the summed squares of the tones' differences:
+// on noise about normal, for a transmission near the decoding threshold 6
+// or more (5 before the alignment), and for a steady tone filling one of the
+// four over part of the transmission (a carrier, the CW, a clean signal's
+// sidelobes) below 2.5, however strong.
+constexpr double kMinSyncTStatistic = 4;
+
+double SyncTStatistic(const ModeShape& shape,
+                      const std::vector<TonePowers>& powers) {
+  double sum = 0, squares = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const TonePowers& p = powers[k];
+    const double difference = p[1] + p[3] - p[0] - p[2];
+    sum += shape.sync[k] ? difference : -difference;
+    squares += difference * difference;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
+}
+
+// The tones' powers, strongest tones and soft bits at the transmission's
+// start and frequency, in units of the noise.
+void Demodulate(const Recording& recording, double noise, Transmission& found) {
+  found.tone_powers = MeasureTonePowers(
+      recording, found.shape, found.start_seconds, found.tone0_hz, noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(found.shape, found.tone_powers);
+}
+
+// The symbols whose strongest tone is not the one sent.
+int SymbolErrors(const std::vector<std::uint8_t>& received,
+                 const std::vector<std::uint8_t>& sent) {
+  int errors = 0;
+  for (std::size_t k = 0; k < sent.size(); ++k)
+    errors += received[k] != sent[k];
+  return errors;
+}
+
+// How many of the received symbols' strongest tones may differ from the
+// re-encoded message's: on noise about three quarters do, at the decoding
+// threshold about two fifths.
+int MaxSymbolErrors(const ModeShape& shape) { return shape.symbol_count / 2; }
+
+// A path whose metric fell this low fits the received bits worse than
+// chance; the correct one stays near or above zero.
+double MinPathMetric(const ModeShape& shape) {
+  return -0.25 * shape.symbol_count;
+}
+
+}  // namespace
+
+Transmission ReadTransmission(const Recording& recording,
+                              const ModeShape& mode_shape,
+                              const Candidate& candidate) {
+  Transmission found;
+  found.shape = mode_shape;
+  if (candidate.inverted_sync) {
+    for (std::uint8_t& bit : found.shape.sync) bit ^= 1;
+  }
+  const ModeShape& shape = found.shape;
+  found.start_seconds = candidate.start_seconds;
+  found.tone0_hz = candidate.tone0_hz;
+  found.sync_score = candidate.sync_score;
+  const double noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  Demodulate(recording, noise, found);
+  if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
+    return found;
+  }
+  const Alignment aligned_to_sync =
+      AlignToSync(recording, shape, {found.start_seconds, found.tone0_hz});
+  found.start_seconds = aligned_to_sync.start_seconds;
+  found.tone0_hz = aligned_to_sync.tone0_hz;
+  Demodulate(recording, noise, found);
+
+  // The soft bits in the encoder's output order.
+  std::vector<std::array<float, 2>> metrics(shape.symbol_count);
+  for (int i = 0; i < shape.symbol_count; ++i) {
+    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
+  }
+  const int depth = shape.symbol_count / 2;
+  const FanoResult fano =
+      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
+                 kFanoCyclesPerBit * depth);
+  if (!fano.complete) return found;
+  const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
+  if (SymbolErrors(found.hard_symbols, symbols) > MaxSymbolErrors(shape) ||
+      fano.metric < MinPathMetric(shape)) {
+    return found;
+  }
+  const std::optional<std::string> message = MessageOfBits(shape, fano.bits);
+  if (!message) return found;
+
+  const Alignment aligned = AlignToSymbols(
+      recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
+  found.start_seconds = aligned.start_seconds;
+  found.tone0_hz = aligned.tone0_hz;
+  // The noise measured again: only where the window holds whole symbols
+  // on whole bins does a strong signal leave the bins beside it alone (at
+  // 0 dB the noise at the candidate's place put the SNR out by more than
+  // 1 dB, a clean signal's by 15); for the decoding it was near enough.
+  Demodulate(
+      recording,
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz),
+      found);
+  found.decoded_symbols = symbols;
+  found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
+  found.message = *message;
+  found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
+  return found;
+}
+
+std::vector<Transmission> DecodeRecording(const Recording& recording,
+                                          const ModeShape& shape,
+                                          const SearchRange& range) {
+  // A minute of starts at a time, so that a long recording neither needs
+  // the memory of its whole spectrogram nor dilutes a transmission in its
+  // mean power.
+  std::vector<Transmission> decodes;
+  const double last_start =
+      std::min(range.latest_seconds, DurationSeconds(recording));
+  for (double from = range.earliest_seconds; from <= last_start;
+       from += kSearchSeconds) {
+    SearchRange part = range;
+    part.earliest_seconds = from;
+    part.latest_seconds = std::min(last_start, from + kSearchSeconds);
+    for (const Candidate& candidate :
+         FindCandidates(recording, shape, part, kMaxCandidates)) {
+      if (candidate.sync_score < kMinSyncScore) break;
+      Transmission found = ReadTransmission(recording, shape, candidate);
+      if (found.decoded_symbols.empty()) continue;
+      const bool again = std::any_of(
+          decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+            return earlier.message == found.message &&
+                   std::abs(earlier.start_seconds - found.start_seconds) < 1;
+          });
+      if (!again) decodes.push_back(std::move(found));
+    }
+  }
+  std::sort(decodes.begin(), decodes.end(),
+            [](const Transmission& a, const Transmission& b) {
+              return a.start_seconds < b.start_seconds;
+            });
+  return decodes;
+}
+
+}  // namespace beaconbench
