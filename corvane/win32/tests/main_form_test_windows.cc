@@ -243,6 +243,14 @@ class MainFormTest : public testing::Test {
     Send({down, up});
   }
 
+  // Master Reference's initial 250 typed over with 300 at the keyboard.
+  void TypeReference300() {
+    SetFocus(Window("Fref"));
+    Key(VK_END);
+    for (int k = 0; k < 3; ++k) Key(VK_BACK);
+    Type("300");
+  }
+
   // Clicks Calculate while a timer closes the failure box, if one shows.
   void ClickCalculate() {
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForFailureBox);
@@ -488,12 +496,7 @@ TEST_F(MainFormTest, SpaceAndEnterOnTheButtonCalculate) {
 }
 
 TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   SetFocus(Window("JTMode"));
   Key(VK_END);
   Key(VK_BACK);
@@ -527,12 +530,7 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
 
 TEST_F(MainFormTest, AFieldNotWhollyANumberIsShownAndMarked) {
   const COLORREF base = BackgroundColour("Fout");
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   SetFocus(Window("Fout"));
   Key(VK_END);
   Key(VK_BACK);
@@ -585,12 +583,7 @@ TEST_F(MainFormTest, TheWarningLineShowsTheMostSeriousFirst) {
 }
 
 TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   for (auto [button, format] : {std::pair{"CopyAsm", OutputFormat::kAsm},
                                 std::pair{"CopyC", OutputFormat::kC}}) {
     SCOPED_TRACE(button);
@@ -603,12 +596,7 @@ TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
 }
 
 TEST_F(MainFormTest, SaveWritesTheChosenFormatToAFile) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   const std::wstring base = std::wstring(folder) + L"corvane_save_" +
