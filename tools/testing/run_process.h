@@ -69,6 +69,11 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const Process& process);
 
+#ifdef _WIN32
+// A case's UTF-8 text as UTF-16, for the system's calls.
+std::wstring Widen(std::string_view utf8);
+#endif
+
 }  // namespace test_support
 
 #endif  // TOOLS_TESTING_RUN_PROCESS_H_
