@@ -166,7 +166,6 @@ ProcessResult RunProcess(const Process& process) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (signaller.joinable()) signaller.join();
   if (input[0] >= 0) {
     result.input_left = ReadAvailable(input[0]);

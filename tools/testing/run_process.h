@@ -64,7 +64,6 @@ struct ProcessResult {
   bool timed_out = false;
   std::string input_left;  // what it left unread of its input pipe
   long max_memory_kb = 0;  // peak resident memory, where known
-  double seconds = 0;      // wall time from start to exit
 };
 
 ProcessResult RunProcess(const Process& process);

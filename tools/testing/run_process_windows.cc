@@ -172,7 +172,6 @@ ProcessResult RunProcess(const Process& process) {
     Sleep(2);
   }
   WaitForSingleObject(child.hProcess, INFINITE);
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   feed = true;
   if (feeder.joinable()) feeder.join();
   DWORD status = 0;
