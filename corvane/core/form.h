@@ -82,8 +82,8 @@ const std::vector<ListEntry>& ConfigEntries();
 // and the selections that Form_Load makes.
 Form InitialForm();
 
-// Shows `text` on the warning line. The label keeps the last caption it
-// was given, so of several warnings in one run the user sees the last.
+// Shows `text` on the warning line, in place of what it showed before; a
+// run gives it the line of all its warnings (WarningLine).
 void ShowWarning(Label& warning, std::string_view text);
 
 // One of the seven one-line boxes that a run reads as numbers: the name of

@@ -4,19 +4,10 @@
 #include <string>
 
 #include "platform/save_file.h"
+#include "platform/utf16_windows.h"
 
 namespace corvane {
 namespace {
-
-std::wstring Wide(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                      wide.data(), size);
-  return wide;
-}
 
 // The system's message for an error code, without its line end.
 std::string ErrorText(DWORD error) {
@@ -32,19 +23,13 @@ std::string ErrorText(DWORD error) {
     wide.pop_back();
   }
   if (wide.empty()) return "error " + std::to_string(error);
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                       static_cast<int>(wide.size()), nullptr,
-                                       0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                      text.data(), size, nullptr, nullptr);
-  return text;
+  return Narrow(wide);
 }
 
 }  // namespace
 
 std::string SaveFile(const std::string& path, std::string_view content) {
-  const std::wstring target = Wide(path);
+  const std::wstring target = Widen(path);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {

@@ -43,7 +43,6 @@ CorvaneRun RunCorvane(const std::vector<std::string>& args,
   run.status = result.exit_status;
   run.out = result.output;
   run.err = result.errors;
-  run.seconds = result.seconds;
   return run;
 }
 

@@ -19,7 +19,6 @@ struct CorvaneRun {
   int status = -1;
   std::string out;
   std::string err;
-  double seconds = 0;  // wall time from start to exit
 };
 
 struct RunSettings {

@@ -12,13 +12,9 @@
 #include <string_view>
 
 #include "core/controls.h"
+#include "platform/utf16_windows.h"
 
 namespace corvane {
-
-// UTF-8, the encoding of the table's and the form's texts, and UTF-16,
-// the system's.
-std::wstring Widen(std::string_view text);
-std::string Narrow(std::wstring_view text);
 
 struct WindowKind {
   const wchar_t* window_class;

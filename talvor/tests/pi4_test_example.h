@@ -74,10 +74,8 @@ inline std::string DigitCells(const std::string& digits) {
 // message and the closing line given.
 inline std::string ExpectedReport(const std::string& message_lines,
                                   const std::string& closing) {
-  return "\r\n\r\n\r\n"
-         "Generate PI4 Symbols for text message of up to 8 characters"
-         "\r\n\r\n\r\n" +
-         message_lines + "\r\nConvolved data\r\n" + kPi4TestCodedBits +
+  return kBanner + message_lines + "\r\nConvolved data\r\n" +
+         kPi4TestCodedBits +
          "\r\n\r\n"
          "Interleaver output (Raw Data\r\n" +
          DigitCells(kPi4TestInterleavedBits) +

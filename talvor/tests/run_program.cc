@@ -153,15 +153,4 @@ UserFolder MakeUserFolder(const std::filesystem::path& top) {
   return made;
 }
 
-void SetEnvironment(
-    const std::map<std::string, std::optional<std::string>>& environment) {
-  for (const auto& [name, value] : environment) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
-}
-
 }  // namespace talvor

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,11 +82,6 @@ struct UserFolder {
   std::string unavailable;  // why there is no such user here, if so
 };
 UserFolder MakeUserFolder(const std::filesystem::path& top);
-
-// In a child about to exec talvor: sets each variable, removes each one
-// without a value.
-void SetEnvironment(
-    const std::map<std::string, std::optional<std::string>>& environment);
 #endif
 
 }  // namespace talvor

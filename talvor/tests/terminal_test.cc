@@ -52,7 +52,7 @@ class TerminalTest : public testing::Test {
       if (chdir(folder_.path.c_str()) != 0) _exit(126);
       setenv("TERM", "xterm", 1);
       unsetenv("NO_COLOR");
-      SetEnvironment(options.environment);
+      test_support::SetEnvironment(options.environment);
       if (options.output_file) {
         int file = open(options.output_file->c_str(),
                         O_WRONLY | O_CREAT | O_TRUNC, 0644);

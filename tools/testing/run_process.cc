@@ -36,13 +36,7 @@ using Clock = std::chrono::steady_clock;
   if (!process.folder.empty() && chdir(process.folder.c_str()) != 0) {
     _exit(126);
   }
-  for (const auto& [name, value] : process.environment) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      unsetenv(name.c_str());
-    }
-  }
+  SetEnvironment(process.environment);
   if (process.set_up) process.set_up();
   std::vector<char*> argv;
   for (const std::string& a : process.argv) {
@@ -64,6 +58,17 @@ std::string ReadAvailable(int fd) {
 }
 
 }  // namespace
+
+void SetEnvironment(
+    const std::map<std::string, std::optional<std::string>>& environment) {
+  for (const auto& [name, value] : environment) {
+    if (value) {
+      setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(name.c_str());
+    }
+  }
+}
 
 ProcessResult RunProcess(const Process& process) {
   if (process.argv.empty()) throw std::invalid_argument("no program");
@@ -161,7 +166,6 @@ ProcessResult RunProcess(const Process& process) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (signaller.joinable()) signaller.join();
   if (input[0] >= 0) {
     result.input_left = ReadAvailable(input[0]);

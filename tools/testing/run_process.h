@@ -64,10 +64,19 @@ struct ProcessResult {
   bool timed_out = false;
   std::string input_left;  // what it left unread of its input pipe
   long max_memory_kb = 0;  // peak resident memory, where known
-  double seconds = 0;      // wall time from start to exit
 };
 
 ProcessResult RunProcess(const Process& process);
+
+#ifdef _WIN32
+// A case's UTF-8 text as UTF-16, for the system's calls.
+std::wstring Widen(std::string_view utf8);
+#else
+// In a child about to exec, as the runner's own does: sets each variable,
+// removes each one without a value.
+void SetEnvironment(
+    const std::map<std::string, std::optional<std::string>>& environment);
+#endif
 
 }  // namespace test_support
 

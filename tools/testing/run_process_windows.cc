@@ -9,11 +9,8 @@
 #include "testing/run_process.h"
 
 namespace test_support {
-namespace {
 
-using Clock = std::chrono::steady_clock;
-
-std::wstring Widen(const std::string& utf8) {
+std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
   int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
                                  static_cast<int>(utf8.size()), nullptr, 0);
@@ -22,6 +19,10 @@ std::wstring Widen(const std::string& utf8) {
                       wide.data(), size);
   return wide;
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::wstring CommandLine(const Process& process) {
   if (process.command_line) return *process.command_line;
@@ -171,7 +172,6 @@ ProcessResult RunProcess(const Process& process) {
     Sleep(2);
   }
   WaitForSingleObject(child.hProcess, INFINITE);
-  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   feed = true;
   if (feeder.joinable()) feeder.join();
   DWORD status = 0;

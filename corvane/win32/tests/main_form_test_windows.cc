@@ -19,26 +19,17 @@
 #include "core/controls.h"
 #include "core/form.h"
 #include "core/output_formats.h"
+#include "platform/utf16_windows.h"
 #include "tests/listings.h"
 #include "win32/main_form.h"
 
 namespace corvane {
 namespace {
 
-// UTF-8, as the form's texts are.
-std::string Utf8(const wchar_t* text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0,
-                                       nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr,
-                      nullptr);
-  return narrow;
-}
-
 std::string Text(HWND window) {
   wchar_t text[4096];
   const int length = GetWindowTextW(window, text, 4096);
-  return Utf8(text, length);
+  return Narrow(std::wstring_view(text, length));
 }
 
 // What the core renders for the initial form with the reference at 300
@@ -59,7 +50,7 @@ std::string ClipboardText() {
   if (!OpenClipboard(nullptr)) return "(no clipboard)";
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
     const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
-    text = Utf8(wide, static_cast<int>(wcslen(wide)));
+    text = Narrow(wide);
     GlobalUnlock(data);
   }
   CloseClipboard();
@@ -252,6 +243,14 @@ class MainFormTest : public testing::Test {
     Send({down, up});
   }
 
+  // Master Reference's initial 250 typed over with 300 at the keyboard.
+  void TypeReference300() {
+    SetFocus(Window("Fref"));
+    Key(VK_END);
+    for (int k = 0; k < 3; ++k) Key(VK_BACK);
+    Type("300");
+  }
+
   // Clicks Calculate while a timer closes the failure box, if one shows.
   void ClickCalculate() {
     const UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForFailureBox);
@@ -295,7 +294,7 @@ class MainFormTest : public testing::Test {
     tool.lpszText = text;
     SendMessageW(form_->tooltips(), TTM_GETTEXTW, std::size(text),
                  reinterpret_cast<LPARAM>(&tool));
-    return Utf8(text, static_cast<int>(wcslen(text)));
+    return Narrow(text);
   }
 
   // The warning line's caption fits its box in the line's own font, on
@@ -497,12 +496,7 @@ TEST_F(MainFormTest, SpaceAndEnterOnTheButtonCalculate) {
 }
 
 TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   SetFocus(Window("JTMode"));
   Key(VK_END);
   Key(VK_BACK);
@@ -536,12 +530,7 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
 
 TEST_F(MainFormTest, AFieldNotWhollyANumberIsShownAndMarked) {
   const COLORREF base = BackgroundColour("Fout");
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   SetFocus(Window("Fout"));
   Key(VK_END);
   Key(VK_BACK);
@@ -594,12 +583,7 @@ TEST_F(MainFormTest, TheWarningLineShowsTheMostSeriousFirst) {
 }
 
 TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   for (auto [button, format] : {std::pair{"CopyAsm", OutputFormat::kAsm},
                                 std::pair{"CopyC", OutputFormat::kC}}) {
     SCOPED_TRACE(button);
@@ -612,12 +596,7 @@ TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
 }
 
 TEST_F(MainFormTest, SaveWritesTheChosenFormatToAFile) {
-  SetFocus(Window("Fref"));
-  Key(VK_END);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Key(VK_BACK);
-  Type("300");
+  TypeReference300();
   wchar_t folder[MAX_PATH];
   GetTempPathW(MAX_PATH, folder);
   const std::wstring base = std::wstring(folder) + L"corvane_save_" +
