@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace beaconbench {
+namespace {
+
+// The x in [lo, hi] where a function with one peak there is largest, by
+// golden-section search.
+template <typename Function>
+double Maximize(double lo, double hi, Function f, int steps = 28) {
+  const double r = (std::sqrt(5.0) - 1) / 2;
+  double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
+  double fa = f(a), fb = f(b);
+  for (int i = 0; i < steps; ++i) {
+    if (fa < fb) {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + r * (hi - lo);
+      fb = f(b);
+    } else {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - r * (hi - lo);
+      fa = f(a);
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+struct Transmission {
+  std::span<const float> samples;
+  double sample_rate;
+  std::span<const int> symbols;
+
+  double Power(double start_s, double symbol_s, int k, double hz) const {
+    return TonePower(samples, sample_rate, start_s + k * symbol_s, symbol_s,
+                     hz);
+  }
+
+  // The power of the symbols k in [first, last) that send `tone` (or any
+  // tone, when tone is kNoTone), each at its own tone's frequency.
+  double SymbolPower(const SymbolGrid& grid, int first, int last,
+                     int tone = kNoTone, double hz = 0) const {
+    double sum = 0;
+    for (int k = first; k < last; ++k) {
+      const int sent = symbols[k];
+      if (sent == kNoTone || (tone != kNoTone && sent != tone)) continue;
+      sum += Power(grid.start_s, grid.symbol_s, k,
+                   tone == kNoTone ? grid.tones_hz[sent] : hz);
+    }
+    return sum;
+  }
+
+  int Count(int first, int last, int tone) const {
+    return static_cast<int>(
+        std::count(symbols.begin() + first, symbols.begin() + last, tone));
+  }
+
+  // The frequency of `tone` over symbols [first, last), within half the
+  // symbol rate of the grid's.
+  double ToneFrequency(const SymbolGrid& grid, int first, int last,
+                       int tone) const {
+    const double hz = grid.tones_hz[tone];
+    const double half = 0.5 / grid.symbol_s;
+    return Maximize(hz - half, hz + half, [&](double f) {
+      return SymbolPower(grid, first, last, tone, f);
+    });
+  }
+};
+
+}  // namespace
+
+double TonePower(std::span<const float> samples, double sample_rate,
+                 double start_s, double length_s, double hz) {
+  const long first = std::lround(start_s * sample_rate);
+  const long end = first + std::lround(length_s * sample_rate);
+  const long from = std::max(0L, first);
+  const long to = std::min(static_cast<long>(samples.size()), end);
+  if (from >= to) return 0;
+  const double step = -2 * std::numbers::pi * hz / sample_rate;
+  // The rotation runs in double precision; over the longest symbol its
+  // error stays far below the noise of any recording.
+  const std::complex<double> turn = std::polar(1.0, step);
+  std::complex<double> phase = std::polar(1.0, step * (from - first));
+  std::complex<double> sum = 0;
+  for (long n = from; n < to; ++n) {
+    sum += static_cast<double>(samples[n]) * phase;
+    phase *= turn;
+  }
+  return std::norm(sum);
+}
+
+Measurement MeasureTransmission(std::span<const float> samples,
+                                double sample_rate, const SymbolGrid& grid,
+                                std::span<const int> symbols) {
+  const Transmission tx{samples, sample_rate, symbols};
+  const int count = static_cast<int>(symbols.size());
+  Measurement m;
+  m.grid = grid;
+  SymbolGrid& g = m.grid;
+  const auto refine_tones = [&] {
+    for (int j = 0; j < 4; ++j) {
+      if (tx.Count(0, count, j) > 0) {
+        g.tones_hz[j] = tx.ToneFrequency(g, 0, count, j);
+      }
+    }
+  };
+  refine_tones();
+  int sent_tones = 0;
+  for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
+  // Start and symbol length are refined about the middle of the
+  // transmission, so that a change of length moves both ends and the
+  // two searches hardly pull on each other. One tone alone has no
+  // symbol boundaries to find.
+  for (int round = 0; round < (sent_tones >= 2 ? 3 : 0); ++round) {
+    const double middle = g.start_s + count / 2.0 * g.symbol_s;
+    const double shift =
+        Maximize(-g.symbol_s / 4, g.symbol_s / 4, [&](double d) {
+          SymbolGrid moved = g;
+          moved.start_s += d;
+          return tx.SymbolPower(moved, 0, count);
+        });
+    g.start_s += shift;
+    const double base = g.symbol_s;
+    g.symbol_s = Maximize(base * 0.985, base * 1.015, [&](double s) {
+      SymbolGrid scaled = g;
+      scaled.symbol_s = s;
+      scaled.start_s = middle + shift - count / 2.0 * s;
+      return tx.SymbolPower(scaled, 0, count);
+    });
+    g.start_s = middle + shift - count / 2.0 * g.symbol_s;
+  }
+  refine_tones();
+
+  if (sent_tones >= 2) m.symbol_rate_baud = 1 / g.symbol_s;
+  double sum_j = 0, sum_f = 0;
+  int sent = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (tx.Count(0, count, j) == 0) continue;
+    m.tones_hz[j] = g.tones_hz[j];
+    sum_j += j;
+    sum_f += g.tones_hz[j];
+    ++sent;
+  }
+  if (sent >= 2) {
+    double num = 0, den = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (m.tones_hz[j] == 0) continue;
+      num += (j - sum_j / sent) * (m.tones_hz[j] - sum_f / sent);
+      den += (j - sum_j / sent) * (j - sum_j / sent);
+    }
+    m.spacing_hz = num / den;
+  }
+
+  // The halves' centres lie half a transmission apart.
+  const int half = count / 2;
+  double moved = 0;
+  int tones = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (tx.Count(0, half, j) < 3 || tx.Count(half, count, j) < 3) continue;
+    moved +=
+        tx.ToneFrequency(g, half, count, j) - tx.ToneFrequency(g, 0, half, j);
+    ++tones;
+  }
+  if (tones > 0) m.drift_hz = 2 * moved / tones;
+
+  std::vector<double> off;
+  double on = 0;
+  int on_count = 0;
+  m.received.resize(symbols.size());
+  for (int k = 0; k < count; ++k) {
+    std::array<double, 4> p;
+    for (int j = 0; j < 4; ++j)
+      p[j] = tx.Power(g.start_s, g.symbol_s, k, g.tones_hz[j]);
+    m.received[k] =
+        static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+    for (int j = 0; j < 4; ++j) {
+      if (j == symbols[k]) {
+        on += p[j];
+        ++on_count;
+      } else {
+        off.push_back(p[j]);
+      }
+    }
+  }
+  if (on_count > 0 && !off.empty()) {
+    auto middle = off.begin() + off.size() / 2;
+    std::nth_element(off.begin(), middle, off.end());
+    const double noise = *middle / std::log(2.0);
+    const double excess = noise > 0 ? on / on_count / noise - 1 : 1e9;
+    m.snr_db = 10 * std::log10(std::max(excess, 1e-3) / (2500 * g.symbol_s));
+  }
+  return m;
+}
+
+}  // namespace beaconbench
