@@ -7,7 +7,7 @@
  * and stops the controller. */
 #include <stdint.h>
 
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 #if defined(__AVR__)
 #include <avr/interrupt.h>

@@ -6,7 +6,7 @@
  * start-up is the same in both. */
 #include <stdint.h>
 
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 char message[PI4_MESSAGE_LENGTH + 1];
 uint8_t symbols[PI4_SYMBOL_COUNT];

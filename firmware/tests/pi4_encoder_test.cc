@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library on the build machine: the worked examples, the message
 // rules of its one-call encoder, and the byte packing.
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/encoder.h"
 
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 namespace talvor {
 

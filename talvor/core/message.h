@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 namespace talvor {
 

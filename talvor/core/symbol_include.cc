@@ -2,7 +2,7 @@
 #include "core/symbol_include.h"
 
 #include "core/formats.h"
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 namespace talvor {
 

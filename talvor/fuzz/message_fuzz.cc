@@ -16,7 +16,7 @@
 #include "core/message.h"
 #include "core/symbol_include.h"
 #include "fuzz_check.h"
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 namespace talvor {
 namespace {

@@ -98,14 +98,14 @@ TEST_P(FormatTest, HeaderCompilesToTheSameArrays) {
       "}\n";
   WriteFile(folder_.path / "first.c",
             "#include \"pi4_symbols.h\"\n"
-            "#include \"pi4_encoder.h\"\n" +
+            "#include \"beacon_encoder.h\"\n" +
                 print);
   WriteFile(folder_.path / "second.cc",
-            "#include \"pi4_encoder.h\"\n"
+            "#include \"beacon_encoder.h\"\n"
             "#include \"pi4_symbols.h\"\n" +
                 print);
   const std::string flags = " -Wall -Wextra -pedantic -Werror -I '" +
-                            std::string(PI4_ENCODER_INCLUDE) + "' ";
+                            std::string(BEACON_ENCODER_INCLUDE) + "' ";
   for (const std::string& compile :
        {"gcc -std=c99" + flags + "first.c -o first",
         "g++ -std=c++11" + flags + "second.cc -o second"}) {

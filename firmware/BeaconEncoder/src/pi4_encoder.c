@@ -1,5 +1,5 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-#include "pi4_encoder.h"
+#include "beacon_encoder.h"
 
 #include <stddef.h>
 

@@ -6,8 +6,8 @@
  * works inside the caller's 146-byte symbol array; on AVR the tables stay
  * in flash.
  */
-#ifndef PI4_ENCODER_H_
-#define PI4_ENCODER_H_
+#ifndef BEACON_ENCODER_H_
+#define BEACON_ENCODER_H_
 
 #include <stdint.h>
 
@@ -64,4 +64,4 @@ void pi4_merge_sync(uint8_t bits[PI4_SYMBOL_COUNT]);
 }
 #endif
 
-#endif /* PI4_ENCODER_H_ */
+#endif /* BEACON_ENCODER_H_ */

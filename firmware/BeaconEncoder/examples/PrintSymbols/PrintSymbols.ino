@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the 146 PI4 symbols of a message on Serial, in rows of 30 as
 // talvor lists them, and the 37 packed bytes as in PI4SYMBS.INC.
-#include <pi4_encoder.h>
+#include <beacon_encoder.h>
 
 const char kMessage[] = "PI4 TEST";
 

@@ -4,7 +4,7 @@
 // tuning word, an Si5351 frequency, a PLL register). Start the
 // transmission on your beacon's schedule; this sketch sends it once a
 // minute, without waiting for the minute's start.
-#include <pi4_encoder.h>
+#include <beacon_encoder.h>
 
 const char kMessage[] = "PI4 TEST";
 // 1/6 s per symbol: 146 symbols last 24.33 s.

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command line of `beaconbench check`, read into plain values.
+#ifndef BEACONBENCH_CHECK_CHECK_COMMAND_H_
+#define BEACONBENCH_CHECK_CHECK_COMMAND_H_
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/beacon_tones.h"
+
+namespace beaconbench {
+
+inline constexpr std::string_view CheckUsage =
+    "Usage: beaconbench check [OPTION...] FILE.wav\n"
+    "Decodes the beacon's transmissions in a recording: one line each with\n"
+    "its SNR in 2500 Hz, DT, the frequency of tone 0 and the message.\n"
+    "Reads WAV files of 16-bit, 24-bit or float samples, mono or stereo,\n"
+    "at 11025, 12000, 44100 or 48000 samples per second.\n"
+    "\n"
+    "  --mode pi4|jt4      the data mode (pi4)\n"
+    "  --submode A-G       JT4's submode (A)\n"
+    "  --channel N         the channel of a stereo file, 1 or 2 (1)\n"
+    "  --minute            the file starts at the start of a minute: DT\n"
+    "                      counts from where the minute's transmission\n"
+    "                      should start (PI4 second 0, JT4 second 1)\n"
+    "  --freq HZ           look for tone 0 near HZ only (else 200-3000 Hz)\n"
+    "  --tolerance HZ      how near, with --freq (50)\n"
+    "  --expect MESSAGE    the message the beacon should send: compare\n"
+    "  --plot FILE.png     draw a waterfall of the recording\n"
+    "  --format text|json  the report as lines (text) or one JSON object\n"
+    "  --help              this text\n"
+    "\n"
+    "See beaconbench(1).\n";
+
+enum class CheckAction { kRun, kHelp, kUsageError };
+enum class ReportFormat { kText, kJson };
+
+struct CheckCommand {
+  CheckAction action = CheckAction::kRun;
+  // For kUsageError, one line saying what is wrong.
+  std::string error;
+
+  std::string file;
+  Mode mode = Mode::kPi4;
+  char submode = 'A';
+  int channel = 1;
+  bool minute = false;
+  std::optional<double> freq_hz;
+  double tolerance_hz = 50;
+  std::optional<std::string> expect;
+  std::optional<std::string> plot;
+  ReportFormat format = ReportFormat::kText;
+};
+
+// The words after "check". Options come as "--name VALUE" or
+// "--name=VALUE", before or after the file; after "--" the next word is
+// the file whatever it looks like.
+CheckCommand ParseCheckCommand(std::span<const std::string_view> words);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_CHECK_COMMAND_H_

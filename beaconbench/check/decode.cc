@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/decode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "check/demodulate.h"
+#include "check/fano.h"
+#include "check/modes.h"
+
+namespace beaconbench {
+namespace {
+
+// The candidates tried; a transmission's sync stands out far above noise
+// even below the decoding threshold, so the first few hold it.
+constexpr int kMaxCandidates = 8;
+// The Fano decoder's threshold step, in bits, and its moves per code bit
+// before it gives up.
+constexpr float kFanoStep = 2.0f;
+constexpr long kFanoCyclesPerBit = 4000;
+
+// Candidates whose sync is weaker are not tried: noise reaches about 5
+// standard deviations somewhere in a minute, a transmission strong enough
+// to decode 7 or more.
+constexpr double kMinSyncScore = 5;
+
+// How many of the received symbols' strongest tones may differ from the
+// re-encoded message's: on noise about three quarters do, at the decoding
+// threshold about two fifths.
+int MaxSymbolErrors(const ModeShape& shape) { return shape.symbol_count / 2; }
+
+// A path whose metric fell this low fits the received bits worse than
+// chance; the correct one stays near or above zero.
+double MinPathMetric(const ModeShape& shape) {
+  return -0.25 * shape.symbol_count;
+}
+
+}  // namespace
+
+Transmission ReadTransmission(const Recording& recording,
+                              const ModeShape& shape,
+                              const Candidate& candidate) {
+  Transmission found;
+  found.shape = shape;
+  const Alignment aligned_to_sync = AlignToSync(
+      recording, shape, {candidate.start_seconds, candidate.tone0_hz});
+  found.start_seconds = aligned_to_sync.start_seconds;
+  found.tone0_hz = aligned_to_sync.tone0_hz;
+  found.sync_score = candidate.sync_score;
+  const double noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
+                                        found.tone0_hz, noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(shape, found.tone_powers);
+
+  // The soft bits in the encoder's output order.
+  std::vector<std::array<float, 2>> metrics(shape.symbol_count);
+  for (int i = 0; i < shape.symbol_count; ++i) {
+    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
+  }
+  const int depth = shape.symbol_count / 2;
+  const FanoResult fano =
+      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
+                 kFanoCyclesPerBit * depth);
+  if (!fano.complete) return found;
+  const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
+  int symbol_errors = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    symbol_errors += found.hard_symbols[k] != symbols[k];
+  }
+  if (symbol_errors > MaxSymbolErrors(shape) ||
+      fano.metric < MinPathMetric(shape)) {
+    return found;
+  }
+  const std::optional<std::string> message = MessageOfBits(shape, fano.bits);
+  if (!message) return found;
+
+  const Alignment aligned = AlignToSymbols(
+      recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
+  found.start_seconds = aligned.start_seconds;
+  found.tone0_hz = aligned.tone0_hz;
+  const double aligned_noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
+                                        found.tone0_hz, aligned_noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(shape, found.tone_powers);
+  found.decoded_symbols = symbols;
+  found.symbol_errors = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    found.symbol_errors += found.hard_symbols[k] != symbols[k];
+  }
+  found.message = *message;
+  found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
+  return found;
+}
+
+std::vector<Transmission> DecodeRecording(const Recording& recording,
+                                          const ModeShape& shape,
+                                          const SearchRange& range) {
+  std::vector<Transmission> decodes;
+  for (const Candidate& candidate :
+       FindCandidates(recording, shape, range, kMaxCandidates)) {
+    if (candidate.sync_score < kMinSyncScore) break;
+    Transmission found = ReadTransmission(recording, shape, candidate);
+    if (found.decoded_symbols.empty()) continue;
+    const bool again = std::any_of(
+        decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+          return earlier.message == found.message &&
+                 std::abs(earlier.start_seconds - found.start_seconds) < 1;
+        });
+    if (!again) decodes.push_back(std::move(found));
+  }
+  return decodes;
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// From a recording to its decoded transmissions: the search, the
+// demodulation, the sequential decoder and the check by re-encoding.
+#ifndef BEACONBENCH_CHECK_DECODE_H_
+#define BEACONBENCH_CHECK_DECODE_H_
+
+#include <vector>
+
+#include "check/search.h"
+#include "check/transmission.h"
+
+namespace beaconbench {
+
+// The transmission at a candidate, demodulated and, when the decoder
+// finds a message whose symbols match the received ones closely enough,
+// decoded (its message is then not empty).
+Transmission ReadTransmission(const Recording& recording,
+                              const ModeShape& shape,
+                              const Candidate& candidate);
+
+// Every transmission of the mode in the range that decodes, the
+// strongest sync first, each once.
+std::vector<Transmission> DecodeRecording(const Recording& recording,
+                                          const ModeShape& shape,
+                                          const SearchRange& range);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_DECODE_H_

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/demodulate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace beaconbench {
+namespace {
+
+// The powers |sum x(n) e^(-i 2 pi f n / rate)|^2 / length over one symbol
+// of each of a few frequencies: the table holds the cosine and sine of
+// each frequency over one symbol, so that every symbol reuses it (the
+// phase at the symbol's start does not change a power).
+class ToneTable {
+ public:
+  ToneTable(const std::vector<double>& frequencies_hz, int length)
+      : count_(static_cast<int>(frequencies_hz.size())),
+        length_(length),
+        cosine_(static_cast<std::size_t>(count_) * length),
+        sine_(cosine_.size()) {
+    for (int f = 0; f < count_; ++f) {
+      const double step =
+          2 * std::numbers::pi * frequencies_hz[f] / kWorkingRate;
+      for (int n = 0; n < length; ++n) {
+        cosine_[f * length + n] = static_cast<float>(std::cos(step * n));
+        sine_[f * length + n] = static_cast<float>(std::sin(step * n));
+      }
+    }
+  }
+
+  // Power of frequency f over the samples from start, silence outside.
+  double Power(const Recording& recording, long start, int f) const {
+    const long size = static_cast<long>(recording.samples.size());
+    const long first = std::max(0L, -start);
+    const long last = std::min<long>(length_, size - start);
+    const float* x = recording.samples.data();
+    const float* c = cosine_.data() + static_cast<std::size_t>(f) * length_;
+    const float* s = sine_.data() + static_cast<std::size_t>(f) * length_;
+    float re = 0, im = 0;
+    for (long n = first; n < last; ++n) {
+      re += x[start + n] * c[n];
+      im += x[start + n] * s[n];
+    }
+    return (double{re} * re + double{im} * im) / length_;
+  }
+
+  int count() const { return count_; }
+
+ private:
+  int count_;
+  int length_;
+  std::vector<float> cosine_;
+  std::vector<float> sine_;
+};
+
+std::vector<double> ToneFrequencies(const ModeShape& shape, double tone0_hz) {
+  std::vector<double> tones(4);
+  for (int j = 0; j < 4; ++j) tones[j] = tone0_hz + j * shape.tone_spacing_hz;
+  return tones;
+}
+
+double LogBesselI0(double x) {
+  if (x < 50) return std::log(std::cyl_bessel_i(0.0, x));
+  return x - 0.5 * std::log(2 * std::numbers::pi * x);
+}
+
+// The vertex of the parabola through (-step, low), (0, mid), (step, high),
+// kept within one step.
+double PeakOffset(double low, double mid, double high, double step) {
+  const double curvature = low - 2 * mid + high;
+  if (curvature >= 0) return high > low ? step : (low > high ? -step : 0);
+  return std::clamp(0.5 * step * (low - high) / curvature, -step, step);
+}
+
+// The total power of the tones each symbol may have: tone_sets[k] has bit
+// j set when symbol k may be tone j.
+double TonesPower(const Recording& recording, const ModeShape& shape,
+                  Alignment at, const std::vector<std::uint8_t>& tone_sets) {
+  const ToneTable table(ToneFrequencies(shape, at.tone0_hz),
+                        SymbolLength(shape));
+  double total = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const long start = SymbolStart(shape, at.start_seconds, k);
+    for (int j = 0; j < 4; ++j) {
+      if (tone_sets[k] >> j & 1) total += table.Power(recording, start, j);
+    }
+  }
+  return total;
+}
+
+// Parabolas through three trials, in frequency and then in time, with
+// steps halved each round.
+Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
+                       Alignment from,
+                       const std::vector<std::uint8_t>& tone_sets) {
+  Alignment at = from;
+  double frequency_step = 0.25 / shape.symbol_seconds;
+  double time_step = shape.symbol_seconds / 8;
+  const auto power = [&](Alignment trial) {
+    return TonesPower(recording, shape, trial, tone_sets);
+  };
+  for (int round = 0; round < 4; ++round) {
+    Alignment low = at, high = at;
+    low.tone0_hz -= frequency_step;
+    high.tone0_hz += frequency_step;
+    at.tone0_hz +=
+        PeakOffset(power(low), power(at), power(high), frequency_step);
+    low = at;
+    high = at;
+    low.start_seconds -= time_step;
+    high.start_seconds += time_step;
+    at.start_seconds +=
+        PeakOffset(power(low), power(at), power(high), time_step);
+    frequency_step /= 2;
+    time_step /= 2;
+  }
+  return at;
+}
+
+}  // namespace
+
+int SymbolLength(const ModeShape& shape) {
+  return static_cast<int>(std::lround(shape.symbol_seconds * kWorkingRate));
+}
+
+long SymbolStart(const ModeShape& shape, double start_seconds, int symbol) {
+  return std::lround((start_seconds + symbol * shape.symbol_seconds) *
+                     kWorkingRate);
+}
+
+std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
+                                          const ModeShape& shape,
+                                          double start_seconds, double tone0_hz,
+                                          double noise_per_bin) {
+  const ToneTable table(ToneFrequencies(shape, tone0_hz), SymbolLength(shape));
+  std::vector<TonePowers> powers(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const long start = SymbolStart(shape, start_seconds, k);
+    for (int j = 0; j < 4; ++j) {
+      powers[k][j] =
+          static_cast<float>(table.Power(recording, start, j) / noise_per_bin);
+    }
+  }
+  return powers;
+}
+
+double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
+                          double start_seconds, double tone0_hz) {
+  // Whole bins of the symbol's length from 3 to 10 away from the outer
+  // tones, which no tone of the transmission leaks into much.
+  const double bin_hz = 1.0 / shape.symbol_seconds;
+  std::vector<double> frequencies;
+  for (int m = 3; m <= 10; ++m) {
+    const double below = tone0_hz - m * bin_hz;
+    const double above = tone0_hz + 3 * shape.tone_spacing_hz + m * bin_hz;
+    if (below > 50) frequencies.push_back(below);
+    if (above < kWorkingRate / 2 - 50) frequencies.push_back(above);
+  }
+  const ToneTable table(frequencies, SymbolLength(shape));
+  std::vector<double> powers;
+  powers.reserve(frequencies.size() * shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const long start = SymbolStart(shape, start_seconds, k);
+    if (start < 0 || start + SymbolLength(shape) >
+                         static_cast<long>(recording.samples.size()))
+      continue;
+    for (int f = 0; f < table.count(); ++f) {
+      powers.push_back(table.Power(recording, start, f));
+    }
+  }
+  if (powers.empty()) return 1;
+  // The power of noise in a bin is exponentially distributed, and the
+  // median of such a power is ln 2 times its mean; the median ignores the
+  // few bins another signal fills.
+  auto middle = powers.begin() + powers.size() / 2;
+  std::nth_element(powers.begin(), middle, powers.end());
+  return std::max(*middle / std::numbers::ln2, 1e-20);
+}
+
+std::vector<float> SoftBits(const ModeShape& shape,
+                            const std::vector<TonePowers>& powers) {
+  // A tone of power rho (per unit noise) in noise gives a power p whose
+  // density is e^-(p + rho) I0(2 sqrt(rho p)), noise alone e^-p; the two
+  // tones of the pair hold one of each, so the ratio of likelihoods is a
+  // ratio of Bessel functions. The two tones hold 2 + rho on average.
+  double pair_sum = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const int sync = shape.sync[k];
+    pair_sum += powers[k][sync] + powers[k][2 + sync];
+  }
+  const double rho = std::max(pair_sum / shape.symbol_count - 2, 0.25);
+  std::vector<float> soft(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const int sync = shape.sync[k];
+    const double one = LogBesselI0(2 * std::sqrt(rho * powers[k][2 + sync]));
+    const double zero = LogBesselI0(2 * std::sqrt(rho * powers[k][sync]));
+    soft[k] = static_cast<float>(std::clamp(one - zero, -30.0, 30.0));
+  }
+  return soft;
+}
+
+std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers) {
+  std::vector<std::uint8_t> symbols(powers.size());
+  for (std::size_t k = 0; k < powers.size(); ++k) {
+    symbols[k] = static_cast<std::uint8_t>(
+        std::max_element(powers[k].begin(), powers[k].end()) -
+        powers[k].begin());
+  }
+  return symbols;
+}
+
+double SnrIn2500Hz(const ModeShape& shape,
+                   const std::vector<TonePowers>& powers,
+                   const std::vector<std::uint8_t>& symbols) {
+  double sent = 0;
+  for (int k = 0; k < shape.symbol_count; ++k)
+    sent += powers[k][symbols[k] & 3];
+  // Per unit noise in a bin of 1/T Hz; noise in 2500 Hz is 2500 T bins.
+  const double rho = std::max(sent / shape.symbol_count - 1, 1e-4);
+  return 10 * std::log10(rho / (2500 * shape.symbol_seconds));
+}
+
+Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
+                         Alignment from,
+                         const std::vector<std::uint8_t>& symbols) {
+  std::vector<std::uint8_t> tone_sets(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    tone_sets[k] = static_cast<std::uint8_t>(1 << (symbols[k] & 3));
+  }
+  return AlignToTones(recording, shape, from, tone_sets);
+}
+
+Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
+                      Alignment from) {
+  std::vector<std::uint8_t> tone_sets(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    tone_sets[k] = static_cast<std::uint8_t>(0b0101 << shape.sync[k]);
+  }
+  return AlignToTones(recording, shape, from, tone_sets);
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tones of a transmission at a known start and frequency: their power
+// in each symbol, the noise beside them, the soft data bits and the signal
+// to noise ratio.
+#ifndef BEACONBENCH_CHECK_DEMODULATE_H_
+#define BEACONBENCH_CHECK_DEMODULATE_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "check/transmission.h"
+
+namespace beaconbench {
+
+// The samples of symbol k: symbol_length of them from symbol_start(k),
+// with the start of the transmission at start_seconds.
+int SymbolLength(const ModeShape& shape);
+long SymbolStart(const ModeShape& shape, double start_seconds, int symbol);
+
+// The power of each tone in each symbol (a rectangular window of one
+// symbol), in units of noise_per_bin. Samples outside the recording count
+// as silence.
+std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
+                                          const ModeShape& shape,
+                                          double start_seconds, double tone0_hz,
+                                          double noise_per_bin);
+
+// The power of noise alone in one bin of a symbol's length, measured on
+// the frequencies just below tone 0 and just above tone 3 during the
+// transmission; a sample's mean square is its unit.
+double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
+                          double start_seconds, double tone0_hz);
+
+// The data bit of each symbol as a log-likelihood ratio (positive for 1)
+// for tones received in noise, from the powers of the two tones the sync
+// bit leaves, with the signal's strength estimated from them.
+std::vector<float> SoftBits(const ModeShape& shape,
+                            const std::vector<TonePowers>& powers);
+
+// The strongest tone of each symbol.
+std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers);
+
+// The signal to noise ratio in 2500 Hz of a transmission whose symbols
+// are known: the mean power of the sent tones above the noise.
+double SnrIn2500Hz(const ModeShape& shape,
+                   const std::vector<TonePowers>& powers,
+                   const std::vector<std::uint8_t>& symbols);
+
+// Start and tone-0 frequency moved to where the known symbols' tones hold
+// the most power: the measured start and frequency of a decode.
+struct Alignment {
+  double start_seconds = 0;
+  double tone0_hz = 0;
+};
+Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
+                         Alignment from,
+                         const std::vector<std::uint8_t>& symbols);
+// The same before the decode, with the two tones that each symbol's sync
+// bit allows.
+Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
+                      Alignment from);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_DEMODULATE_H_

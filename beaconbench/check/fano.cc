@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/fano.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace beaconbench {
+namespace {
+
+constexpr int kFlushBits = 31;
+constexpr float kNoBranch = -std::numeric_limits<float>::infinity();
+
+// A node of the code tree on the path being explored: the encoder's
+// register after the branches that lead to it (the newest input bit in
+// bit 0) and the path metric there. Its two branches are ordered best
+// first; `tried` is the one being explored.
+struct Node {
+  std::uint32_t reg = 0;
+  float metric = 0;
+  std::array<float, 2> branch_metric{};
+  std::array<std::uint8_t, 2> branch_bit{};
+  int tried = 0;
+};
+
+}  // namespace
+
+std::array<float, 2> FanoBitMetric(float llr) {
+  // log2(p(r|b) / ((p(r|0) + p(r|1)) / 2)) - 1/2, with
+  // p(r|1) / p(r|0) = e^llr.
+  const double zero = 1 - std::log2(1 + std::exp(double{llr})) - 0.5;
+  const double one = 1 - std::log2(1 + std::exp(-double{llr})) - 0.5;
+  return {static_cast<float>(zero), static_cast<float>(one)};
+}
+
+FanoResult FanoDecode(
+    const std::vector<std::array<float, 2>>& coded_bit_metrics,
+    int message_bits, const Polynomials& polynomials, float step,
+    long max_cycles) {
+  const int depth = message_bits + kFlushBits;
+  std::vector<Node> path(depth + 1);
+
+  // The two branches out of path[d], best first; during the flush only
+  // the 0 branch exists.
+  auto expand = [&](int d) {
+    Node& node = path[d];
+    std::array<float, 2> metric{kNoBranch, kNoBranch};
+    for (int bit = 0; bit < (d < message_bits ? 2 : 1); ++bit) {
+      const std::uint32_t reg = node.reg << 1 | bit;
+      const int first = std::popcount(reg & polynomials[0]) & 1;
+      const int second = std::popcount(reg & polynomials[1]) & 1;
+      metric[bit] = coded_bit_metrics[2 * d][first] +
+                    coded_bit_metrics[2 * d + 1][second];
+    }
+    const int best = metric[1] > metric[0] ? 1 : 0;
+    node.branch_bit = {static_cast<std::uint8_t>(best),
+                       static_cast<std::uint8_t>(1 - best)};
+    node.branch_metric = {metric[best], metric[1 - best]};
+    node.tried = 0;
+  };
+
+  FanoResult result;
+  float threshold = 0;
+  int d = 0;
+  expand(0);
+  for (result.cycles = 0; result.cycles < max_cycles; ++result.cycles) {
+    Node& node = path[d];
+    const float forward = node.metric + node.branch_metric[node.tried];
+    if (forward >= threshold) {
+      // Move forward; on a node's first visit tighten the threshold as
+      // far as its metric allows.
+      Node& next = path[d + 1];
+      next.reg = node.reg << 1 | node.branch_bit[node.tried];
+      next.metric = forward;
+      if (node.metric < threshold + step) {
+        while (forward >= threshold + step) threshold += step;
+      }
+      ++d;
+      if (d == depth) {
+        result.complete = true;
+        result.metric = forward;
+        result.bits.resize(message_bits);
+        for (int k = 0; k < message_bits; ++k) {
+          result.bits[k] = path[k + 1].reg & 1;
+        }
+        return result;
+      }
+      expand(d);
+      continue;
+    }
+    // Look back: move back while the node behind stays above the
+    // threshold and no second branch is left to try; otherwise loosen the
+    // threshold and look forward again from here.
+    for (;;) {
+      if (d == 0 || path[d - 1].metric < threshold) {
+        threshold -= step;
+        path[d].tried = 0;
+        break;
+      }
+      --d;
+      if (path[d].tried == 0 && path[d].branch_metric[1] != kNoBranch) {
+        path[d].tried = 1;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace beaconbench {
+namespace {
+
+std::string Fixed(double value, int decimals) {
+  char text[48];
+  // -0.0 would read as a sign where there is none.
+  const double rounded = std::round(value * std::pow(10, decimals));
+  std::snprintf(text, sizeof text, "%.*f", decimals,
+                rounded == 0 ? 0.0 : value);
+  return text;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonNumber(const std::optional<double>& value, int decimals) {
+  return value ? Fixed(*value, decimals) : "null";
+}
+
+// A message as the mode sends it has trailing spaces that fill it out.
+std::string Trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+std::string ModeName(Mode mode, char submode) {
+  return mode == Mode::kPi4 ? std::string("PI4") : std::string("JT4") + submode;
+}
+
+std::string FormatText(const CheckReport& report) {
+  const std::string mode = ModeName(report.mode, report.submode);
+  if (report.decodes.empty()) return "No " + mode + " transmission decodes.\n";
+  std::string text;
+  for (const DecodeReport& decode : report.decodes) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%3.0f %6s %7s  %s  %s\n",
+                  std::round(decode.transmission.snr_db),
+                  Fixed(decode.dt_seconds, 2).c_str(),
+                  Fixed(decode.transmission.tone0_hz, 1).c_str(), mode.c_str(),
+                  Trimmed(decode.transmission.message).c_str());
+    text += line;
+  }
+  return text;
+}
+
+std::string FormatJson(const CheckReport& report) {
+  const std::string mode = ModeName(report.mode, report.submode);
+  std::string json = "{\"decodes\": [";
+  for (std::size_t i = 0; i < report.decodes.size(); ++i) {
+    const DecodeReport& decode = report.decodes[i];
+    const Transmission& found = decode.transmission;
+    if (i > 0) json += ", ";
+    json += "{\"message\": " + JsonString(Trimmed(found.message)) +
+            ", \"mode\": " + JsonString(mode) +
+            ", \"dt_s\": " + Fixed(decode.dt_seconds, 3) +
+            ", \"snr_db\": " + Fixed(found.snr_db, 1) +
+            ", \"freq_hz\": " + Fixed(found.tone0_hz, 2) +
+            ", \"symbol_errors\": " + std::to_string(found.symbol_errors) +
+            ", \"tones_hz\": [";
+    for (std::size_t k = 0; k < decode.measured.tones_hz.size(); ++k) {
+      if (k > 0) json += ", ";
+      json += Fixed(decode.measured.tones_hz[k], 2);
+    }
+    json += "], \"symbol_rate_baud\": " +
+            JsonNumber(decode.measured.symbol_rate_baud, 4) +
+            ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) + "}";
+  }
+  json += "], \"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
+          ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2);
+  if (report.expected) {
+    const ExpectedReport& expected = *report.expected;
+    json += std::string(", \"expected\": {\"present\": ") +
+            (expected.present ? "true" : "false") +
+            ", \"snr_db\": " + JsonNumber(expected.snr_db, 1) +
+            ", \"symbol_errors\": " +
+            (expected.symbol_errors ? std::to_string(*expected.symbol_errors)
+                                    : "null") +
+            ", \"fault\": " +
+            (expected.fault ? JsonString(*expected.fault) : "null") + "}";
+  }
+  return json + "}\n";
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The report of a check: the decodes and what was measured of them, as
+// lines for a person or as one JSON object for a script.
+#ifndef BEACONBENCH_CHECK_REPORT_H_
+#define BEACONBENCH_CHECK_REPORT_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "check/transmission.h"
+
+namespace beaconbench {
+
+// What is measured of a decoded transmission's signal beyond its decode;
+// what was not measured stays empty.
+struct SignalMeasurement {
+  std::vector<double> tones_hz;
+  std::optional<double> symbol_rate_baud;
+  std::optional<double> drift_hz;
+};
+
+struct DecodeReport {
+  Transmission transmission;
+  // As reported: seconds from the start of the file, or with --minute
+  // from where the minute's transmission should start.
+  double dt_seconds = 0;
+  SignalMeasurement measured;
+};
+
+// The comparison with the expected message (--expect).
+struct ExpectedReport {
+  bool present = false;
+  std::optional<double> snr_db;
+  std::optional<int> symbol_errors;
+  // One of the fault names, such as "tone_stuck"; empty when none fits.
+  std::optional<std::string> fault;
+};
+
+struct CheckReport {
+  Mode mode = Mode::kPi4;
+  char submode = 'A';
+  std::vector<DecodeReport> decodes;
+  // The CW identification's text and the carrier's frequency, where the
+  // recording holds them and they were read.
+  std::optional<std::string> cw;
+  std::optional<double> carrier_hz;
+  // Only with --expect.
+  std::optional<ExpectedReport> expected;
+};
+
+// "PI4" or "JT4A" to "JT4G".
+std::string ModeName(Mode mode, char submode);
+
+// One line per decode, "-12  0.50  1153.3  PI4  DL0ABC": SNR in dB, DT in
+// seconds, tone 0 in Hz, mode and message; a line saying so when nothing
+// decoded.
+std::string FormatText(const CheckReport& report);
+std::string FormatJson(const CheckReport& report);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_REPORT_H_

@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/search.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "check/demodulate.h"
+
+namespace beaconbench {
+namespace {
+
+// Power spectra of one symbol's length, every half symbol, zero-padded to
+// twice the length or more so that a tone between bins loses little; only
+// the bins the search needs are kept, in units of the noise of their bin.
+struct Spectrogram {
+  double row_seconds = 0;
+  // Row r starts at (first_row + r) * row_seconds.
+  int first_row = 0;
+  int rows = 0;
+  double bin_hz = 0;
+  // Column c is bin first_bin + c.
+  int first_bin = 0;
+  int bins = 0;
+  std::vector<float> power;
+
+  float at(int row, int bin) const {
+    return power[static_cast<std::size_t>(row) * bins + (bin - first_bin)];
+  }
+};
+
+struct FftwPlanDeleter {
+  void operator()(fftwf_plan_s* plan) const { fftwf_destroy_plan(plan); }
+};
+struct FftwFree {
+  void operator()(void* memory) const { fftwf_free(memory); }
+};
+
+Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
+                            int first_row, int rows, int first_bin, int bins) {
+  const int length = SymbolLength(shape);
+  int size = 1;
+  while (size < 2 * length) size *= 2;
+  Spectrogram spectrogram;
+  spectrogram.row_seconds = shape.symbol_seconds / 2;
+  spectrogram.first_row = first_row;
+  spectrogram.rows = rows;
+  spectrogram.bin_hz = static_cast<double>(kWorkingRate) / size;
+  spectrogram.first_bin = first_bin;
+  spectrogram.bins = bins;
+  spectrogram.power.resize(static_cast<std::size_t>(rows) * bins);
+
+  std::unique_ptr<float, FftwFree> in(
+      static_cast<float*>(fftwf_malloc(sizeof(float) * size)));
+  std::unique_ptr<fftwf_complex, FftwFree> out(static_cast<fftwf_complex*>(
+      fftwf_malloc(sizeof(fftwf_complex) * (size / 2 + 1))));
+  std::unique_ptr<fftwf_plan_s, FftwPlanDeleter> plan(fftwf_plan_dft_r2c_1d(
+      size, in.get(), out.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT));
+  const long sample_count = static_cast<long>(recording.samples.size());
+  for (int r = 0; r < rows; ++r) {
+    const long start =
+        std::lround((first_row + r) * spectrogram.row_seconds * kWorkingRate);
+    float* x = in.get();
+    for (int n = 0; n < size; ++n) {
+      const long i = start + n;
+      x[n] = n < length && i >= 0 && i < sample_count ? recording.samples[i]
+                                                      : 0.0f;
+    }
+    fftwf_execute(plan.get());
+    float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
+    for (int c = 0; c < bins; ++c) {
+      const fftwf_complex& v = out.get()[first_bin + c];
+      row[c] = v[0] * v[0] + v[1] * v[1];
+    }
+  }
+  return spectrogram;
+}
+
+// Divides each bin by the noise in it: the median, over the bins nearby,
+// of the mean power over time, so that neither a receiver's passband nor
+// a signal filling a few bins counts as noise. Returns the mean power of
+// each bin over time in the same units.
+std::vector<float> FlattenNoise(Spectrogram& spectrogram, int half_window) {
+  const int bins = spectrogram.bins;
+  std::vector<double> mean(bins, 0);
+  for (int r = 0; r < spectrogram.rows; ++r) {
+    for (int c = 0; c < bins; ++c)
+      mean[c] += spectrogram.at(r, c + spectrogram.first_bin);
+  }
+  for (double& m : mean) m /= spectrogram.rows;
+  std::vector<float> flat_mean(bins);
+  std::vector<float> scale(bins);
+  std::vector<double> window;
+  for (int c = 0; c < bins; ++c) {
+    const int low = std::max(0, c - half_window);
+    const int high = std::min(bins, c + half_window + 1);
+    window.assign(mean.begin() + low, mean.begin() + high);
+    auto middle = window.begin() + window.size() / 2;
+    std::nth_element(window.begin(), middle, window.end());
+    const double noise = std::max(*middle, 1e-30);
+    scale[c] = static_cast<float>(1 / noise);
+    flat_mean[c] = static_cast<float>(mean[c] / noise);
+  }
+  for (int r = 0; r < spectrogram.rows; ++r) {
+    float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
+    for (int c = 0; c < bins; ++c) row[c] *= scale[c];
+  }
+  return flat_mean;
+}
+
+// The sync's correlation at every start row for tone 0 in one bin.
+std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
+                                const ModeShape& shape,
+                                const std::array<int, 4>& tone_bins,
+                                int starts) {
+  std::vector<float> difference(spectrogram.rows);
+  for (int r = 0; r < spectrogram.rows; ++r) {
+    difference[r] =
+        spectrogram.at(r, tone_bins[1]) + spectrogram.at(r, tone_bins[3]) -
+        spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]);
+  }
+  // Noise alone gives each difference a variance of 4.
+  const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
+  std::vector<float> sync(starts, 0);
+  for (int t = 0; t < starts; ++t) {
+    float sum = 0;
+    for (int k = 0; k < shape.symbol_count; ++k) {
+      const float d = difference[t + 2 * k];
+      sum += shape.sync[k] ? d : -d;
+    }
+    sync[t] = sum * scale;
+  }
+  return sync;
+}
+
+double PeakOffset(double low, double mid, double high) {
+  const double curvature = low - 2 * mid + high;
+  if (curvature >= 0) return 0;
+  return std::clamp(0.5 * (low - high) / curvature, -0.5, 0.5);
+}
+
+}  // namespace
+
+std::vector<Candidate> FindCandidates(const Recording& recording,
+                                      const ModeShape& shape,
+                                      const SearchRange& range, int max_count) {
+  const double row_seconds = shape.symbol_seconds / 2;
+  const double duration = DurationSeconds(recording);
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  // At most two seconds of the transmission outside the recording.
+  const double earliest = std::max(range.earliest_seconds, -2.0);
+  const double latest = std::min(range.latest_seconds, duration - span + 2.0);
+  if (latest < earliest) return {};
+  const int first_row = static_cast<int>(std::floor(earliest / row_seconds));
+  const int starts =
+      static_cast<int>(std::floor(latest / row_seconds)) - first_row + 1;
+  const int rows = starts + 2 * (shape.symbol_count - 1);
+
+  int size = 1;
+  while (size < 2 * SymbolLength(shape)) size *= 2;
+  const double bin_hz = static_cast<double>(kWorkingRate) / size;
+  const int half_window = std::max(16, static_cast<int>(40 / bin_hz));
+  const int low_bin = static_cast<int>(std::ceil(range.min_hz / bin_hz));
+  const int high_bin = static_cast<int>(std::floor(range.max_hz / bin_hz));
+  if (high_bin < low_bin) return {};
+  std::array<int, 4> offsets;
+  for (int j = 0; j < 4; ++j) {
+    offsets[j] =
+        static_cast<int>(std::lround(j * shape.tone_spacing_hz / bin_hz));
+  }
+  const int first_bin = std::max(1, low_bin - 1 - half_window);
+  const int last_bin =
+      std::min(size / 2 - 1, high_bin + 1 + offsets[3] + half_window);
+  Spectrogram spectrogram = MakeSpectrogram(
+      recording, shape, first_row, rows, first_bin, last_bin - first_bin + 1);
+  const std::vector<float> mean = FlattenNoise(spectrogram, half_window);
+
+  // First the frequencies whose four tones hold the most power over the
+  // whole recording, then the sync in time at each of them.
+  struct Scored {
+    int bin;
+    float score;
+  };
+  std::vector<Scored> by_power;
+  for (int b = low_bin; b <= high_bin; ++b) {
+    float score = 0;
+    for (int j = 0; j < 4; ++j) score += mean[b + offsets[j] - first_bin];
+    by_power.push_back({b, score});
+  }
+  std::vector<Scored> peaks;
+  for (std::size_t i = 0; i < by_power.size(); ++i) {
+    const bool left = i == 0 || by_power[i].score >= by_power[i - 1].score;
+    const bool right =
+        i + 1 == by_power.size() || by_power[i].score > by_power[i + 1].score;
+    if (left && right) peaks.push_back(by_power[i]);
+  }
+  const std::size_t frequency_count =
+      std::min<std::size_t>(peaks.size(), std::max(32, 4 * max_count));
+  std::partial_sort(
+      peaks.begin(), peaks.begin() + frequency_count, peaks.end(),
+      [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  peaks.resize(frequency_count);
+
+  std::vector<Candidate> found;
+  for (const Scored& peak : peaks) {
+    // The bin beside the peak as well: the sync peaks where the tones
+    // fall best into the bins, which the power alone does not show.
+    std::array<std::vector<float>, 3> sync;
+    for (int d = -1; d <= 1; ++d) {
+      const int b = std::clamp(peak.bin + d, first_bin, last_bin - offsets[3]);
+      std::array<int, 4> tone_bins;
+      for (int j = 0; j < 4; ++j) tone_bins[j] = b + offsets[j];
+      sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
+    }
+    int best_d = 0, best_t = 0;
+    for (int d = 0; d < 3; ++d) {
+      for (int t = 0; t < starts; ++t) {
+        if (sync[d][t] > sync[best_d][best_t]) {
+          best_d = d;
+          best_t = t;
+        }
+      }
+    }
+    const std::vector<float>& best = sync[best_d];
+    const double mid = best[best_t];
+    const double dt = best_t > 0 && best_t + 1 < starts
+                          ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
+                          : 0;
+    const double df =
+        best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
+    Candidate candidate;
+    candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
+    candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
+    candidate.sync_score = mid;
+    found.push_back(candidate);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) {
+              return a.sync_score > b.sync_score;
+            });
+  std::vector<Candidate> kept;
+  for (const Candidate& c : found) {
+    bool near = false;
+    for (const Candidate& k : kept) {
+      near =
+          near ||
+          (std::abs(c.start_seconds - k.start_seconds) < shape.symbol_seconds &&
+           std::abs(c.tone0_hz - k.tone0_hz) < 2.5 * shape.tone_spacing_hz);
+    }
+    if (!near) kept.push_back(c);
+    if (static_cast<int>(kept.size()) == max_count) break;
+  }
+  return kept;
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where in a recording a transmission may be: the search in time and
+// frequency by the sync vector.
+#ifndef BEACONBENCH_CHECK_SEARCH_H_
+#define BEACONBENCH_CHECK_SEARCH_H_
+
+#include <vector>
+
+#include "check/transmission.h"
+
+namespace beaconbench {
+
+struct SearchRange {
+  // Tone 0 lies within these.
+  double min_hz = 200;
+  double max_hz = 3000;
+  // The first symbol starts within these, in seconds from the first
+  // sample; starts before it are allowed, the missing symbols heard as
+  // silence.
+  double earliest_seconds = -2;
+  double latest_seconds = 1e9;
+};
+
+struct Candidate {
+  double start_seconds = 0;
+  double tone0_hz = 0;
+  // In standard deviations of the sync's correlation on noise.
+  double sync_score = 0;
+};
+
+// The places where the sync vector correlates best with the tones, the
+// best first, at most max_count of them, none closer than a symbol and
+// two tone spacings' worth of bins to a better one.
+std::vector<Candidate> FindCandidates(const Recording& recording,
+                                      const ModeShape& shape,
+                                      const SearchRange& range, int max_count);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_SEARCH_H_

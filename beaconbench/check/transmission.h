@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The values `beaconbench check` passes between its stages: the recording
+// as read, the shape of each mode, and a transmission as found in the
+// recording and as decoded.
+#ifndef BEACONBENCH_CHECK_TRANSMISSION_H_
+#define BEACONBENCH_CHECK_TRANSMISSION_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/beacon_tones.h"
+
+namespace beaconbench {
+
+// Every recording is resampled to this rate before the search; it is the
+// rate of the sound the generator writes and of WSJT-X's files.
+inline constexpr int kWorkingRate = 12000;
+
+// One channel of a recording at kWorkingRate, the first sample at time 0.
+struct Recording {
+  std::vector<float> samples;
+};
+
+inline double DurationSeconds(const Recording& recording) {
+  return static_cast<double>(recording.samples.size()) / kWorkingRate;
+}
+
+// What the search, the demodulator and the decoder need to know of a mode:
+// the sync vector and the interleaver come from the firmware library.
+struct ModeShape {
+  Mode mode = Mode::kPi4;
+  // 'A' to 'G' for JT4, 0 for PI4.
+  char submode = 0;
+  int symbol_count = 0;
+  double symbol_seconds = 0;
+  double tone_spacing_hz = 0;
+  // The message bits before the 31 flush bits of the encoder.
+  int message_bits = 0;
+  // Sync bit of each channel symbol (its bit 0).
+  std::vector<std::uint8_t> sync;
+  // position_of_coded_bit[i]: the channel symbol that carries coded bit i.
+  std::vector<int> position_of_coded_bit;
+};
+
+// The power of each of the four tones in one symbol, in units of the
+// noise power in one bin of the symbol's length (1 is noise alone).
+using TonePowers = std::array<float, 4>;
+
+// A transmission as the search found it and the decoder read it.
+struct Transmission {
+  ModeShape shape;
+  // Seconds from the first sample of the recording to the start of the
+  // first symbol.
+  double start_seconds = 0;
+  // The frequency of tone 0; tone k is tone0_hz + k * shape.tone_spacing_hz.
+  double tone0_hz = 0;
+  // The sync vector's correlation with the received tones, in standard
+  // deviations of its value on noise.
+  double sync_score = 0;
+  // Per channel symbol, in time order.
+  std::vector<TonePowers> tone_powers;
+  // The strongest tone of each symbol.
+  std::vector<std::uint8_t> hard_symbols;
+  // The data bit (bit 1) of each symbol as received: positive for 1,
+  // negative for 0, zero when the tones say nothing; a log-likelihood
+  // ratio in nats.
+  std::vector<float> soft_bits;
+
+  // The rest is filled in only when the transmission decoded.
+  // The channel symbols of the decoded message, re-encoded.
+  std::vector<std::uint8_t> decoded_symbols;
+  // Channel symbols whose strongest tone is not the re-encoded one.
+  int symbol_errors = 0;
+  // The message as text, as the mode's unpacking gives it.
+  std::string message;
+  // Signal to noise ratio in 2500 Hz.
+  double snr_db = 0;
+};
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_TRANSMISSION_H_
