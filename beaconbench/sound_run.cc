@@ -35,6 +35,11 @@ std::string Hz(double hz) {
   return text;
 }
 
+std::string ModeName(const ToneChoice& choice) {
+  return choice.mode == Mode::kPi4 ? std::string("PI4")
+                                   : std::string("JT4") + choice.submode;
+}
+
 bool WriteStandardOutput(const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   return std::fflush(stdout) == 0 && !std::ferror(stdout);
@@ -117,7 +122,15 @@ int RunSound(std::span<const std::string_view> words) {
         "; nothing was written");
     return 1;
   }
-  return 0;
+  // What a decoder should find, to compare with what it says.
+  std::printf("%s: %.1f s, %s '%s' from %.2f s, tones", command.output.c_str(),
+              plan.seconds, ModeName(command.tones).c_str(),
+              encoded.sent_as.c_str(), TransmissionStart(mode) + command.dt_s);
+  for (int k = 0; k < 4; ++k) {
+    std::printf(" %.2f", tones.hz[k] + command.shift.offset_hz);
+  }
+  std::printf(" Hz\n");
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace beaconbench

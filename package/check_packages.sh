@@ -5,14 +5,18 @@
 # files owned by root in their places, dependencies for every library the
 # binaries load, no run path, the licence and the changelog, nothing that
 # lintian finds fault with, valid desktop entry and metainfo, the icon in
-# every size, clean manual pages, and both programs, run from PATH in that
+# every size, clean manual pages, and the programs, run from PATH in that
 # root, giving the results their tests expect.
 #
 #   check_packages.sh CPACK BUILD_DIR SCRATCH VERSION EXPECTED_OUTPUT \
-#     PLACEHOLDER_MAINTAINER
+#     PLACEHOLDER_MAINTAINER PACKAGES
+#
+# PACKAGES is the CMake list of the packages built, such as
+# "talvor;corvane;beaconbench".
 set -euo pipefail
 
 cpack=$1 build=$2 scratch=$3 version=$4 expected=$5 placeholder=$6
+packages=${7//;/ }
 failures=0
 fail() {
   printf 'package check: %s\n' "$*" >&2
@@ -38,7 +42,7 @@ if ! (cd "$build" && "$cpack" -G DEB -B "$scratch/debs") \
 fi
 
 arch=$(dpkg --print-architecture)
-for package in talvor corvane; do
+for package in $packages; do
   deb="$scratch/debs/${package}_${version}-1_$arch.deb"
   if [ ! -f "$deb" ]; then
     fail "no $(basename "$deb"); cpack made: $(ls "$scratch/debs")"
@@ -123,7 +127,7 @@ if ! lint=$(lintian --allow-root "$scratch"/debs/*.deb 2>&1) ||
 fi
 
 PATH="$root/usr/bin:$PATH"
-for program in talvor corvane; do
+for program in $packages; do
   if [ "$(command -v "$program")" != "$root/usr/bin/$program" ]; then
     fail "$program is not in the package's usr/bin"
     exit 1
@@ -155,6 +159,22 @@ window=$(ulimit -c 0; QT_QPA_PLATFORM=corvane-no-such-platform corvane \
   </dev/null 2>&1 || true)
 [[ $window == "corvane: cannot open a window (no display)"* ]] ||
   fail "corvane did not reach Qt from the installed module: $window"
+
+# beaconbench's sound: PI4's 146 symbols of 1/6 s, 16-bit mono at 12000
+# samples per second, 44 bytes of WAV header before them.
+if [[ " $packages " == *" beaconbench "* ]]; then
+  (cd "$scratch/run" && beaconbench sound --no-sequence DL0ABC \
+    </dev/null >sound.txt 2>&1) ||
+    fail "beaconbench sound --no-sequence DL0ABC exited with status $?:" \
+      "$(cat "$scratch/run/sound.txt")"
+  header=$(od -An -c -N16 "$scratch/run/beacon.wav" 2>/dev/null | tr -d ' ')
+  size=$(stat -c %s "$scratch/run/beacon.wav" 2>/dev/null || echo none)
+  [[ $header == RIFF*WAVEfmt ]] && [ "$size" = $((44 + 2 * 146 * 2000)) ] ||
+    fail "beaconbench wrote no 24 1/3 s WAV file: $size bytes, '$header'"
+  [ "$(beaconbench --version)" = "beaconbench $version" ] ||
+    fail "beaconbench --version says '$(beaconbench --version)'," \
+      "the package $version"
+fi
 
 # The desktop entry, its icon and the metainfo that names them.
 metainfo=("$root"/usr/share/metainfo/*.metainfo.xml)
@@ -200,4 +220,4 @@ else
 fi
 
 [ "$failures" -eq 0 ] || exit 1
-echo "package check: talvor and corvane $version-1 install and run"
+echo "package check: ${packages// /, } $version-1 install and run"

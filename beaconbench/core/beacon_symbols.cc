@@ -6,26 +6,17 @@
 namespace beaconbench {
 namespace {
 
+// As talvor sends it, by the library's rules: the first eight characters,
+// capitals for small letters, a space for anything PI4 cannot carry; the
+// run says so when that is not what was typed.
 BeaconSymbols EncodePi4(std::string_view message) {
   BeaconSymbols encoded;
-  // A beacon sends eight characters: more would be lost, so they are
-  // refused rather than cut off.
-  if (message.size() > PI4_MESSAGE_LENGTH) {
-    encoded.error = "a PI4 message has at most 8 characters, '" +
-                    std::string(message) + "' has " +
-                    std::to_string(message.size());
-    return encoded;
-  }
   const std::string text(message);
   char normalised[PI4_MESSAGE_LENGTH];
   pi4_normalise_message(text.c_str(), normalised);
   const std::string_view alphabet = PI4_SYMBOL_ALPHABET;
-  for (const char c : normalised) {
-    if (alphabet.find(c) == std::string_view::npos) {
-      encoded.error = std::string("a PI4 message cannot send '") + c +
-                      "'; it takes 0-9, A-Z, space and /";
-      return encoded;
-    }
+  for (char& c : normalised) {
+    if (alphabet.find(c) == std::string_view::npos) c = ' ';
   }
   encoded.sent_as.assign(normalised, PI4_MESSAGE_LENGTH);
   encoded.symbols.resize(PI4_SYMBOL_COUNT);

@@ -22,9 +22,9 @@ inline constexpr int KeyDownTone = 6;
 struct ToneChoice {
   Mode mode = Mode::kPi4;
   char submode = 'A';  // JT4's A to G
-  std::string ref_tone;
-  std::string up_tone;
-  std::string down_tone;
+  std::string ref_tone{};
+  std::string up_tone{};
+  std::string down_tone{};
   bool ref800 = false;
 };
 

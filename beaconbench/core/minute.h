@@ -24,13 +24,13 @@ double TransmissionStart(Mode mode);
 
 struct MinuteRequest {
   Mode mode = Mode::kPi4;
-  std::vector<std::uint8_t> symbols;
+  std::vector<std::uint8_t> symbols{};
   corvane::TonePlan tones_hz{};
   // The whole minute: data, pause to the next whole second, the CW
   // identification, a pause, the carrier to CarrierEndSeconds, silence.
   // Otherwise the data transmission alone.
   bool sequence = true;
-  std::string cw;  // sendable text (FirstUnsendable), for the sequence
+  std::string cw{};  // sendable text (FirstUnsendable), for the sequence
   // Seconds everything starts later (earlier when negative); what falls
   // outside the sound is cut off.
   double dt_s = 0;
