@@ -38,6 +38,8 @@ constexpr double kGridMarginSigma = 3.0;
 // Spacing and rate are wrong beyond 1 %, the start beyond half a second.
 constexpr double kGridTolerance = 0.01;
 constexpr double kStartTolerance_s = 0.5;
+// How early a transmission may start, before the recording.
+constexpr double kEarliest_s = 2.5;
 
 // One way the beacon may have sent the expected symbols.
 struct Hypothesis {
@@ -85,35 +87,41 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
   low_bin = std::max(low_bin, 0);
   high_bin = std::min(high_bin, map.bins - 1 - top);
-  const int starts = map.frames - frame_of.back();
+  // A transmission may start before the recording does, by as much as
+  // a receiver looks for one early; score row s starts at frame s - lead.
+  const int lead = static_cast<int>(std::lround(
+      kEarliest_s * map.sample_rate / map.layout.hop_samples));
+  const int starts = lead + map.frames - frame_of.back();
   Placement best;
-  if (starts <= 0 || high_bin < low_bin) return best;
+  if (map.frames <= frame_of.back() || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
   std::vector<double> scores(static_cast<std::size_t>(starts) * width, 0.0);
   for (int s = 0; s < starts; ++s) {
     double* row = scores.data() + static_cast<std::size_t>(s) * width;
     for (int k = 0; k < count; ++k) {
-      if (h.symbols[k] == kNoTone) continue;
+      const int frame = s - lead + frame_of[k];
+      if (h.symbols[k] == kNoTone || frame < 0) continue;
       const float* power =
-          &map.power[static_cast<std::size_t>(s + frame_of[k]) * map.bins +
-                     low_bin + bin_of[h.symbols[k]]];
+          &map.power[static_cast<std::size_t>(frame) * map.bins + low_bin +
+                     bin_of[h.symbols[k]]];
       for (int b = 0; b < width; ++b) row[b] += power[b];
     }
   }
+  const auto frame_and_bin = [&](auto at, int& frame, int& bin) {
+    frame = static_cast<int>((at - scores.begin()) / width) - lead;
+    bin = low_bin + static_cast<int>((at - scores.begin()) % width);
+  };
   const auto top_score = std::max_element(scores.begin(), scores.end());
-  const auto at = top_score - scores.begin();
-  best.frame = static_cast<int>(at / width);
-  best.bin = low_bin + static_cast<int>(at % width);
+  frame_and_bin(top_score, best.frame, best.bin);
   const double median = Median(scores);
   best.excess = *top_score - median;
-  near_first = std::max(near_first, 0);
-  near_last = std::min(near_last, starts - 1);
+  near_first = std::max(near_first + lead, 0);
+  near_last = std::min(near_last + lead, starts - 1);
   if (near_first <= near_last) {
-    const auto first = scores.begin() + static_cast<long>(near_first) * width;
     const auto near = std::max_element(
-        first, scores.begin() + static_cast<long>(near_last + 1) * width);
-    best.near_frame = static_cast<int>((near - scores.begin()) / width);
-    best.near_bin = low_bin + static_cast<int>((near - scores.begin()) % width);
+        scores.begin() + static_cast<long>(near_first) * width,
+        scores.begin() + static_cast<long>(near_last + 1) * width);
+    frame_and_bin(near, best.near_frame, best.near_bin);
     best.near_excess = *near - median;
   }
   for (double& v : scores) v = std::abs(v - median);
@@ -249,8 +257,8 @@ std::vector<int> ApplySymbolFault(std::span<const int> symbols,
   return sent;
 }
 
-ExpectedReport CheckExpected(std::span<const float> samples, double sample_rate,
-                             const Expectation& expected) {
+Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
+                        const Expectation& expected) {
   const SymbolGrid& grid = expected.grid;
   const double span_hz = (grid.tones_hz[3] - grid.tones_hz[0]) * 1.1;
   PowerMapLayout layout;
@@ -301,7 +309,7 @@ ExpectedReport CheckExpected(std::span<const float> samples, double sample_rate,
   const Hypothesis& h = hypotheses[chosen];
   Placement p = placed[chosen];
 
-  ExpectedReport report;
+  Diagnosis report;
   report.sigma = none.excess / none.sigma;
   const double near_sigma = none.near_excess / none.sigma;
   if (chosen == 0 && report.sigma < kPresentSigma &&
@@ -352,9 +360,9 @@ ExpectedReport CheckExpected(std::span<const float> samples, double sample_rate,
              std::abs(m.symbol_rate_baud * grid.symbol_s - 1) >
                  kGridTolerance) {
     report.fault = Fault::kRateWrong;
-  } else if (late < -kStartTolerance_s) {
+  } else if (expected.judge_start && late < -kStartTolerance_s) {
     report.fault = Fault::kEarly;
-  } else if (late > kStartTolerance_s) {
+  } else if (expected.judge_start && late > kStartTolerance_s) {
     report.fault = Fault::kLate;
   } else {
     report.fault = Fault::kNone;

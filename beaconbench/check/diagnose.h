@@ -53,11 +53,15 @@ std::vector<int> ApplySymbolFault(std::span<const int> symbols,
 struct Expectation {
   std::vector<int> symbols;  // 0 to 3, as the beacon should send them
   SymbolGrid grid;           // where and how it should send them
+  // Whether the recording's time is the beacon's, so that a start away
+  // from grid.start_s is a fault (early, late); otherwise it is only
+  // where the search looks first.
+  bool judge_start = true;
   // How far tone 0 may lie from grid.tones_hz[0] (receiver tuning).
   double tolerance_hz = 20;
 };
 
-struct ExpectedReport {
+struct Diagnosis {
   bool present = false;
   // How far the expected pattern stands out of the noise of the search,
   // in standard deviations of its score.
@@ -71,8 +75,8 @@ struct ExpectedReport {
 // Searches the recording for the expected transmission under each fault,
 // keeps the fault whose pattern stands clearly above no fault, then
 // measures tones, spacing, rate and start against the expectation.
-ExpectedReport CheckExpected(std::span<const float> samples, double sample_rate,
-                             const Expectation& expected);
+Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
+                        const Expectation& expected);
 
 }  // namespace beaconbench
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace beaconbench {
 
@@ -44,6 +45,12 @@ PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
         samples.data() + static_cast<long>(f) * layout.hop_samples;
     std::fill(in.get(), in.get() + n, 0.0);
     std::copy(frame, frame + layout.frame_samples, in.get());
+    if (layout.hann) {
+      for (int i = 0; i < layout.frame_samples; ++i) {
+        in.get()[i] *= 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i /
+                                            layout.frame_samples);
+      }
+    }
     fftw_execute(plan);
     float* row = map.power.data() + static_cast<std::size_t>(f) * map.bins;
     for (int b = 0; b < map.bins; ++b) {

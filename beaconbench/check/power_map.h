@@ -12,7 +12,7 @@
 namespace beaconbench {
 
 struct PowerMapLayout {
-  int frame_samples = 0;  // each frame's length, rectangular window
+  int frame_samples = 0;  // each frame's length
   int hop_samples = 0;    // start of frame f is f * hop_samples
   int padding = 1;        // the FFT is padding * frame_samples long
   double low_hz = 0;      // the map keeps the bins from low_hz
@@ -21,6 +21,9 @@ struct PowerMapLayout {
   // flat), or one for the whole map (a tone lasting over half the file
   // stays visible).
   bool floor_per_bin = true;
+  // A Hann window instead of the rectangle: lower sidelobes for the eye,
+  // a wider main lobe for the search.
+  bool hann = false;
 };
 
 struct PowerMap {
