@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "check/measure.h"
@@ -12,47 +14,92 @@
 namespace beaconbench {
 namespace {
 
-// 40 ms frames every 10 ms: a dot of 25 words per minute still spans
-// four frames, and the bins of 12.5 Hz hold a tone well above the noise.
-constexpr double kFrame_s = 0.040;
+// 50 ms frames every 10 ms: a dot of 20 words per minute still spans six
+// frames, and the bins of 10 Hz hold a tone well above the noise.
+constexpr double kFrame_s = 0.050;
 constexpr double kHop_s = 0.010;
-// A line is on in a frame where it stands 6 dB over the noise.
-constexpr float kOnPower = 4.0f;
 constexpr double kCarrierMin_s = 5.0;
+// Half the frames of the moving averages: 1 s for the carrier, 0.3 s for
+// the keying's extent, 50 ms for the key's state.
+constexpr int kCarrierHalf = 50;
+constexpr int kKeyingHalf = 15;
+constexpr int kKeyHalf = 2;
 
-struct Line {
-  int bin = 0;
-  std::vector<bool> on;  // per frame, cleaned of single-frame flickers
-  int longest_run = 0;   // frames
-  int on_frames = 0;
-};
-
-// The state most of the frames f-2 to f+2 have: a flicker of noise or a
-// gap between two frames is gone, a dot of four frames stays.
-std::vector<bool> MajorityOfFive(const std::vector<bool>& in) {
-  std::vector<bool> out(in.size());
-  for (std::size_t f = 0; f < in.size(); ++f) {
-    int on = 0, seen = 0;
-    for (std::size_t g = f < 2 ? 0 : f - 2; g <= f + 2 && g < in.size(); ++g) {
-      on += in[g];
-      ++seen;
-    }
-    out[f] = 2 * on > seen;
+// The mean of values[f - half .. f + half], cut at the ends.
+std::vector<double> MovingMean(const std::vector<double>& values, int half) {
+  const auto n = static_cast<long>(values.size());
+  std::vector<double> prefix(values.size() + 1, 0.0);
+  for (long i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + values[i];
+  std::vector<double> mean(values.size());
+  for (long i = 0; i < n; ++i) {
+    const long a = std::max(0L, i - half), b = std::min(n, i + half + 1);
+    mean[i] = (prefix[b] - prefix[a]) / static_cast<double>(b - a);
   }
-  return out;
+  return mean;
+}
+
+// The longest run of frames where `on` holds: its first and last frame,
+// last < first when there is none.
+std::pair<long, long> LongestRun(const std::vector<bool>& on) {
+  long first = 0, last = -1, start = -1;
+  for (long f = 0; f < static_cast<long>(on.size()); ++f) {
+    if (!on[f]) {
+      start = -1;
+      continue;
+    }
+    if (start < 0) start = f;
+    if (f - start > last - first) {
+      first = start;
+      last = f;
+    }
+  }
+  return {first, last};
+}
+
+// A line's power in a frame: its bin's or a neighbour's, whichever holds
+// more, for a tone between two bins.
+float LinePower(const PowerMap& map, int frame, int bin) {
+  float p = map.At(frame, bin);
+  if (bin > 0) p = std::max(p, map.At(frame, bin - 1));
+  if (bin + 1 < map.bins) p = std::max(p, map.At(frame, bin + 1));
+  return p;
 }
 
 // The frequency near `hz` where the samples from start_s for length_s
-// hold the most power.
+// hold the most power: the highest bin of a padded FFT over them, then a
+// golden-section search inside its main lobe.
 double PeakFrequency(std::span<const float> samples, double sample_rate,
                      double start_s, double length_s, double hz,
                      double half_width) {
-  double lo = hz - half_width, hi = hz + half_width;
+  const long first = std::max(0L, std::lround(start_s * sample_rate));
+  PowerMapLayout layout;
+  layout.frame_samples = static_cast<int>(
+      std::min<long>(std::lround(length_s * sample_rate),
+                     static_cast<long>(samples.size()) - first));
+  if (layout.frame_samples <= 0) return hz;
+  layout.hop_samples = layout.frame_samples;
+  layout.padding = 2;
+  layout.low_hz = hz - half_width;
+  layout.high_hz = hz + half_width;
+  layout.floor_per_bin = false;
+  const PowerMap map = ComputePowerMap(
+      samples.subspan(static_cast<std::size_t>(first),
+                      static_cast<std::size_t>(layout.frame_samples)),
+      sample_rate, layout);
+  if (map.bins == 0) return hz;
+  int top = 0;
+  for (int b = 1; b < map.bins; ++b) {
+    if (map.At(0, b) > map.At(0, top)) top = b;
+  }
+  const double from_s = static_cast<double>(first) / sample_rate;
+  const double span_s = layout.frame_samples / sample_rate;
+  double lo = map.FrequencyOf(top) - map.bin_hz;
+  double hi = map.FrequencyOf(top) + map.bin_hz;
   const double r = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     const double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
-    if (TonePower(samples, sample_rate, start_s, length_s, a) <
-        TonePower(samples, sample_rate, start_s, length_s, b)) {
+    if (TonePower(samples, sample_rate, from_s, span_s, a) <
+        TonePower(samples, sample_rate, from_s, span_s, b)) {
       lo = a;
     } else {
       hi = b;
@@ -73,15 +120,27 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   layout.low_hz = 200;
   layout.high_hz = 3000;
   layout.floor_per_bin = false;
-  PowerMap map = ComputePowerMap(samples, sample_rate, layout);
-  if (map.frames == 0) return reading;
+  // The Hann window's sidelobes fall fast, so a strong carrier makes no
+  // lines beside it.
+  layout.hann = true;
+  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  if (map.frames == 0 || map.bins == 0) return reading;
   const auto skipped = [&](int f) {
     const double t = map.StartOf(f);
     return t + kFrame_s > skip_from_s && t < skip_to_s;
   };
+  // A line's power frame by frame, 0 in the skipped frames.
+  const auto power_of = [&](int bin) {
+    std::vector<double> p(static_cast<std::size_t>(map.frames), 0.0);
+    for (int f = 0; f < map.frames; ++f) {
+      if (!skipped(f)) p[f] = LinePower(map, f, bin);
+    }
+    return p;
+  };
 
-  // Lines: the bins whose mean power outside the skipped part stands
-  // highest, three at most (carrier, key down, key up), 50 Hz apart.
+  // Lines: the bins whose mean power stands highest over the noise's,
+  // four at most (carrier, key down, key up and one to spare), 100 Hz
+  // apart, outside each other's main lobe.
   std::vector<double> mean(static_cast<std::size_t>(map.bins), 0.0);
   int kept = 0;
   for (int f = 0; f < map.frames; ++f) {
@@ -90,86 +149,106 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     for (int b = 0; b < map.bins; ++b) mean[b] += map.At(f, b);
   }
   if (kept == 0) return reading;
+  for (double& m : mean) m /= kept;
   std::vector<int> order(static_cast<std::size_t>(map.bins));
   for (int b = 0; b < map.bins; ++b) order[b] = b;
   std::sort(order.begin(), order.end(),
             [&](int a, int b) { return mean[a] > mean[b]; });
-  const int apart = static_cast<int>(std::ceil(50 / map.bin_hz));
-  std::vector<Line> lines;
+  const int apart = static_cast<int>(std::ceil(100 / map.bin_hz));
+  std::vector<int> lines;
   for (int b : order) {
-    if (lines.size() == 3 || mean[b] < 1.1 * kept) break;
-    if (std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
-          return std::abs(l.bin - b) < apart;
-        })) {
-      continue;
+    if (lines.size() == 4 || mean[b] < 1.2) break;
+    if (std::none_of(lines.begin(), lines.end(),
+                     [&](int l) { return std::abs(l - b) < apart; })) {
+      lines.push_back(b);
     }
-    Line line;
-    line.bin = b;
-    std::vector<bool> on(static_cast<std::size_t>(map.frames));
-    for (int f = 0; f < map.frames; ++f) {
-      // A tone between two bins shows in both; the larger counts.
-      float p = map.At(f, b);
-      if (b > 0) p = std::max(p, map.At(f, b - 1));
-      if (b + 1 < map.bins) p = std::max(p, map.At(f, b + 1));
-      on[f] = !skipped(f) && p > kOnPower;
-    }
-    line.on = MajorityOfFive(on);
-    int run = 0;
-    for (bool o : line.on) {
-      run = o ? run + 1 : 0;
-      line.longest_run = std::max(line.longest_run, run);
-      line.on_frames += o;
-    }
-    lines.push_back(std::move(line));
   }
 
-  // The carrier is the line on longest without a break.
-  auto carrier = std::max_element(lines.begin(), lines.end(),
-                                  [](const Line& a, const Line& b) {
-                                    return a.longest_run < b.longest_run;
-                                  });
-  if (carrier != lines.end() &&
-      carrier->longest_run * kHop_s >= kCarrierMin_s) {
-    int run = 0, end = 0;
-    for (int f = 0; f < map.frames; ++f) {
-      run = carrier->on[f] ? run + 1 : 0;
-      if (run == carrier->longest_run) end = f;
-    }
-    // The middle of the run, up to ten seconds of it.
-    const double run_s = carrier->longest_run * kHop_s;
-    const double length_s = std::min(run_s - 2 * kFrame_s, 10.0);
-    const double middle_s = map.StartOf(end) - run_s / 2 + kFrame_s / 2;
+  // The carrier: a line whose power over each second stands 2 dB over
+  // the noise for five seconds or more.
+  for (auto line = lines.begin(); line != lines.end(); ++line) {
+    const std::vector<double> second =
+        MovingMean(power_of(*line), kCarrierHalf);
+    std::vector<bool> on(second.size());
+    for (std::size_t f = 0; f < on.size(); ++f) on[f] = second[f] > 1.6;
+    const auto [first, last] = LongestRun(on);
+    // The moving mean widens the run by its half each side.
+    const double run_s = (last - first + 1 - 2 * kCarrierHalf) * kHop_s;
+    if (run_s < kCarrierMin_s) continue;
+    const double length_s = std::min(run_s - 1, 10.0);
+    const double middle_s = (map.StartOf(static_cast<int>(first)) +
+                             map.StartOf(static_cast<int>(last))) /
+                                2 +
+                            kFrame_s / 2;
     reading.carrier_hz =
         PeakFrequency(samples, sample_rate, middle_s - length_s / 2, length_s,
-                      map.FrequencyOf(carrier->bin), map.bin_hz * 1.5);
-    lines.erase(carrier);
+                      map.FrequencyOf(*line), 2 * map.bin_hz);
+    lines.erase(line);
+    break;
   }
   if (lines.size() < 2) return reading;
 
-  // The key-down tone sends the first element; between the first and the
-  // last frame of the keying one of the two is on.
-  Line* down = &lines[0];
-  Line* up = &lines[1];
-  const auto first_on = [](const Line& l) {
-    return std::find(l.on.begin(), l.on.end(), true) - l.on.begin();
+  // The keying: FSK CW always sends one of its two tones, so it is the
+  // longest stretch where the two strongest lines left hold, over 0.3 s,
+  // clearly more than noise does.
+  const std::vector<double> a = power_of(lines[0]);
+  const std::vector<double> b = power_of(lines[1]);
+  std::vector<double> both(a.size());
+  for (std::size_t f = 0; f < both.size(); ++f) both[f] = a[f] + b[f];
+  const std::vector<double> wide = MovingMean(both, kKeyingHalf);
+  std::vector<bool> keyed(wide.size());
+  // Noise alone holds 2 on average, 0.5 its spread over 0.3 s.
+  for (std::size_t f = 0; f < keyed.size(); ++f) keyed[f] = wide[f] > 4;
+  auto [first, last] = LongestRun(keyed);
+  if (last - first < 4 * kKeyingHalf) return reading;
+  // The key-down tone sends the first element, after a pause.
+  const std::vector<double> sa = MovingMean(a, kKeyHalf);
+  const std::vector<double> sb = MovingMean(b, kKeyHalf);
+  const long early = first + kKeyingHalf;
+  const bool a_down = sa[early] >= sb[early];
+  const std::vector<double>& down = a_down ? a : b;
+  const std::vector<double>& up = a_down ? b : a;
+  reading.key_down_hz = map.FrequencyOf(a_down ? lines[0] : lines[1]);
+  reading.key_up_hz = map.FrequencyOf(a_down ? lines[1] : lines[0]);
+  // The keying's ends, where the power of the two lines rises from the
+  // pause before and falls to the pause after: the steepest step of their
+  // 0.1 s sums near each end of the stretch, which the moving mean has
+  // blurred by up to 0.3 s outwards (and a weak signal's inwards).
+  const auto step = [&](long f) {
+    double before = 0, after = 0;
+    for (long g = 1; g <= 10; ++g) {
+      before += f - g >= 0 ? both[f - g] : 0;
+      after += f + g - 1 < map.frames ? both[f + g - 1] : 0;
+    }
+    return after - before;
   };
-  if (first_on(*up) < first_on(*down)) std::swap(down, up);
-  const long first = first_on(*down);
-  long last = first;
-  for (long f = first; f < map.frames; ++f) {
-    if (down->on[f] || up->on[f]) last = f;
-  }
+  const auto steepest = [&](long from, long to, double sign) {
+    long best = from;
+    for (long f = std::max(from, 0L); f <= std::min<long>(to, map.frames - 1);
+         ++f) {
+      if (sign * step(f) > sign * step(best)) best = f;
+    }
+    return best;
+  };
+  first = steepest(first - kKeyingHalf, first + 3 * kKeyingHalf, 1);
+  last = steepest(last - 3 * kKeyingHalf, last + kKeyingHalf, -1) - 1;
+  if (last <= first) return reading;
+
+  // Key down where the key-down line holds more power, over 50 ms so
+  // that a weak signal's noise does not flicker.
+  std::vector<double> lead(down.size());
+  for (std::size_t f = 0; f < lead.size(); ++f) lead[f] = down[f] - up[f];
+  lead = MovingMean(lead, kKeyHalf);
   std::vector<KeyRun> runs;
   for (long f = first; f <= last; ++f) {
-    const bool is_down = map.At(static_cast<int>(f), down->bin) >=
-                         map.At(static_cast<int>(f), up->bin);
+    const bool is_down = lead[f] >= 0;
     if (runs.empty() || runs.back().down != is_down) {
       runs.push_back({is_down, 0});
     }
     ++runs.back().units;  // frames until scaled below
   }
-  // Cleaning: a run of one or two frames (under a dot at 25 words per
-  // minute) is noise and joins its neighbours.
+  // A run of one or two frames (under a dot at 40 words per minute) is
+  // noise and joins its neighbours.
   std::vector<KeyRun> clean;
   for (const KeyRun& r : runs) {
     if (!clean.empty() && (r.units <= 2 || clean.back().down == r.down)) {
@@ -178,30 +257,36 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
       clean.push_back(r);
     }
   }
-  if (clean.empty() || !clean.back().down) {
-    if (!clean.empty()) clean.pop_back();
-  }
+  if (!clean.empty() && !clean.back().down) clean.pop_back();
   if (clean.size() < 3) return reading;
-  // A unit is the length of the shortest runs: the dots and the gaps
-  // inside a character.
-  std::vector<int> lengths;
-  for (const KeyRun& r : clean) lengths.push_back(r.units);
-  std::sort(lengths.begin(), lengths.end());
-  std::vector<int> shortest;
-  for (int d : lengths) {
-    if (d < 2 * lengths.front()) shortest.push_back(d);
+  // The unit: the length that puts every run nearest to 1, 3 or 7 units,
+  // in least squares, from 30 ms to 0.4 s (40 to 3 words per minute).
+  const auto units_of = [](double frames, double unit) {
+    const double n = frames / unit;
+    return n < 2 ? 1 : n < 5 ? 3 : 7;
+  };
+  double unit = 0, best = 0;
+  for (double u = 3; u <= 40; u += 0.1) {
+    double cost = 0;
+    for (const KeyRun& r : clean) {
+      const double miss = r.units - u * units_of(r.units, u);
+      cost += miss * miss;
+    }
+    if (unit == 0 || cost < best) {
+      unit = u;
+      best = cost;
+    }
   }
-  const double unit = static_cast<double>(shortest[shortest.size() / 2]);
   Keying keying;
   for (const KeyRun& r : clean) {
-    keying.push_back(
-        {r.down, std::max(1, static_cast<int>(std::lround(r.units / unit)))});
+    const int n = units_of(r.units, unit);
+    keying.push_back({r.down, r.down ? std::min(n, 3) : n});
   }
   reading.text = ReadKeying(keying);
   reading.unit_s = unit * kHop_s;
-  reading.start_s = map.StartOf(static_cast<int>(first));
-  reading.key_down_hz = map.FrequencyOf(down->bin);
-  reading.key_up_hz = map.FrequencyOf(up->bin);
+  // A frame's state is mostly its middle's.
+  reading.start_s =
+      map.StartOf(static_cast<int>(first)) + (kFrame_s - kHop_s) / 2;
   return reading;
 }
 

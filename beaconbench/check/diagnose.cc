@@ -30,6 +30,7 @@ constexpr double kPresentSigma = 6.5;
 constexpr double kPresentNearSigma = 5.0;
 constexpr double kNearStart_s = 1.0;
 constexpr double kPresentAnyFaultSigma = 9.0;
+constexpr double kRefineSigma = 10.0;
 // A fault of the symbols is named only when its pattern holds this much
 // more power than the expected one, a margin no noise reaches.
 constexpr double kFaultGain = 1.25;
@@ -89,8 +90,8 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   high_bin = std::min(high_bin, map.bins - 1 - top);
   // A transmission may start before the recording does, by as much as
   // a receiver looks for one early; score row s starts at frame s - lead.
-  const int lead = static_cast<int>(std::lround(
-      kEarliest_s * map.sample_rate / map.layout.hop_samples));
+  const int lead = static_cast<int>(
+      std::lround(kEarliest_s * map.sample_rate / map.layout.hop_samples));
   const int starts = lead + map.frames - frame_of.back();
   Placement best;
   if (map.frames <= frame_of.back() || high_bin < low_bin) return best;
@@ -331,15 +332,19 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   }
   report.symbol_fault = h.symbol_fault;
   std::vector<int> sent = h.symbols;
-  report.measurement = MeasureTransmission(samples, sample_rate, found, sent);
-  if (!IsSymbolFault(h)) {
+  // Below this the refinement would fit the noise around the signal.
+  const bool refine =
+      report.sigma >= kRefineSigma || best_sigma >= kRefineSigma;
+  report.measurement =
+      MeasureTransmission(samples, sample_rate, found, sent, refine);
+  if (refine && !IsSymbolFault(h)) {
     const int silent =
         SilentTone(samples, sample_rate, report.measurement, sent);
     if (silent != kNoTone) {
       report.symbol_fault = {Fault::kToneMissing, silent, kNoTone};
       sent = ApplySymbolFault(expected.symbols, report.symbol_fault);
       report.measurement =
-          MeasureTransmission(samples, sample_rate, found, sent);
+          MeasureTransmission(samples, sample_rate, found, sent, refine);
     }
   }
   const Measurement& m = report.measurement;

@@ -99,14 +99,14 @@ double TonePower(std::span<const float> samples, double sample_rate,
 
 Measurement MeasureTransmission(std::span<const float> samples,
                                 double sample_rate, const SymbolGrid& grid,
-                                std::span<const int> symbols) {
+                                std::span<const int> symbols, bool refine) {
   const Transmission tx{samples, sample_rate, symbols};
   const int count = static_cast<int>(symbols.size());
   Measurement m;
   m.grid = grid;
   SymbolGrid& g = m.grid;
   const auto refine_tones = [&] {
-    for (int j = 0; j < 4; ++j) {
+    for (int j = 0; j < 4 && refine; ++j) {
       if (tx.Count(0, count, j) > 0) {
         g.tones_hz[j] = tx.ToneFrequency(g, 0, count, j);
       }
@@ -119,7 +119,7 @@ Measurement MeasureTransmission(std::span<const float> samples,
   // transmission, so that a change of length moves both ends and the
   // two searches hardly pull on each other. One tone alone has no
   // symbol boundaries to find.
-  for (int round = 0; round < (sent_tones >= 2 ? 3 : 0); ++round) {
+  for (int round = 0; round < (refine && sent_tones >= 2 ? 3 : 0); ++round) {
     const double middle = g.start_s + count / 2.0 * g.symbol_s;
     const double shift =
         Maximize(-g.symbol_s / 4, g.symbol_s / 4, [&](double d) {
@@ -169,7 +169,7 @@ Measurement MeasureTransmission(std::span<const float> samples,
         tx.ToneFrequency(g, half, count, j) - tx.ToneFrequency(g, 0, half, j);
     ++tones;
   }
-  if (tones > 0) m.drift_hz = 2 * moved / tones;
+  if (tones > 0 && refine) m.drift_hz = 2 * moved / tones;
 
   std::vector<double> off;
   double on = 0;

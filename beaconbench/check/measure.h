@@ -46,10 +46,12 @@ double TonePower(std::span<const float> samples, double sample_rate,
 
 // Measures a transmission sending `symbols` (0 to 3, or kNoTone) on about
 // `grid`: the start to within an eighth of a symbol, the tones to within
-// half the symbol rate.
+// half the symbol rate. Without `refine` the grid is taken as it is: a
+// search over a weak signal's noise finds noise and calls it signal.
 Measurement MeasureTransmission(std::span<const float> samples,
                                 double sample_rate, const SymbolGrid& grid,
-                                std::span<const int> symbols);
+                                std::span<const int> symbols,
+                                bool refine = true);
 
 }  // namespace beaconbench
 
