@@ -10,18 +10,19 @@
 #include "check/modes.h"
 #include "check/recording.h"
 #include "check/report.h"
+#include "core/minute.h"
 
 namespace beaconbench {
 namespace {
 
-void Say(const std::string& line) {
-  std::fprintf(stderr, "beaconbench: %s\n", line.c_str());
+CheckOutput Failure(int status, const std::string& line) {
+  return {status, "", "beaconbench: " + line + "\n"};
 }
 
-int UsageError(const std::string& error) {
-  Say(error);
-  std::fputs("Try 'beaconbench check --help' for more information.\n", stderr);
-  return 2;
+CheckOutput UsageError(const std::string& error) {
+  CheckOutput output = Failure(2, error);
+  output.err += "Try 'beaconbench check --help' for more information.\n";
+  return output;
 }
 
 // Where the search looks: with --minute only around the start of each
@@ -35,7 +36,7 @@ std::vector<SearchRange> SearchRanges(const CheckCommand& command,
   }
   if (!command.minute) return {range};
   std::vector<SearchRange> ranges;
-  const double nominal = NominalStartSeconds(command.mode);
+  const double nominal = TransmissionStart(command.mode);
   for (int minute = 0; minute * 60.0 < DurationSeconds(recording); ++minute) {
     range.earliest_seconds = minute * 60.0 + nominal - 2.5;
     range.latest_seconds = minute * 60.0 + nominal + 5;
@@ -46,14 +47,13 @@ std::vector<SearchRange> SearchRanges(const CheckCommand& command,
 
 }  // namespace
 
-int RunCheck(std::span<const std::string_view> words) {
+CheckOutput Check(std::span<const std::string_view> words) {
   const CheckCommand command = ParseCheckCommand(words);
   if (command.action == CheckAction::kUsageError) {
     return UsageError(command.error);
   }
   if (command.action == CheckAction::kHelp) {
-    std::fwrite(CheckUsage.data(), 1, CheckUsage.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return {0, std::string(CheckUsage), ""};
   }
   if (command.expect) return UsageError("--expect is not built in yet");
   if (command.plot) return UsageError("--plot is not built in yet");
@@ -62,10 +62,7 @@ int RunCheck(std::span<const std::string_view> words) {
   }
 
   const ReadRecordingResult read = ReadRecording(command.file, command.channel);
-  if (!read.error.empty()) {
-    Say(read.error);
-    return 1;
-  }
+  if (!read.error.empty()) return Failure(1, read.error);
   const ModeShape shape = ShapeOf(command.mode, command.submode);
   CheckReport report;
   report.mode = command.mode;
@@ -76,18 +73,25 @@ int RunCheck(std::span<const std::string_view> words) {
       decode.dt_seconds = found.start_seconds;
       if (command.minute) {
         const double late =
-            found.start_seconds - NominalStartSeconds(command.mode);
+            found.start_seconds - TransmissionStart(command.mode);
         decode.dt_seconds = late - 60 * std::round(late / 60);
       }
       decode.transmission = std::move(found);
       report.decodes.push_back(std::move(decode));
     }
   }
-  const std::string text = command.format == ReportFormat::kJson
-                               ? FormatJson(report)
-                               : FormatText(report);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return {0,
+          command.format == ReportFormat::kJson ? FormatJson(report)
+                                                : FormatText(report),
+          ""};
+}
+
+int RunCheck(std::span<const std::string_view> words) {
+  const CheckOutput output = Check(words);
+  std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  std::fwrite(output.out.data(), 1, output.out.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
+  return output.status;
 }
 
 }  // namespace beaconbench

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound_run.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,12 @@ int RunSound(std::span<const std::string_view> words) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
+    return UsageError(
+        "standard output is a terminal, no place for a WAV file; redirect "
+        "it or give --output FILE");
+  }
+
   const BeaconTones tones = PlanBeaconTones(command.tones);
   if (!tones.error.empty()) return UsageError(tones.error);
   const Mode mode = command.tones.mode;
@@ -69,16 +77,18 @@ int RunSound(std::span<const std::string_view> words) {
                                       .sequence = command.sequence,
                                       .cw = command.cw,
                                       .dt_s = command.dt_s});
+  if (plan.track.empty()) {
+    char dt[32];
+    std::snprintf(dt, sizeof dt, "%g", command.dt_s);
+    return UsageError(std::string("--dt ") + dt +
+                      " leaves nothing of the transmission in the sound");
+  }
   const FrequencyRange sent =
       SentFrequencies(plan.track, command.shift, plan.seconds);
   if (sent.lowest_hz <= 0 || sent.highest_hz >= SampleRate / 2.0) {
     return UsageError("the tones reach from " + Hz(sent.lowest_hz) + " to " +
                       Hz(sent.highest_hz) +
                       ", beyond the sound's 0 to 6000 Hz");
-  }
-  if (plan.track.empty()) {
-    return UsageError("--dt " + std::to_string(command.dt_s) +
-                      " leaves nothing of the transmission in the sound");
   }
 
   if (!tones.warning.empty()) Say("warning: " + tones.warning);

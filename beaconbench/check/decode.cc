@@ -16,13 +16,44 @@ namespace {
 constexpr int kMaxCandidates = 8;
 // The Fano decoder's threshold step, in bits, and its moves per code bit
 // before it gives up.
-constexpr float kFanoStep = 2.0f;
-constexpr long kFanoCyclesPerBit = 4000;
+constexpr float kFanoStep = 4.0f;
+constexpr long kFanoCyclesPerBit = 50000;
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
 // to decode 7 or more.
 constexpr double kMinSyncScore = 5;
+
+// The sync again, from the tones at their exact frequencies, as the ratio of
+// its correlation to the root of the summed squares of the tones' differences:
+// on noise about normal, for a transmission near the decoding threshold 6
+// or more (5 before the alignment), and for a steady tone filling one of the
+// four over part of the transmission (a carrier, the CW, a clean signal's
+// sidelobes) below 2.5, however strong.
+constexpr double kMinSyncTStatistic = 4;
+
+double SyncTStatistic(const ModeShape& shape,
+                      const std::vector<TonePowers>& powers) {
+  double sum = 0, squares = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const TonePowers& p = powers[k];
+    const double difference = p[1] + p[3] - p[0] - p[2];
+    sum += shape.sync[k] ? difference : -difference;
+    squares += difference * difference;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
+}
+
+// The tones' powers, strongest tones and soft bits at the transmission's
+// start and frequency.
+void Demodulate(const Recording& recording, Transmission& found) {
+  const double noise = MeasureNoisePerBin(recording, found.shape,
+                                          found.start_seconds, found.tone0_hz);
+  found.tone_powers = MeasureTonePowers(
+      recording, found.shape, found.start_seconds, found.tone0_hz, noise);
+  found.hard_symbols = HardSymbols(found.tone_powers);
+  found.soft_bits = SoftBits(found.shape, found.tone_powers);
+}
 
 // How many of the received symbols' strongest tones may differ from the
 // re-encoded message's: on noise about three quarters do, at the decoding
@@ -38,21 +69,26 @@ double MinPathMetric(const ModeShape& shape) {
 }  // namespace
 
 Transmission ReadTransmission(const Recording& recording,
-                              const ModeShape& shape,
+                              const ModeShape& mode_shape,
                               const Candidate& candidate) {
   Transmission found;
-  found.shape = shape;
-  const Alignment aligned_to_sync = AlignToSync(
-      recording, shape, {candidate.start_seconds, candidate.tone0_hz});
+  found.shape = mode_shape;
+  if (candidate.inverted_sync) {
+    for (std::uint8_t& bit : found.shape.sync) bit ^= 1;
+  }
+  const ModeShape& shape = found.shape;
+  found.start_seconds = candidate.start_seconds;
+  found.tone0_hz = candidate.tone0_hz;
+  found.sync_score = candidate.sync_score;
+  Demodulate(recording, found);
+  if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
+    return found;
+  }
+  const Alignment aligned_to_sync =
+      AlignToSync(recording, shape, {found.start_seconds, found.tone0_hz});
   found.start_seconds = aligned_to_sync.start_seconds;
   found.tone0_hz = aligned_to_sync.tone0_hz;
-  found.sync_score = candidate.sync_score;
-  const double noise =
-      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
-  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
-                                        found.tone0_hz, noise);
-  found.hard_symbols = HardSymbols(found.tone_powers);
-  found.soft_bits = SoftBits(shape, found.tone_powers);
+  Demodulate(recording, found);
 
   // The soft bits in the encoder's output order.
   std::vector<std::array<float, 2>> metrics(shape.symbol_count);
@@ -80,12 +116,7 @@ Transmission ReadTransmission(const Recording& recording,
       recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
   found.start_seconds = aligned.start_seconds;
   found.tone0_hz = aligned.tone0_hz;
-  const double aligned_noise =
-      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
-  found.tone_powers = MeasureTonePowers(recording, shape, found.start_seconds,
-                                        found.tone0_hz, aligned_noise);
-  found.hard_symbols = HardSymbols(found.tone_powers);
-  found.soft_bits = SoftBits(shape, found.tone_powers);
+  Demodulate(recording, found);
   found.decoded_symbols = symbols;
   found.symbol_errors = 0;
   for (int k = 0; k < shape.symbol_count; ++k) {

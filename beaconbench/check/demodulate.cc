@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace beaconbench {
@@ -19,12 +20,16 @@ class ToneTable {
         length_(length),
         cosine_(static_cast<std::size_t>(count_) * length),
         sine_(cosine_.size()) {
+    // The phasor turns by one step a sample; in double precision it
+    // keeps its length to 1e-13 over a symbol.
     for (int f = 0; f < count_; ++f) {
-      const double step =
-          2 * std::numbers::pi * frequencies_hz[f] / kWorkingRate;
+      const std::complex<double> step = std::polar(
+          1.0, 2 * std::numbers::pi * frequencies_hz[f] / kWorkingRate);
+      std::complex<double> phasor = 1;
       for (int n = 0; n < length; ++n) {
-        cosine_[f * length + n] = static_cast<float>(std::cos(step * n));
-        sine_[f * length + n] = static_cast<float>(std::sin(step * n));
+        cosine_[f * length + n] = static_cast<float>(phasor.real());
+        sine_[f * length + n] = static_cast<float>(phasor.imag());
+        phasor *= step;
       }
     }
   }
@@ -38,6 +43,7 @@ class ToneTable {
     const float* c = cosine_.data() + static_cast<std::size_t>(f) * length_;
     const float* s = sine_.data() + static_cast<std::size_t>(f) * length_;
     float re = 0, im = 0;
+#pragma omp simd reduction(+ : re, im)
     for (long n = first; n < last; ++n) {
       re += x[start + n] * c[n];
       im += x[start + n] * s[n];
@@ -147,11 +153,11 @@ std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
 
 double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
                           double start_seconds, double tone0_hz) {
-  // Whole bins of the symbol's length from 3 to 10 away from the outer
+  // Whole bins of the symbol's length from 3 to 6 away from the outer
   // tones, which no tone of the transmission leaks into much.
   const double bin_hz = 1.0 / shape.symbol_seconds;
   std::vector<double> frequencies;
-  for (int m = 3; m <= 10; ++m) {
+  for (int m = 3; m <= 6; ++m) {
     const double below = tone0_hz - m * bin_hz;
     const double above = tone0_hz + 3 * shape.tone_spacing_hz + m * bin_hz;
     if (below > 50) frequencies.push_back(below);

@@ -64,8 +64,6 @@ Polynomials CodePolynomials() {
   return polynomials;
 }
 
-double NominalStartSeconds(Mode mode) { return mode == Mode::kPi4 ? 0 : 1; }
-
 ModeShape ShapeOf(Mode mode, char submode) {
   (void)submode;
   if (mode == Mode::kPi4) return Pi4Shape();
@@ -78,6 +76,9 @@ std::vector<std::uint8_t> EncodeMessageBits(
   pi4_convolutional_encode(Pi4Value(bits), symbols.data());
   pi4_interleave(symbols.data());
   pi4_merge_sync(symbols.data());
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    symbols[k] = static_cast<std::uint8_t>((symbols[k] & 2) | shape.sync[k]);
+  }
   return symbols;
 }
 

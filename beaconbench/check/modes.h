@@ -20,15 +20,12 @@ namespace beaconbench {
 using Polynomials = std::array<std::uint32_t, 2>;
 Polynomials CodePolynomials();
 
-// Seconds from the start of the minute to where WSJT-X and the generator
-// start the mode's transmission: 0 for PI4, 1 for JT4.
-double NominalStartSeconds(Mode mode);
-
 // submode is 'A' to 'G' for JT4 and ignored for PI4.
 ModeShape ShapeOf(Mode mode, char submode);
 
 // The message bits (0 or 1, the first sent first) through the mode's
-// encoder, interleaver and sync merge: the channel symbols, 0 to 3.
+// encoder and interleaver, merged with the shape's sync vector (which may
+// be inverted): the channel symbols, 0 to 3.
 std::vector<std::uint8_t> EncodeMessageBits(
     const ModeShape& shape, const std::vector<std::uint8_t>& bits);
 

@@ -3,7 +3,10 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -49,11 +52,13 @@ std::string Describe(const SF_INFO& info) {
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) {
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;
+    // Such as "FLAC (Free Lossless Audio Codec)": the name before the
+    // parenthesis.
     container =
-        sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &format, sizeof format) == 0
-            ? format.name
-            : "sound";
-    container += " file";
+        sf_command(nullptr, SFC_GET_FORMAT_INFO, &format, sizeof format) == 0
+            ? std::string(format.name)
+            : std::string("sound");
+    container = container.substr(0, container.find(" (")) + " file";
   }
   const std::string channels =
       info.channels == 1   ? "mono"
@@ -83,7 +88,14 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel) {
   std::unique_ptr<SNDFILE, SndfileCloser> file(
       sf_open(path.c_str(), SFM_READ, &info));
   if (!file) {
-    result.error = path + ": " + sf_strerror(nullptr) + "; " + kAccepted;
+    // libsndfile says the same of a missing file as of a locked one;
+    // the system's own words tell the user which.
+    if (std::FILE* plain = std::fopen(path.c_str(), "rb")) {
+      std::fclose(plain);
+      result.error = path + ": not a sound file; " + kAccepted;
+    } else {
+      result.error = "cannot read " + path + ": " + std::strerror(errno);
+    }
     return result;
   }
   if (!Accepted(info)) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "check/demodulate.h"
@@ -117,11 +118,16 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
                                 int starts) {
   std::vector<float> difference(spectrogram.rows);
   for (int r = 0; r < spectrogram.rows; ++r) {
-    difference[r] =
+    // Clipped at three standard deviations of noise, so that a strong
+    // steady tone (a carrier, the CW identification) in one of the bins
+    // over part of the transmission's length cannot sum to a sync; a
+    // transmission near the decoding threshold gives about 2.
+    difference[r] = std::clamp(
         spectrogram.at(r, tone_bins[1]) + spectrogram.at(r, tone_bins[3]) -
-        spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]);
+            spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]),
+        -6.0f, 6.0f);
   }
-  // Noise alone gives each difference a variance of 4.
+  // Noise alone gives each difference a variance of about 4.
   const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
   std::vector<float> sync(starts, 0);
   for (int t = 0; t < starts; ++t) {
@@ -133,6 +139,22 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
     sync[t] = sum * scale;
   }
   return sync;
+}
+
+float LargestOf(const std::array<std::vector<float>, 3>& rows) {
+  float largest = -std::numeric_limits<float>::infinity();
+  for (const std::vector<float>& row : rows) {
+    for (float value : row) largest = std::max(largest, value);
+  }
+  return largest;
+}
+
+float SmallestOf(const std::array<std::vector<float>, 3>& rows) {
+  float smallest = std::numeric_limits<float>::infinity();
+  for (const std::vector<float>& row : rows) {
+    for (float value : row) smallest = std::min(smallest, value);
+  }
+  return smallest;
 }
 
 double PeakOffset(double low, double mid, double high) {
@@ -214,6 +236,16 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       for (int j = 0; j < 4; ++j) tone_bins[j] = b + offsets[j];
       sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
     }
+    // An inverted sync correlates as strongly, negatively.
+    const float sign =
+        shape.sync_may_be_inverted && SmallestOf(sync) < -LargestOf(sync)
+            ? -1.0f
+            : 1.0f;
+    if (sign < 0) {
+      for (std::vector<float>& row : sync) {
+        for (float& value : row) value = -value;
+      }
+    }
     int best_d = 0, best_t = 0;
     for (int d = 0; d < 3; ++d) {
       for (int t = 0; t < starts; ++t) {
@@ -234,6 +266,7 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
     candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
     candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
     candidate.sync_score = mid;
+    candidate.inverted_sync = sign < 0;
     found.push_back(candidate);
   }
   std::sort(found.begin(), found.end(),

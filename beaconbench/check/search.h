@@ -24,8 +24,10 @@ struct SearchRange {
 struct Candidate {
   double start_seconds = 0;
   double tone0_hz = 0;
-  // In standard deviations of the sync's correlation on noise.
+  // In standard deviations of the sync's correlation on noise; of the
+  // inverted sync's when inverted_sync.
   double sync_score = 0;
+  bool inverted_sync = false;
 };
 
 // The places where the sync vector correlates best with the tones, the

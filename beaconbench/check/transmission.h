@@ -41,6 +41,9 @@ struct ModeShape {
   int message_bits = 0;
   // Sync bit of each channel symbol (its bit 0).
   std::vector<std::uint8_t> sync;
+  // JT4 sends some messages (a report after two calls) with the sync
+  // vector inverted; the search looks for both.
+  bool sync_may_be_inverted = false;
   // position_of_coded_bit[i]: the channel symbol that carries coded bit i.
   std::vector<int> position_of_coded_bit;
 };
@@ -51,6 +54,8 @@ using TonePowers = std::array<float, 4>;
 
 // A transmission as the search found it and the decoder read it.
 struct Transmission {
+  // The shape's sync vector is the one this transmission sends: inverted
+  // when it was found so.
   ModeShape shape;
   // Seconds from the first sample of the recording to the start of the
   // first symbol.

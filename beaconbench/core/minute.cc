@@ -59,6 +59,11 @@ MinutePlan PlanMinute(const MinuteRequest& request) {
 
   for (ToneStep& step : plan.track) step.start_s += request.dt_s;
   CutTrack(plan.track, plan.seconds);
+  // Steps wholly before the sound's start are gone; one across it sounds
+  // from the start on.
+  std::erase_if(plan.track, [](const ToneStep& step) {
+    return step.start_s + step.seconds <= 0;
+  });
   return plan;
 }
 

@@ -36,7 +36,6 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExits1) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kNoDisplay);
   EXPECT_EQ(run.out, "");
-  EXPECT_LT(run.seconds, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

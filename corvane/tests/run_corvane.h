@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one way corvane's tests start the program: with exactly these
-// arguments (no shell in between), an environment changed as asked, and
-// standard output and standard error captured; and the one way they read
-// back a file that a tool made of its output.
+// How corvane's tests start the program, through the tests' one process
+// runner: with exactly these arguments, an environment changed as asked,
+// and standard output and standard error captured; and the one way they
+// read back a file that a tool made of its output.
 #ifndef CORVANE_TESTS_RUN_CORVANE_H_
 #define CORVANE_TESTS_RUN_CORVANE_H_
 
@@ -12,7 +12,9 @@
 namespace corvane {
 
 struct CorvaneRun {
-  int status = -1;  // the exit status; -1 when a signal ended the program
+  // The exit status; -1 when a signal ended the program or it ran past
+  // the runner's deadline.
+  int status = -1;
   std::string out;
   std::string err;
   double seconds = 0;  // wall time from start to exit

@@ -166,28 +166,49 @@ PromptResult ReadConsoleLine() {
   return PromptResult::Line(ToAnsi(Widen(line.shown, CP_UTF8)));
 }
 
+// Reads what is there up to and with the next line end, at least one
+// byte (waiting for it), so that the rest stays for whoever reads next.
+// A pipe is looked into first and read in blocks, since a call for each
+// byte makes a long line slow to read; a file and a console are read a
+// byte at a time.
+// Returns 0 or the failure's Windows error code.
+DWORD ReadUpToLineEnd(HANDLE input, bool pipe, char* buffer, DWORD size,
+                      DWORD& count) {
+  count = 0;
+  DWORD want = 1;
+  DWORD seen = 0;
+  if (pipe && PeekNamedPipe(input, buffer, size, &seen, nullptr, nullptr) &&
+      seen > 0) {
+    const char* end = static_cast<const char*>(std::memchr(buffer, '\n', seen));
+    want = end != nullptr ? static_cast<DWORD>(end - buffer) + 1 : seen;
+  }
+  if (!ReadFile(input, buffer, want, &count, nullptr)) return GetLastError();
+  return 0;
+}
+
 // A pipe or file: the same bytes, the same rules as on POSIX. A pipe
 // whose writer has gone is the end of the input, not a fault.
 PromptResult ReadStream(bool input_closed) {
   if (input_closed) return PromptResult::Failed(std::strerror(EBADF));
+  const bool pipe = GetFileType(Input()) == FILE_TYPE_PIPE;
   LineInput line;
   size_t bytes = 0;
   while (!line.done) {
-    char byte;
+    char block[4096];
     DWORD count = 0;
-    if (!ReadFile(Input(), &byte, 1, &count, nullptr)) {
-      DWORD failure = GetLastError();
-      if (failure != ERROR_BROKEN_PIPE) {
-        return PromptResult::Failed(std::strerror(ErrnoOf(failure)));
-      }
-      count = 0;
+    DWORD failure = ReadUpToLineEnd(Input(), pipe, block, sizeof block, count);
+    if (failure != 0 && failure != ERROR_BROKEN_PIPE) {
+      return PromptResult::Failed(std::strerror(ErrnoOf(failure)));
     }
     if (count == 0) {
       if (bytes == 0) return PromptResult::Failed("end of input");
       FinishLine(line);
-    } else if (++bytes > MaxInputLineBytes && byte != '\n') {
-      return PromptResult::Failed("line too long");
-    } else {
+    }
+    for (DWORD k = 0; k < count; ++k) {
+      char byte = block[k];
+      if (++bytes > MaxInputLineBytes && byte != '\n') {
+        return PromptResult::Failed("line too long");
+      }
       EditLine(line, static_cast<unsigned char>(byte));
     }
   }

@@ -20,8 +20,7 @@ namespace {
 // the PIC's data EEPROM, in order.
 TEST(AssemblerTest, GpasmPlacesSymbolBytesInEeprom) {
   TempFolder folder;
-  RunOptions options;
-  options.args = {"PI4", "TEST"};
+  Process options = Talvor({"PI4", "TEST"});
   ASSERT_EQ(RunTalvor(folder.path, options).exit_status, 0);
   WriteFile(folder.path / "beacon.asm",
             "        list    p=16f628a\n"

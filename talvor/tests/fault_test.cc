@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,7 +22,7 @@
 namespace talvor {
 namespace {
 
-RunOptions PiTestOptions() { return Args({"PI4", "TEST"}); }
+Process PiTestOptions() { return Args({"PI4", "TEST"}); }
 
 std::string FailedReport(const std::string& reason) {
   return ExpectedReport(kPi4TestMessageLines, kWriteFailed + reason);
@@ -42,9 +43,9 @@ TEST_P(UnwritableFolderTest, ReportsItAndLeavesTheFolderAlone) {
   UserFolder user = MakeUserFolder(top.path);
   if (!user.unavailable.empty()) GTEST_SKIP() << user.unavailable;
   const std::filesystem::path file = user.folder / "PI4SYMBS.INC";
-  RunOptions options = PiTestOptions();
-  options.user = user.user;
-  options.binary = user.binary;
+  Process options = PiTestOptions();
+  options.argv[0] = user.binary;
+  if (user.user) options.set_up = set_up::AsUser(*user.user);
   if (GetParam().old_file) {
     WriteFile(file, kOldContent);
     ASSERT_EQ(chown(file.c_str(), user.uid, user.gid), 0);
@@ -101,8 +102,8 @@ TEST(KilledWhileWritingTest, OldFileStaysWhole) {
   TempFolder folder;
   const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
   WriteFile(file, kOldContent);
-  RunOptions options = PiTestOptions();
-  options.file_size_limit = 100;
+  Process options = PiTestOptions();
+  options.set_up = set_up::FileSizeLimit(100, false);
   RunResult result = RunTalvor(folder.path, options);
   EXPECT_EQ(result.signal, SIGXFSZ);
   EXPECT_EQ(ReadFile(file), kOldContent);
@@ -124,9 +125,9 @@ TEST(TerminatedTest, LeavesNoTemporaryFileAndNoHalfFile) {
     TempFolder folder;
     const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
     WriteFile(file, kOldContent);
-    RunOptions options = PiTestOptions();
+    Process options = PiTestOptions();
     options.signal = SIGTERM;
-    options.signal_after_us = after_us;
+    options.signal_after = std::chrono::microseconds(after_us);
     RunResult result = RunTalvor(folder.path, options);
     ASSERT_EQ(ListFolder(folder.path), std::vector<std::string>{"PI4SYMBS.INC"})
         << "SIGTERM after " << after_us << " us";
@@ -155,8 +156,8 @@ TEST_P(FchmodErrorTest, FailsOnlyForARealError) {
   TempFolder folder;
   const std::filesystem::path file = folder.path / "PI4SYMBS.INC";
   WriteFile(file, kOldContent);
-  RunOptions options = PiTestOptions();
-  options.fchmod_error = c.error;
+  Process options = PiTestOptions();
+  options.set_up = set_up::FailCalls({SYS_fchmod, SYS_fchmodat}, c.error);
   RunResult result = RunTalvor(folder.path, options);
   if (result.exit_status == 125) GTEST_SKIP() << "no seccomp filter here";
   EXPECT_EQ(result.exit_status, c.fails ? 1 : 0) << result.errors;

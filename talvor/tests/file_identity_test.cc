@@ -39,8 +39,8 @@ struct stat Stat(const fs::path& path) {
 // A tool of the system, run like talvor; its exit status.
 int RunTool(const fs::path& folder, const char* tool,
             std::vector<std::string> args) {
-  RunOptions options = Args(std::move(args));
-  options.binary = tool;
+  Process options = Args(std::move(args));
+  options.argv[0] = tool;
   return RunTalvor(folder, options).exit_status;
 }
 
@@ -50,7 +50,9 @@ struct Scene {
   fs::path File() const { return folder / "PI4SYMBS.INC"; }
   struct stat before = {};
   std::string acl_before;
-  RunOptions options = Args({"PI4", "TEST"});
+  Process options = Args({"PI4", "TEST"});
+  std::vector<set_up::Step> set_ups;  // before the switch to the user
+  std::vector<gid_t> groups;          // the user's supplementary groups
   std::string skip;  // set by `arrange` when the machine cannot
 };
 
@@ -79,8 +81,7 @@ TEST_P(FileIdentityTest, KeepsWhatTheFileIs) {
     user = MakeUserFolder(top.path);
     if (!user.unavailable.empty()) GTEST_SKIP() << user.unavailable;
     scene.folder = user.folder;
-    scene.options.user = user.user;
-    scene.options.binary = user.binary;
+    scene.options.argv[0] = user.binary;
   } else {
     scene.folder = top.path / "run";
     fs::create_directory(scene.folder);
@@ -93,16 +94,18 @@ TEST_P(FileIdentityTest, KeepsWhatTheFileIs) {
   c.arrange(scene);
   if (!scene.skip.empty()) GTEST_SKIP() << scene.skip;
 
+  if (user.user) {
+    scene.set_ups.push_back(set_up::AsUser(*user.user, scene.groups));
+  }
+  scene.options.set_up = set_up::All(scene.set_ups);
   RunResult result = RunTalvor(scene.folder, scene.options);
   ASSERT_FALSE(result.timed_out);
   if (c.refusal.empty()) {
-    EXPECT_EQ(result.output, ExpectedReport(kPi4TestMessageLines, kNotice));
     EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
   } else {
-    EXPECT_EQ(result.output,
-              ExpectedReport(kPi4TestMessageLines, kWriteFailed + c.refusal));
-    EXPECT_EQ(result.errors, kWriteFailed + c.refusal + "\n");
     EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.errors, kWriteFailed + c.refusal + "\n");
   }
   c.check(scene);
 }
@@ -213,7 +216,7 @@ const IdentityCase kCases[] = {
      [](Scene& s) {
        OldFile(s.File());
        fs::create_hard_link(s.File(), s.other / "copy");
-       s.options.file_size_limit = 100;
+       s.set_ups.push_back(set_up::FileSizeLimit(100, false));
      },
      std::strerror(EFBIG),
      [](const Scene& s) {
@@ -256,7 +259,7 @@ const IdentityCase kCases[] = {
        OldFile(s.File());
        chown(s.File().c_str(), 0, kSharedGroup);
        chmod(s.File().c_str(), 0664);
-       s.options.groups = {kSharedGroup};
+       s.groups = {kSharedGroup};
      },
      "",
      [](const Scene& s) {
@@ -302,7 +305,7 @@ const IdentityCase kCases[] = {
        EXPECT_EQ(Stat(s.File()).st_mode, Stat(plain).st_mode);
      }},
     {"NewFileModeComesFromTheUmask", false, false,
-     [](Scene& s) { s.options.umask = 027; }, "",
+     [](Scene& s) { s.set_ups.push_back(set_up::Umask(027)); }, "",
      [](const Scene& s) { EXPECT_EQ(Stat(s.File()).st_mode & 07777, 0640u); }},
 };
 

@@ -218,8 +218,8 @@ TEST(HeaderTest, KeepsTheArraysInAvrFlash) {
 // its format; nothing is left behind.
 TEST(HeaderTest, FailedWriteNamesTheHeader) {
   TempFolder folder;
-  RunOptions options = Args({"--format", "c", "PI4 TEST"});
-  options.no_file_space = true;
+  Process options = Args({"--format", "c", "PI4 TEST"});
+  options.set_up = set_up::FileSizeLimit(0, true);
   RunResult result = RunTalvor(folder.path, options);
   const std::string line =
       "Could not write pi4_symbols.h: " + std::string(std::strerror(EFBIG));

@@ -15,10 +15,10 @@
 namespace talvor {
 namespace {
 
-RunOptions NonBlockingInput() {
-  RunOptions options = Typed("PI4 TEST\n");
-  options.input_nonblocking = true;
-  options.input_delay_ms = 300;
+// The line comes only once talvor waits for it.
+Process NonBlockingInput() {
+  Process options = TypedAtThePrompt("PI4 TEST\n");
+  options.set_up = set_up::NonBlockingInput();
   return options;
 }
 
@@ -57,8 +57,8 @@ TEST_F(ProgramTest, ReadsOneLineOnly) {
 // whole and no temporary file behind.
 TEST_F(ProgramTest, FailedWriteKeepsOldFileAndExitsOne) {
   WriteFile(FilePath(), kOldContent);
-  RunOptions options = Args({"PI4", "TEST"});
-  options.no_file_space = true;
+  Process options = Args({"PI4", "TEST"});
+  options.set_up = set_up::FileSizeLimit(0, true);
   RunResult result = Run(options);
   const std::string line = kWriteFailed + std::string(std::strerror(EFBIG));
   EXPECT_EQ(result.output, ExpectedReport(kPi4TestMessageLines, line));
@@ -69,8 +69,8 @@ TEST_F(ProgramTest, FailedWriteKeepsOldFileAndExitsOne) {
 }
 
 TEST_F(ProgramTest, FailedWriteLeavesNoFileWhenThereWasNone) {
-  RunOptions options = Args({"PI4", "TEST"});
-  options.no_file_space = true;
+  Process options = Args({"PI4", "TEST"});
+  options.set_up = set_up::FileSizeLimit(0, true);
   RunResult result = Run(options);
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_TRUE(ListFolder(folder_.path).empty());
@@ -78,7 +78,7 @@ TEST_F(ProgramTest, FailedWriteLeavesNoFileWhenThereWasNone) {
 
 struct LostReportCase {
   std::string name;
-  RunOptions options;
+  Process options;
   int error;
 };
 
@@ -100,15 +100,15 @@ TEST_P(LostReportTest, FailsAndSaysTheFileWasWritten) {
   EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
 }
 
-RunOptions OutputTo(std::string file) {
-  RunOptions options = Args({"PI4", "TEST"});
-  options.output_file = std::move(file);
+Process OutputTo(std::string file) {
+  Process options = Args({"PI4", "TEST"});
+  options.set_up = set_up::StandardOutputTo(std::move(file));
   return options;
 }
 
-RunOptions OutputClosed() {
-  RunOptions options = Args({"PI4", "TEST"});
-  options.output_closed = true;
+Process OutputClosed() {
+  Process options = Args({"PI4", "TEST"});
+  options.set_up = set_up::CloseStandardOutput();
   return options;
 }
 
@@ -122,10 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
 // run is cancelled, and the line that comes later is not sent.
 TEST_F(ProgramTest, InterruptWhileReadingCancels) {
   WriteFile(FilePath(), kOldContent);
-  RunOptions options = Typed("\n");
-  options.input_delay_ms = 1500;
-  options.signal = SIGINT;
-  options.signal_after_us = 300000;
+  // The line comes only after talvor has answered the signal; one that
+  // ignored it would wait for the line for ever.
+  Process options = Typed("\n");
+  options.on_output = [sent = false](pid_t talvor,
+                                     std::string_view output) mutable {
+    if (!sent && output.ends_with("Message    "))
+      sent = kill(talvor, SIGINT) == 0;
+  };
+  options.input_when = [](std::string_view output) {
+    return output.find("Cancelled") != std::string_view::npos;
+  };
   RunResult result = Run(options);
   const std::string line = "Cancelled; PI4SYMBS.INC not written";
   EXPECT_EQ(result.output,
@@ -140,8 +147,8 @@ TEST_F(ProgramTest, InterruptWhileReadingCancels) {
 // more memory than the arguments themselves: only the message's eight
 // characters are kept.
 TEST_F(ProgramTest, HugeArgumentsTakeLittleMemory) {
-  RunOptions options;
-  options.args.assign(14, std::string(131071, 'A'));
+  Process options =
+      Talvor(std::vector<std::string>(14, std::string(131071, 'A')));
   RunResult result = Run(options);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_NE(result.output.find("Packed message    'AAAAAAAA'"),

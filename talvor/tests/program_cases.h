@@ -20,16 +20,23 @@ namespace talvor {
 // What a beacon folder held before a run that must not touch it.
 inline constexpr char kOldContent[] = "    de  0x00 ; an earlier beacon\r\n";
 
-inline RunOptions Args(std::vector<std::string> args) {
-  RunOptions options;
-  options.args = std::move(args);
-  return options;
+inline Process Args(std::vector<std::string> args) {
+  return Talvor(std::move(args));
 }
 
-inline RunOptions Typed(std::string input) {
-  RunOptions options;
-  options.input = std::move(input);
-  return options;
+inline Process Typed(std::string input) {
+  Process process = Talvor();
+  process.input = std::move(input);
+  return process;
+}
+
+// The input comes once the prompt is shown: talvor waits for it.
+inline Process TypedAtThePrompt(std::string input) {
+  Process process = Typed(std::move(input));
+  process.input_when = [](std::string_view output) {
+    return output.ends_with("Message    ");
+  };
+  return process;
 }
 
 class ProgramTest : public testing::Test {
@@ -37,7 +44,7 @@ class ProgramTest : public testing::Test {
   std::filesystem::path FilePath() const {
     return folder_.path / "PI4SYMBS.INC";
   }
-  RunResult Run(const RunOptions& options) {
+  RunResult Run(const Process& options) {
     return RunTalvor(folder_.path, options);
   }
   std::vector<std::string> OnlyTheFile() const { return {"PI4SYMBS.INC"}; }
@@ -46,7 +53,7 @@ class ProgramTest : public testing::Test {
 
 struct Pi4TestCase {
   std::string name;
-  RunOptions options;
+  Process options;
   std::string prompt_line;  // empty when the tail is the message
 };
 
@@ -59,7 +66,7 @@ class Pi4TestRunTest : public ProgramTest,
 
 struct MessageCase {
   std::string name;
-  RunOptions options;
+  Process options;
   std::string head;  // what follows the banner
 };
 

@@ -26,11 +26,7 @@ TEST_P(Pi4TestRunTest, GivesTheWholeReportAndFile) {
   EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
 }
 
-RunOptions DelayedLine() {
-  RunOptions options = Typed("PI4 TEST\n");
-  options.input_delay_ms = 300;
-  return options;
-}
+Process DelayedLine() { return TypedAtThePrompt("PI4 TEST\n"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Pi4TestRunTest,
@@ -52,8 +48,8 @@ TEST_P(MessageRunTest, ShowsPackedValueAndDecodedMessage) {
   ExpectMessageRun(result, c.head, ReadFile(FilePath()));
 }
 
-RunOptions SpacesOnlyTail() {
-  RunOptions options = Args({"   "});
+Process SpacesOnlyTail() {
+  Process options = Args({"   "});
   options.input = "\n";
   return options;
 }
@@ -91,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct NoMessageCase {
   std::string name;
-  RunOptions options;
+  Process options;
   std::string reason;
 };
 
@@ -116,16 +112,20 @@ TEST_P(NoMessageTest, FailsAndKeepsTheOldFile) {
   EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
 }
 
-RunOptions ClosedInput() {
-  RunOptions options;
+Process ClosedInput() {
+  Process options = Talvor();
+#ifdef _WIN32
   options.input_closed = true;
+#else
+  options.set_up = set_up::CloseStandardInput();
+#endif
   return options;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, NoMessageTest,
     testing::Values(
-        NoMessageCase{"NullDevice", RunOptions{}, "end of input"},
+        NoMessageCase{"NullDevice", Talvor(), "end of input"},
         NoMessageCase{"EmptyPipe", Typed(""), "end of input"},
         NoMessageCase{"Closed", ClosedInput(), std::strerror(EBADF)},
         NoMessageCase{"LineTooLong",

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Running the built talvor, the same way on every platform: in a folder,
-// with its standard streams in pipes, for at most ten seconds.
+// Running the built talvor through the tests' one process runner, the
+// same way on every platform, and what a case sets up in the child.
 #ifndef TALVOR_TESTS_RUN_PROGRAM_H_
 #define TALVOR_TESTS_RUN_PROGRAM_H_
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "testing/run_process.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,51 +22,15 @@
 
 namespace talvor {
 
-struct RunOptions {
-  // The arguments after the program name; on Windows they make the
-  // command line "talvor ARG...", unless `command_line` is given.
-  std::vector<std::string> args;
-  std::optional<std::string> input;  // the null device when absent
-  bool input_closed = false;         // no standard input at all
-  int input_delay_ms = 0;            // the input comes this much later
-#ifdef _WIN32
-  // Handed over as it is: the program name in it need not be the path.
-  std::optional<std::wstring> command_line;
-#else
-  std::string binary = TALVOR_BINARY;
-  bool output_closed = false;              // no standard output at all (>&-)
-  std::optional<std::string> output_file;  // standard output goes here
-  bool input_nonblocking = false;          // standard input set O_NONBLOCK
-  bool no_file_space = false;              // ulimit -f 0, SIGXFSZ ignored
-  // ulimit -f in bytes with SIGXFSZ left alone: writing past it kills
-  // talvor in the middle of the write.
-  std::optional<rlim_t> file_size_limit;
-  std::optional<mode_t> umask;
-  // Run as this user, with its own group and these supplementary ones.
-  std::optional<uid_t> user;
-  std::vector<gid_t> groups;
-  // Environment variables to set; an absent value removes the variable.
-  std::map<std::string, std::optional<std::string>> environment;
-  // fchmod fails with this errno, as on a file system without modes.
-  int fchmod_error = 0;
-  // Sends this signal this many microseconds after the start.
-  int signal = 0;
-  int signal_after_us = 0;
-#endif
-};
+using test_support::Process;
+using RunResult = test_support::ProcessResult;
 
-struct RunResult {
-  std::string output;
-  std::string errors;    // standard error
-  int exit_status = -1;  // -1 when killed or timed out
-  int signal = 0;        // the signal that ended talvor, 0 when it exited
-  bool timed_out = false;
-  std::string input_left;  // what talvor left unread of its input pipe
-  long max_memory_kb = 0;  // peak resident memory, where known
-};
+// talvor with these arguments: on Windows the command line
+// "talvor ARG...", unless the case sets Process::command_line.
+Process Talvor(std::vector<std::string> args = {});
 
-RunResult RunTalvor(const std::filesystem::path& folder,
-                    const RunOptions& options);
+// Runs `process` in `folder`.
+RunResult RunTalvor(const std::filesystem::path& folder, Process process);
 
 #ifdef _WIN32
 // talvor.exe, built beside the test program.
@@ -75,6 +42,31 @@ PROCESS_INFORMATION StartAtConsole(const std::filesystem::path& folder,
                                    const std::wstring& command_line,
                                    HANDLE screen);
 #else
+// What a case sets up in the child before talvor starts (Process::set_up).
+namespace set_up {
+using Step = std::function<void()>;
+// Each step in turn.
+Step All(std::vector<Step> steps);
+Step CloseStandardInput();
+Step CloseStandardOutput();
+// Standard output goes to this file, made or emptied.
+Step StandardOutputTo(std::string path);
+Step NonBlockingInput();
+// ulimit -f in bytes; with `ignore_signal`, writing past it fails with
+// EFBIG instead of killing talvor (SIGXFSZ).
+Step FileSizeLimit(rlim_t bytes, bool ignore_signal);
+Step Umask(mode_t mask);
+// Runs as this user, with its own group and these supplementary ones.
+Step AsUser(uid_t user, std::vector<gid_t> groups = {});
+// These system calls fail with `error`, as on a file system that lacks
+// what they do; everything else runs as usual. The set-up fails (exit
+// status 125) where seccomp filters are not allowed.
+Step FailCalls(std::vector<int> calls, int error);
+// The process is killed (SIGSYS) when it makes this system call, before
+// the call does anything: a kill at an exact point of a run.
+Step KillAtCall(int call);
+}  // namespace set_up
+
 // Where a case needs a user without privileges: as root, `nobody`, with
 // its own copy of talvor (the build folder may be closed to it); for any
 // other user, that user. `folder` is theirs.

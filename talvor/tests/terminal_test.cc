@@ -22,6 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Only a guard against a hang: every wait below ends on what it waits
+// for, which takes milliseconds.
+constexpr auto kHang = 60s;
+
 // talvor on the slave side of a pseudo-terminal, as if typed at.
 class TerminalTest : public testing::Test {
  protected:
@@ -122,11 +126,10 @@ class TerminalTest : public testing::Test {
     if (master_ >= 0) close(master_);
   }
 
-  // Reads until `text` has appeared, or for at most `limit`. The
-  // terminal's output processing turns each LF into CR LF; undoing that
-  // gives the bytes talvor wrote.
-  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
+  // Reads until `text` has appeared. The terminal's output processing
+  // turns each LF into CR LF; undoing that gives the bytes talvor wrote.
+  bool ReadUntil(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + kHang;
     for (;;) {
       for (size_t at; (at = output_.find("\r\r\n")) != std::string::npos;) {
         output_.erase(at, 1);
@@ -158,12 +161,16 @@ class TerminalTest : public testing::Test {
     return waitpid(pid_, &status, WNOHANG) == 0;
   }
 
+  // Reads all that is left, until the terminal's last user has closed it,
+  // then waits for talvor's end.
   int WaitForExit() {
+    if (master_ >= 0) ReadUntil(std::string(1, '\0'));
     int status = -1;
-    for (int i = 0; i < 500 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
-      std::this_thread::sleep_for(10ms);
+    auto deadline = std::chrono::steady_clock::now() + kHang;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(2ms);
     }
-    ReadUntil("\x01", 100ms);  // whatever is left
     exited_ = true;
     return status;
   }
@@ -172,6 +179,22 @@ class TerminalTest : public testing::Test {
     termios mode;
     if (tcgetattr(master_, &mode) != 0) return false;
     return (mode.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+  }
+
+  // talvor takes keys one by one once it has set the terminal so; a key
+  // typed before would be the terminal's to echo or to act on.
+  bool AwaitRawMode() {
+    auto deadline = std::chrono::steady_clock::now() + kHang;
+    while (TerminalIsCooked()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+
+  // The same, after a prompt or key wait has been shown.
+  bool AwaitKeys(const std::string& text) {
+    return ReadUntil(text) && AwaitRawMode();
   }
 
   TempFolder folder_;
@@ -185,10 +208,10 @@ class TerminalTest : public testing::Test {
 // report in colour, a wait that lasts until a key, and a restored terminal.
 TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   Start({});
-  ASSERT_TRUE(ReadUntil("characters\r\n\r\n\r\nMessage    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("characters\r\n\r\n\r\nMessage    ")) << output_;
   EXPECT_FALSE(TerminalIsCooked());
   Type("PI4 TESX\x7f\x1b[AT\r");
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n")) << output_;
   EXPECT_NE(output_.find("Message    PI4 TESX\b \bT\r\n"), std::string::npos);
   EXPECT_NE(output_.find("\x1b[95;40m 2914980037877 \r\n"
                          "\x1b[37;40m\x1b[36;40mPacked message    'PI4 TEST'"),
@@ -201,7 +224,7 @@ TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
   // Neither Ctrl+C nor Ctrl+\ as signals end the wait; a key does.
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(AwaitRawMode());
   kill(pid_, SIGINT);
   kill(pid_, SIGQUIT);
   std::this_thread::sleep_for(200ms);
@@ -216,9 +239,9 @@ TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
 
 TEST_F(TerminalTest, CommandTailSkipsThePrompt) {
   Start({"PI4", "TEST"});
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
   EXPECT_EQ(output_.find("Message"), std::string::npos);
-  std::this_thread::sleep_for(200ms);
+
   ASSERT_TRUE(StillRunning());
   Type("\r");
   int status = WaitForExit();
@@ -228,9 +251,9 @@ TEST_F(TerminalTest, CommandTailSkipsThePrompt) {
 
 TEST_F(TerminalTest, SigtermAtThePromptRestoresTheTerminal) {
   Start({});
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type("AB");
-  ASSERT_TRUE(ReadUntil("AB", 5s));
+  ASSERT_TRUE(ReadUntil("AB"));
   ASSERT_FALSE(TerminalIsCooked());
   kill(pid_, SIGTERM);
   int status = WaitForExit();
@@ -245,9 +268,9 @@ TEST_F(TerminalTest, SigtermAtThePromptRestoresTheTerminal) {
 // on to send anything, since nothing was entered.
 TEST_F(TerminalTest, HangUpAtThePromptEndsTheRunWithoutAFile) {
   Start({});
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type("AB");
-  ASSERT_TRUE(ReadUntil("AB", 5s));
+  ASSERT_TRUE(ReadUntil("AB"));
   close(master_);
   master_ = -1;
   int status = WaitForExit();
@@ -260,7 +283,7 @@ TEST_F(TerminalTest, HangUpAtThePromptEndsTheRunWithoutAFile) {
 // line); its settings must then be as they were before the prompt.
 TEST_F(TerminalTest, SighupAtThePromptRestoresTheTerminal) {
   Start({});
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   ASSERT_FALSE(TerminalIsCooked());
   kill(pid_, SIGHUP);
   int status = WaitForExit();
@@ -289,9 +312,9 @@ TEST_P(CancelTest, RestoresTheTerminalAndKeepsTheFile) {
   const CancelCase& c = GetParam();
   WriteFile(folder_.path / "PI4SYMBS.INC", kOldContent);
   Start({});
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type(c.typed);
-  ASSERT_TRUE(ReadUntil("Message    " + c.typed, 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("Message    " + c.typed)) << output_;
   if (c.signal != 0) {
     kill(pid_, c.signal);
   } else {
@@ -320,9 +343,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Ctrl+D on a line with text is just an ignored control key.
 TEST_F(TerminalTest, CtrlDAfterTextIsIgnored) {
   Start({});
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type("PI4 TE\x04ST\r");
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
   Type("x");
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
@@ -337,30 +360,29 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   StartOptions options;
   options.as_job = true;
   StartWith(options);
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type("PI");
-  ASSERT_TRUE(ReadUntil("Message    PI", 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("Message    PI")) << output_;
   Type("\x1a");
-  ASSERT_TRUE(ReadUntil("[stopped]\r\n", 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("[stopped]\r\n")) << output_;
   EXPECT_TRUE(TerminalIsCooked());
   kill(pid_, SIGUSR1);
-  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[37;40mMessage    PI", 5s))
-      << output_;
+  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[37;40mMessage    PI")) << output_;
   EXPECT_FALSE(TerminalIsCooked());
   Type("4 TEST\r");
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
   EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
   output_.clear();
   Type("\x1a");
-  ASSERT_TRUE(ReadUntil("[stopped]\r\n", 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("[stopped]\r\n")) << output_;
   EXPECT_TRUE(TerminalIsCooked());
   kill(pid_, SIGUSR1);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(AwaitRawMode());
   ASSERT_TRUE(StillRunning());
   EXPECT_FALSE(TerminalIsCooked());
   Type("q");
-  ASSERT_TRUE(ReadUntil("[left:]", 5s)) << output_;
+  ASSERT_TRUE(ReadUntil("[left:]")) << output_;
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -376,11 +398,11 @@ TEST_P(ConsumedKeyTest, NothingOfTheKeyIsLeft) {
   options.args = {"PI4", "TEST"};
   options.as_job = true;
   StartWith(options);
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
-  std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
+
   Type(GetParam());
-  ASSERT_TRUE(ReadUntil("[left:", 5s)) << output_;
-  EXPECT_TRUE(ReadUntil("[left:]", 1s)) << output_;
+  ASSERT_TRUE(ReadUntil("[left:")) << output_;
+  EXPECT_TRUE(ReadUntil("[left:]")) << output_;
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -396,7 +418,7 @@ TEST_F(TerminalTest, PromptStaysOnTheTerminalWhenTheReportIsRedirected) {
   StartOptions options;
   options.output_file = reports.path / "report.txt";
   StartWith(options);
-  ASSERT_TRUE(ReadUntil("Message    ", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Message    ")) << output_;
   Type("PI4 TESX\x7fT\r");
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
@@ -426,7 +448,7 @@ TEST_P(PlainTerminalTest, ShowsTheReportWithoutColour) {
   options.args = {"PI4", "TEST"};
   options.environment = GetParam().environment;
   StartWith(options);
-  ASSERT_TRUE(ReadUntil("Any key to finish...\r\n", 5s)) << output_;
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
   Type("x");
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));

@@ -16,6 +16,8 @@ namespace {
 constexpr SHORT kWidth = 80;
 constexpr SHORT kHeight = 200;
 constexpr WORD kStartAttributes = 0x1E;  // yellow on blue
+// Only a guard against a hang: a run takes well under a second.
+constexpr DWORD kHangMs = 60000;
 
 INPUT_RECORD Key(WORD virtual_key, wchar_t character = 0, bool down = true,
                  DWORD control_keys = 0) {
@@ -90,10 +92,10 @@ class ConsoleTest : public testing::Test {
   }
 
   // Waits for talvor to end and returns its exit status, -1 if it had to
-  // be ended after the time limit.
-  int Finish(PROCESS_INFORMATION& process, DWORD limit_ms = 10000) {
+  // be ended after the time limit, which only guards against a hang.
+  int Finish(PROCESS_INFORMATION& process) {
     int status = -1;
-    if (WaitForSingleObject(process.hProcess, limit_ms) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process.hProcess, kHangMs) == WAIT_OBJECT_0) {
       DWORD code;
       GetExitCodeProcess(process.hProcess, &code);
       status = static_cast<int>(code);
@@ -218,8 +220,12 @@ TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
         Mouse()});
   PROCESS_INFORMATION process =
       StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 1500), WAIT_TIMEOUT);
+  // Once the key wait has taken every event, it is still waiting.
+  for (DWORD waited = 0; !Pending().empty() && waited < kHangMs; waited += 5) {
+    Sleep(5);
+  }
   EXPECT_TRUE(Pending().empty());
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 200), WAIT_TIMEOUT);
 
   Send({Key('X', L'x')});
   EXPECT_EQ(Finish(process), 0);

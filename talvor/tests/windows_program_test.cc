@@ -13,8 +13,8 @@
 namespace talvor {
 namespace {
 
-RunOptions CommandLine(std::wstring line) {
-  RunOptions options;
+Process CommandLine(std::wstring line) {
+  Process options = Talvor();
   options.command_line = std::move(line);
   return options;
 }
@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLine(L"\"talvor\"PI4 TEST"), ""},
         Pi4TestCase{"SpacesOnlyTailPrompts",
                     [] {
-                      RunOptions options = CommandLine(L"talvor.exe    ");
+                      Process options = CommandLine(L"talvor.exe    ");
                       options.input = "PI4 TEST";
                       return options;
                     }(),

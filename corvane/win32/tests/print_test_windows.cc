@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // corvane.com and corvane.exe with --print, run as Windows runs them, with
-// standard output and standard error in files: the same command lines and
+// standard output and standard error in pipes: the same command lines and
 // the same bytes as on Linux, CR LF kept as it is.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "testing/run_process.h"
 #include "tests/print_cases.h"
 
 namespace corvane {
@@ -52,35 +53,6 @@ std::wstring Quote(const std::string& arg) {
   return quoted + L"\"";
 }
 
-// A scratch file that the started program inherits as an output.
-struct OutputFile {
-  explicit OutputFile(const wchar_t* suffix) {
-    wchar_t folder[MAX_PATH];
-    GetTempPathW(MAX_PATH, folder);
-    path = std::wstring(folder) + L"corvane_print_" +
-           std::to_wstring(GetCurrentProcessId()) + suffix;
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    handle = CreateFileW(path.c_str(), GENERIC_WRITE | GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                         CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  }
-  ~OutputFile() {
-    CloseHandle(handle);
-    DeleteFileW(path.c_str());
-  }
-  std::string Read() const {
-    std::string content(GetFileSize(handle, nullptr), '\0');
-    SetFilePointer(handle, 0, nullptr, FILE_BEGIN);
-    DWORD read = 0;
-    ReadFile(handle, content.data(), static_cast<DWORD>(content.size()), &read,
-             nullptr);
-    content.resize(read);
-    return content;
-  }
-  std::wstring path;
-  HANDLE handle;
-};
-
 struct Output {
   std::string out;
   std::string err;
@@ -89,36 +61,16 @@ struct Output {
 
 Output RunProgram(const std::wstring& program,
                   const std::vector<std::string>& args) {
-  OutputFile out(L".out");
-  OutputFile err(L".err");
-  std::wstring command_line = L"\"" + ProgramFolder() + program + L"\"";
+  const std::wstring path = ProgramFolder() + program;
+  test_support::Process process;
+  process.argv = {std::string(path.begin(), path.end())};
+  std::wstring command_line = L"\"" + path + L"\"";
   for (const std::string& arg : args) command_line += L" " + Quote(arg);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullptr;
-  startup.hStdOutput = out.handle;
-  startup.hStdError = err.handle;
-  PROCESS_INFORMATION process{};
-  Output output;
-  if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start "
-                  << std::string(command_line.begin(), command_line.end());
-    return output;
-  }
-  if (WaitForSingleObject(process.hProcess, 20000) != WAIT_OBJECT_0) {
-    TerminateProcess(process.hProcess, 99);
-    ADD_FAILURE() << "no end within 20 seconds";
-  }
-  DWORD status = 0;
-  GetExitCodeProcess(process.hProcess, &status);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  output.status = static_cast<int>(status);
-  output.out = out.Read();
-  output.err = err.Read();
-  return output;
+  process.command_line = command_line;
+  process.input_closed = true;
+  const test_support::ProcessResult result = test_support::RunProcess(process);
+  EXPECT_FALSE(result.timed_out);
+  return {result.output, result.errors, result.exit_status};
 }
 
 class WindowsPrintTest

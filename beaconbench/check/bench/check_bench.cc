@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Counts of the check's decodes on many minutes of the generator's sound,
+// made in memory exactly as `beaconbench sound` makes its files (the same
+// synthesis, noise and 16-bit rounding), so that hundreds of them take
+// seconds:
+//
+//   check_bench pi4 SNR FILES   PI4 minutes at SNR dB, random messages
+//   check_bench noise FILES     minutes of noise alone
+//
+// Prints "decoded D of FILES, false F" (a false decode being any other
+// message than the one sent).
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "beacon_encoder.h"
+#include "check/decode.h"
+#include "check/modes.h"
+#include "core/beacon_symbols.h"
+#include "core/beacon_tones.h"
+#include "core/minute.h"
+#include "core/noise.h"
+#include "core/synthesis.h"
+
+namespace beaconbench {
+namespace {
+
+// The sound's samples as the check reads them from a 16-bit file.
+Recording AsRead(const std::vector<double>& samples) {
+  const Pcm16 pcm = ToPcm16(samples);
+  Recording recording;
+  recording.samples.reserve(pcm.samples.size());
+  for (const std::int16_t sample : pcm.samples) {
+    recording.samples.push_back(sample / 32768.0f);
+  }
+  return recording;
+}
+
+std::string RandomMessage(std::mt19937_64& random) {
+  std::string message;
+  for (int k = 0; k < PI4_MESSAGE_LENGTH; ++k) {
+    message += PI4_SYMBOL_ALPHABET[random() % 38];
+  }
+  return message;
+}
+
+int Pi4(double snr_db, int files) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  const BeaconTones tones = PlanBeaconTones({});
+  std::mt19937_64 random(1);
+  int decoded = 0, wrong = 0;
+  for (int file = 0; file < files; ++file) {
+    const std::string message = RandomMessage(random);
+    const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, message);
+    MinuteRequest request;
+    request.symbols = encoded.symbols;
+    request.tones_hz = tones.hz;
+    request.cw = "DL0ABC JO62QM";
+    const MinutePlan plan = PlanMinute(request);
+    std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+    AddNoise(samples, snr_db, 1000 + file);
+    for (const Transmission& found :
+         DecodeRecording(AsRead(samples), shape, SearchRange{})) {
+      if (found.message == encoded.sent_as) {
+        ++decoded;
+      } else {
+        ++wrong;
+      }
+    }
+  }
+  std::printf("decoded %d of %d, false %d\n", decoded, files, wrong);
+  return 0;
+}
+
+int Noise(int files) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  int wrong = 0;
+  for (int file = 0; file < files; ++file) {
+    std::vector<double> samples(60 * SampleRate, 0.0);
+    AddNoise(samples, 0, 5000 + file);
+    wrong += static_cast<int>(
+        DecodeRecording(AsRead(samples), shape, SearchRange{}).size());
+  }
+  std::printf("decoded 0 of %d, false %d\n", files, wrong);
+  return 0;
+}
+
+}  // namespace
+}  // namespace beaconbench
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (words.size() == 3 && words[0] == "pi4") {
+    return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]));
+  }
+  if (words.size() == 2 && words[0] == "noise") {
+    return beaconbench::Noise(std::atoi(argv[2]));
+  }
+  std::fputs("Usage: check_bench pi4 SNR FILES | noise FILES\n", stderr);
+  return 2;
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# beaconbench check's benchmark: how weak a signal it decodes, how often it
+# decodes noise, and how fast, beside WSJT-X's jt9 (run as a black box):
+#
+#   JT4A    files of WSJT-X's jt4sim at each SNR from -18 to -26 dB: the
+#           decodes of `beaconbench check --mode jt4` and of `jt9 -4`
+#           side by side, and the false ones of each;
+#   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
+#           and minutes of noise alone (check_bench);
+#   speed   one 60 s jt4sim file, both decoders on one core: the median
+#           wall time of several runs, their ratio, and the peak memory.
+#
+# Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
+# BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500) and
+# BENCH_TIME_RUNS (11) set the numbers.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+jt4_files=${BENCH_JT4_FILES:-20}
+pi4_files=${BENCH_PI4_FILES:-100}
+noise_files=${BENCH_NOISE_FILES:-500}
+time_runs=${BENCH_TIME_RUNS:-11}
+
+beaconbench=$build/beaconbench/beaconbench
+check_bench=$build/beaconbench/check/check_bench
+for program in "$beaconbench" "$check_bench"; do
+  if [ ! -x "$program" ]; then
+    echo "check_bench: $program is missing; build $build first" >&2
+    exit 1
+  fi
+done
+for tool in jt4sim jt9 hyperfine taskset /usr/bin/time; do
+  command -v "$tool" >/dev/null || {
+    echo "check_bench: $tool is missing" >&2
+    exit 1
+  }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+message="K1ABC W9XYZ EN37"
+# jt4sim puts its signal's tone 0 at 1000 Hz; jt9 is told so, as a user
+# would set WSJT-X's receive frequency; the check searches 200-3000 Hz.
+jt4_freq=1000
+core=$(($(nproc) - 1))
+
+# Counts lines naming the message and lines naming anything else.
+count_decodes() {
+  local right=0 wrong=0 text
+  while IFS= read -r text; do
+    [ -n "$text" ] || continue
+    if [ "$text" = "$message" ]; then
+      right=$((right + 1))
+    else
+      wrong=$((wrong + 1))
+    fi
+  done
+  echo "$right $wrong"
+}
+
+# The messages beaconbench check decodes in a file, one a line.
+check_messages() {
+  "$beaconbench" check --mode jt4 --submode A --format json "$1" |
+    grep -o '"message": "[^"]*"' | sed 's/"message": "\(.*\)"/\1/'
+}
+
+# The messages jt9 decodes in a file: its lines end in the message after
+# the mode's mark, with flags after two spaces.
+jt9_messages() {
+  (cd "$work/jt9" && jt9 -4 -b A -f "$jt4_freq" "$1") |
+    grep -v '^<DecodeFinished>' |
+    sed -n 's/^[0-9]\{4\} \+-\?[0-9]\+ \+-\?[0-9.]\+ \+[0-9]\+ \+\$\*\? *//p' |
+    sed 's/  .*$//; s/ *$//'
+}
+
+mkdir -p "$work/jt9"
+echo "JT4A, $jt4_files jt4sim files of \"$message\" at each SNR"
+printf '%8s  %-16s  %-16s\n' "SNR dB" "check (false)" "jt9 -4 (false)"
+for snr in -18 -19 -20 -21 -22 -23 -24 -25 -26; do
+  mkdir -p "$work/sim$snr"
+  (cd "$work/sim$snr" &&
+    jt4sim "$message" A 1 0 0 "$jt4_files" "$snr" >/dev/null)
+  check_right=0 check_wrong=0 jt9_right=0 jt9_wrong=0
+  for file in "$work/sim$snr"/*.wav; do
+    read -r right wrong < <(check_messages "$file" | count_decodes)
+    check_right=$((check_right + right)) check_wrong=$((check_wrong + wrong))
+    read -r right wrong < <(jt9_messages "$file" | count_decodes)
+    jt9_right=$((jt9_right + right)) jt9_wrong=$((jt9_wrong + wrong))
+  done
+  printf '%8s  %-16s  %-16s\n' "$snr" "$check_right ($check_wrong)" \
+    "$jt9_right ($jt9_wrong)"
+done
+
+echo
+echo "PI4, beaconbench's own minute with random messages"
+for snr in -21 -22.5 -24; do
+  printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
+done
+printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
+
+# The median wall time in seconds of the command on one core (hyperfine,
+# no shell between), and its peak resident memory in MiB (/usr/bin/time).
+median_seconds() {
+  hyperfine -N --style none --warmup 2 --runs "$time_runs" \
+    --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null
+  grep -o '"median": *[0-9.e-]*' "$work/time.json" | head -1 |
+    sed 's/.*: *//'
+}
+peak_mib() {
+  /usr/bin/time -f '%M' -o "$work/rss" taskset -c "$core" "$@" \
+    >/dev/null 2>&1 || true
+  awk '{printf "%.1f", $1 / 1024}' "$work/rss"
+}
+
+echo
+file=$(ls "$work/sim-20"/*.wav | head -1)
+echo "Speed on one 60 s jt4sim file at -20 dB, one core (CPU $core)," \
+  "median of $time_runs runs"
+check_s=$(median_seconds "$beaconbench" check --mode jt4 --submode A "$file")
+check_mib=$(peak_mib "$beaconbench" check --mode jt4 --submode A "$file")
+cd "$work/jt9"
+jt9_s=$(median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+jt9_mib=$(peak_mib jt9 -4 -b A -f "$jt4_freq" "$file")
+printf '%-8s %8.4f s %8s MiB\n' "check" "$check_s" "$check_mib"
+printf '%-8s %8.4f s %8s MiB\n' "jt9 -4" "$jt9_s" "$jt9_mib"
+awk -v c="$check_s" -v j="$jt9_s" \
+  'BEGIN {printf "check / jt9 time: %.3f\n", c / j}'

@@ -1,0 +1,417 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// beaconbench check on recordings: files made by `beaconbench sound`'s
+// run, decoded with the right DT, frequency and SNR; the file formats a
+// builder has, each decoding, and those refused; noise that must not
+// decode; the command line's refusals.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "beacon_encoder.h"
+#include "check/demodulate.h"
+#include "check/modes.h"
+#include "check/recording.h"
+#include "check_run.h"
+#include "core/beacon_tones.h"
+#include "core/noise.h"
+#include "core/synthesis.h"
+#include "sound_run.h"
+#include "testing/json.h"
+
+namespace beaconbench {
+namespace {
+
+using test_support::JsonValue;
+
+// corvane's PI4 tone 0: its centre 11025 / 1024 * 118 Hz less 117.1875.
+constexpr double kPi4Tone0 = 11025.0 / 1024 * 118 - 117.1875;
+
+std::string TempPath(std::string_view name) {
+  static int count = 0;
+  return testing::TempDir() + "beaconbench_check_" +
+         std::to_string(::getpid()) + "_" + std::to_string(++count) + "_" +
+         std::string(name);
+}
+
+class TempFile {
+ public:
+  explicit TempFile(std::string_view name) : path_(TempPath(name)) {}
+  ~TempFile() { std::filesystem::remove(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The check's JSON report of a file, parsed.
+JsonValue CheckJson(std::vector<std::string_view> words) {
+  words.insert(words.begin(), {"--format", "json"});
+  const CheckOutput output = Check(words);
+  EXPECT_EQ(output.status, 0) << output.err;
+  const std::optional<JsonValue> json = test_support::ParseJson(output.out);
+  EXPECT_TRUE(json) << output.out;
+  return json.value_or(JsonValue{});
+}
+
+const JsonValue& Decodes(const JsonValue& report) {
+  static const JsonValue none;
+  const JsonValue* decodes = report.Find("decodes");
+  return decodes != nullptr ? *decodes : none;
+}
+
+double Number(const JsonValue& object, std::string_view key) {
+  const JsonValue* value = object.Find(key);
+  return value != nullptr ? value->number : std::nan("");
+}
+
+std::string Text(const JsonValue& object, std::string_view key) {
+  const JsonValue* value = object.Find(key);
+  return value != nullptr ? value->text : std::string("(missing)");
+}
+
+// A file made by the sound's run, its decode expected where the options
+// put it.
+struct GeneratedCase {
+  std::string name;
+  std::vector<std::string_view> sound;
+  std::vector<std::string_view> check;
+  std::string message;
+  double dt_s;
+  double freq_hz;
+  // The --snr the sound was made with, nullopt for a clean sound.
+  std::optional<double> snr_db;
+};
+
+class GeneratedFileTest : public testing::TestWithParam<GeneratedCase> {};
+
+TEST_P(GeneratedFileTest, DecodesWhereTheSoundPutIt) {
+  const GeneratedCase& c = GetParam();
+  const TempFile wav("generated.wav");
+  std::vector<std::string_view> sound = c.sound;
+  sound.insert(sound.end(), {"--output", wav.path()});
+  ASSERT_EQ(RunSound(sound), 0);
+  std::vector<std::string_view> check = c.check;
+  check.push_back(wav.path());
+  const JsonValue report = CheckJson(check);
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  const JsonValue& decode = Decodes(report).items[0];
+  EXPECT_EQ(Text(decode, "message"), c.message);
+  EXPECT_NEAR(Number(decode, "dt_s"), c.dt_s, 0.01);
+  // Tone 0 to 0.1 Hz down to 0 dB; weaker only to a tenth of a bin.
+  const bool strong = !c.snr_db || *c.snr_db >= 0;
+  EXPECT_NEAR(Number(decode, "freq_hz"), c.freq_hz, strong ? 0.1 : 0.6);
+  if (c.snr_db) {
+    EXPECT_NEAR(Number(decode, "snr_db"), *c.snr_db, 1.0);
+  } else {
+    EXPECT_GT(Number(decode, "snr_db"), 20);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pi4, GeneratedFileTest,
+    testing::Values(
+        GeneratedCase{"clean_minute",
+                      {"--cw", "DL0ABC JO62QM", "DL0ABC"},
+                      {},
+                      "DL0ABC",
+                      0,
+                      kPi4Tone0,
+                      std::nullopt},
+        GeneratedCase{
+            "at_0_db",
+            {"--no-sequence", "--snr", "0", "--seed", "1", "PI4 TEST"},
+            {},
+            "PI4 TEST",
+            0,
+            kPi4Tone0,
+            0},
+        GeneratedCase{"moved_at_minus_15_db",
+                      {"--cw", "OZ7IGY", "--snr", "-15", "--seed", "2",
+                       "--offset-hz=-300", "--dt", "3.25", "OZ7IGY"},
+                      {},
+                      "OZ7IGY",
+                      3.25,
+                      kPi4Tone0 - 300,
+                      -15},
+        GeneratedCase{"minute_and_freq_at_minus_21_db",
+                      {"--cw", "GB3VHF", "--snr", "-21", "--seed", "3", "--dt",
+                       "0.4", "--offset-hz", "12", "GB3VHF"},
+                      {"--minute", "--freq", "1160", "--tolerance", "20"},
+                      "GB3VHF",
+                      0.4,
+                      kPi4Tone0 + 12,
+                      -21}),
+    [](const testing::TestParamInfo<GeneratedCase>& info) {
+      return info.param.name;
+    });
+
+// A PI4 transmission made here at any rate (the sound's run makes 12000
+// Hz only): its tones from corvane's plan, phase continuous.
+std::vector<double> Pi4AtRate(std::string_view message, int rate,
+                              double start_s, double seconds) {
+  std::uint8_t symbols[PI4_SYMBOL_COUNT];
+  pi4_encode(std::string(message).c_str(), symbols);
+  const BeaconTones tones = PlanBeaconTones({});
+  std::vector<double> samples(static_cast<std::size_t>(seconds * rate), 0);
+  double phase = 0;
+  for (std::size_t n = 0; n < samples.size(); ++n) {
+    const int k =
+        static_cast<int>(std::floor((n / double(rate) - start_s) * 6));
+    if (k < 0 || k >= PI4_SYMBOL_COUNT) continue;
+    phase += 2 * std::numbers::pi * tones.hz[symbols[k]] / rate;
+    samples[n] = std::sin(phase);
+  }
+  return samples;
+}
+
+void AddWhiteNoise(std::vector<double>& samples, int rate, double snr_db,
+                   unsigned seed) {
+  // A sine of power 1/2 over noise in 2500 Hz of the rate / 2 it spreads on.
+  const double sigma =
+      std::sqrt(0.5 / std::pow(10, snr_db / 10) * (rate / 2.0) / 2500);
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0, sigma);
+  for (double& x : samples) x += gauss(random);
+}
+
+// Writes the channels' samples, scaled to fit, as a sound file.
+void WriteSound(const std::string& path, int format, int rate,
+                const std::vector<std::vector<double>>& channels) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = static_cast<int>(channels.size());
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  double peak = 1e-9;
+  for (const auto& channel : channels) {
+    for (double x : channel) peak = std::max(peak, std::abs(x));
+  }
+  std::vector<double> frames;
+  for (std::size_t n = 0; n < channels[0].size(); ++n) {
+    for (const auto& channel : channels)
+      frames.push_back(0.9 * channel[n] / peak);
+  }
+  sf_writef_double(file, frames.data(),
+                   static_cast<sf_count_t>(channels[0].size()));
+  sf_close(file);
+}
+
+struct FormatCase {
+  std::string name;
+  int subtype;
+  int rate;
+  int channels;
+  // The channel that holds the transmission; the other holds another.
+  int channel;
+};
+
+class FileFormatTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FileFormatTest, DecodesTheChosenChannel) {
+  const FormatCase& c = GetParam();
+  std::vector<std::vector<double>> channels;
+  for (int k = 1; k <= c.channels; ++k) {
+    channels.push_back(
+        Pi4AtRate(k == c.channel ? "WANTED" : "OTHER", c.rate, 1.5, 30));
+    AddWhiteNoise(channels.back(), c.rate, -10, 10 + k);
+  }
+  const TempFile wav("format.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | c.subtype, c.rate, channels);
+  const std::string channel = std::to_string(c.channel);
+  const JsonValue report = CheckJson({"--channel", channel, wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  const JsonValue& decode = Decodes(report).items[0];
+  EXPECT_EQ(Text(decode, "message"), "WANTED");
+  EXPECT_NEAR(Number(decode, "dt_s"), 1.5, 0.01);
+  EXPECT_NEAR(Number(decode, "freq_hz"), kPi4Tone0, 0.3);
+  EXPECT_NEAR(Number(decode, "snr_db"), -10, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, FileFormatTest,
+    testing::Values(
+        FormatCase{"pcm16_mono_12000", SF_FORMAT_PCM_16, 12000, 1, 1},
+        FormatCase{"pcm24_mono_48000", SF_FORMAT_PCM_24, 48000, 1, 1},
+        FormatCase{"float_mono_44100", SF_FORMAT_FLOAT, 44100, 1, 1},
+        FormatCase{"pcm16_stereo_11025_first", SF_FORMAT_PCM_16, 11025, 2, 1},
+        FormatCase{"float_stereo_48000_second", SF_FORMAT_FLOAT, 48000, 2, 2},
+        FormatCase{"pcm24_stereo_12000_second", SF_FORMAT_PCM_24, 12000, 2, 2}),
+    [](const testing::TestParamInfo<FormatCase>& info) {
+      return info.param.name;
+    });
+
+struct RefusedCase {
+  std::string name;
+  int format;
+  int rate;
+  int channels;
+  std::vector<std::string_view> options;
+  // The line after "beaconbench: FILE: ".
+  std::string error;
+};
+
+class RefusedFileTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedFileTest, SaysWhatTheFileIsInOneLine) {
+  const RefusedCase& c = GetParam();
+  const TempFile file("refused");
+  WriteSound(file.path(), c.format, c.rate,
+             std::vector<std::vector<double>>(c.channels,
+                                              std::vector<double>(1200, 0.1)));
+  std::vector<std::string_view> words = c.options;
+  words.push_back(file.path());
+  const CheckOutput output = Check(words);
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.out, "");
+  EXPECT_EQ(output.err, "beaconbench: " + file.path() + ": " + c.error + "\n");
+}
+
+const std::string kAccepted =
+    "; check reads WAV files of 16-bit, 24-bit or float samples, mono or "
+    "stereo, at 11025, 12000, 44100 or 48000 Hz";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, RefusedFileTest,
+    testing::Values(RefusedCase{"eight_bit",
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+                                12000,
+                                1,
+                                {},
+                                "8-bit WAV, mono, 12000 Hz" + kAccepted},
+                    RefusedCase{"rate_8000",
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                8000,
+                                1,
+                                {},
+                                "16-bit WAV, mono, 8000 Hz" + kAccepted},
+                    RefusedCase{"three_channels",
+                                SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                                48000,
+                                3,
+                                {},
+                                "float WAV, 3 channels, 48000 Hz" + kAccepted},
+                    RefusedCase{"flac",
+                                SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                                12000,
+                                1,
+                                {},
+                                "16-bit FLAC file, mono, 12000 Hz" + kAccepted},
+                    RefusedCase{"second_channel_of_mono",
+                                SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                12000,
+                                1,
+                                {"--channel", "2"},
+                                "16-bit WAV, mono, 12000 Hz has no channel 2"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) {
+      return info.param.name;
+    });
+
+TEST(RefusedFile, NamesAFileThatIsNoSoundOrIsMissing) {
+  const TempFile text("notes.txt");
+  {
+    std::FILE* file = std::fopen(text.path().c_str(), "w");
+    std::fputs("RIFF? no, a note\n", file);
+    std::fclose(file);
+  }
+  CheckOutput output = Check(std::vector<std::string_view>{text.path()});
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.err, "beaconbench: " + text.path() + ": not a sound file" +
+                            kAccepted + "\n");
+  const std::string missing = TempPath("missing.wav");
+  output = Check(std::vector<std::string_view>{missing});
+  EXPECT_EQ(output.status, 1);
+  EXPECT_EQ(output.err, "beaconbench: cannot read " + missing +
+                            ": No such file or directory\n");
+}
+
+// The check's SNR is the generator's --snr to within 1 dB from -25 to
+// 0 dB, measured on the known symbols where the generator put them.
+class SnrCalibrationTest : public testing::TestWithParam<double> {};
+
+TEST_P(SnrCalibrationTest, MatchesTheGeneratorsSnr) {
+  const double snr_db = GetParam();
+  const TempFile wav("snr.wav");
+  const std::string snr = std::to_string(snr_db);
+  ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                "--no-sequence", "--snr", snr, "--seed", "5", "--dt", "1",
+                "--output", wav.path(), "PI4 TEST"}),
+            0);
+  const ReadRecordingResult read = ReadRecording(wav.path(), 1);
+  ASSERT_EQ(read.error, "");
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
+  pi4_encode("PI4 TEST", symbols.data());
+  const double noise =
+      MeasureNoisePerBin(read.recording, shape, 1.0, kPi4Tone0);
+  const std::vector<TonePowers> powers =
+      MeasureTonePowers(read.recording, shape, 1.0, kPi4Tone0, noise);
+  EXPECT_NEAR(SnrIn2500Hz(shape, powers, symbols), snr_db, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(From25To0Db, SnrCalibrationTest,
+                         testing::Values(-25.0, -20.0, -15.0, -10.0, -5.0,
+                                         0.0));
+
+// Noise alone, as the generator's noise makes it, in files that must not
+// decode.
+TEST(NoiseFile, DecodesNothing) {
+  for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+    std::vector<double> samples(60 * SampleRate, 0);
+    AddNoise(samples, 0, seed);
+    const TempFile wav("noise.wav");
+    WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+               {samples});
+    const JsonValue report = CheckJson({wav.path()});
+    EXPECT_EQ(Decodes(report).kind, JsonValue::Kind::kArray);
+    EXPECT_TRUE(Decodes(report).items.empty()) << "seed " << seed;
+    EXPECT_EQ(Check(std::vector<std::string_view>{wav.path()}).out,
+              "No PI4 transmission decodes.\n");
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string_view> words;
+  std::string error;
+};
+
+class UsageTest : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageTest, RefusesWithOneLine) {
+  const CheckOutput output = Check(GetParam().words);
+  EXPECT_EQ(output.status, 2);
+  EXPECT_EQ(output.out, "");
+  EXPECT_EQ(output.err, "beaconbench: " + GetParam().error +
+                            "\nTry 'beaconbench check --help' for more "
+                            "information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, UsageTest,
+    testing::Values(
+        UsageCase{{}, "no FILE: give the recording to check"},
+        UsageCase{{"a.wav", "b.wav"},
+                  "one FILE only; 'a.wav' and 'b.wav' are two"},
+        UsageCase{{"--submode", "D", "a.wav"},
+                  "--submode is JT4's; add --mode jt4"},
+        UsageCase{{"--tolerance", "10", "a.wav"},
+                  "--tolerance is the reach of --freq; add --freq HZ"},
+        UsageCase{{"--freq", "12k", "a.wav"}, "--freq '12k' is not a number"},
+        UsageCase{{"--mode", "ft8", "a.wav"},
+                  "--mode 'ft8' names no mode; use pi4 or jt4"},
+        UsageCase{{"--format=xml", "a.wav"},
+                  "--format 'xml' names no format; use text or json"},
+        UsageCase{{"--channel", "3", "a.wav"},
+                  "--channel '3' names no channel; use 1 or 2"}));
+
+}  // namespace
+}  // namespace beaconbench

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built beaconbench as a user runs it: what it says, its exit status,
+// and what it leaves in the folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/sound_command.h"
+#include "testing/run_process.h"
+
+namespace beaconbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(testing::TempDir()) /
+              ("beaconbench_program_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  test_support::ProcessResult Run(std::vector<std::string> args,
+                                  std::string stdout_path = "") {
+    test_support::Process process;
+    process.argv = {BEACONBENCH_BINARY};
+    process.argv.insert(process.argv.end(), args.begin(), args.end());
+    process.folder = folder_;
+    if (!stdout_path.empty()) {
+      process.set_up = [path = stdout_path] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0 || ::dup2(fd, 1) < 0) ::_exit(125);
+      };
+    }
+    return test_support::RunProcess(process);
+  }
+
+  std::string Read(const std::string& name) {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(ProgramTest, AnswersHelpVersionAndNamesItsCommands) {
+  const auto help = Run({"--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.output.find("beaconbench sound"), std::string::npos);
+  EXPECT_NE(help.output.find("beaconbench check"), std::string::npos);
+  const auto sound_help = Run({"sound", "--help"});
+  EXPECT_EQ(sound_help.exit_status, 0);
+  EXPECT_EQ(sound_help.output, SoundUsage);
+  const auto version = Run({"--version"});
+  EXPECT_EQ(version.exit_status, 0);
+  EXPECT_EQ(version.output, "beaconbench " BEACONBENCH_VERSION "\n");
+
+  const auto none = Run({});
+  EXPECT_EQ(none.exit_status, 2);
+  EXPECT_NE(none.errors.find("Usage:"), std::string::npos);
+  const auto other = Run({"play", "x.wav"});
+  EXPECT_EQ(other.exit_status, 2);
+  EXPECT_EQ(other.errors,
+            "beaconbench: 'play' is no command; use sound or check\n"
+            "Try 'beaconbench --help' for more information.\n");
+  // Until the check is built it says so, and never passes for a check
+  // that found nothing.
+  const auto check = Run({"check", "x.wav"});
+  EXPECT_EQ(check.exit_status, 2);
+  EXPECT_EQ(check.errors, "beaconbench: check is not built yet\n");
+}
+
+TEST_F(ProgramTest, WritesTheFileAndSaysWhatADecoderShouldFind) {
+  const auto run =
+      Run({"sound", "--cw", "DL0ABC JO62QM", "--dt", "0.5", "dl0abc"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.output,
+            "beacon.wav: 60.0 s, PI4 'DL0ABC  ' from 0.50 s, tones 1153.27 "
+            "1387.65 1622.02 1856.40 Hz\n");
+  EXPECT_EQ(run.errors, "beaconbench: the message is sent as 'DL0ABC  '\n");
+  EXPECT_EQ(Read("beacon.wav").size(), 44u + 2 * 720000);
+
+  // To standard output, the same bytes and nothing else.
+  const auto piped =
+      Run({"sound", "-o", "-", "--cw", "DL0ABC JO62QM", "--dt=0.5", "DL0ABC"});
+  EXPECT_EQ(piped.exit_status, 0) << piped.errors;
+  EXPECT_EQ(piped.errors, "");
+  EXPECT_TRUE(piped.output == Read("beacon.wav"));
+}
+
+TEST_F(ProgramTest, TellsHowFarTheNoiseTurnedTheSoundDown) {
+  const auto run = Run({"sound", "--no-sequence", "--snr", "-10", "--seed", "3",
+                        "-o", "n.wav", "DL0ABC"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.errors.rfind("beaconbench: the noise's peaks turned the sound "
+                             "down by ",
+                             0),
+            0u)
+      << run.errors;
+  EXPECT_NE(run.errors.find(" dB, so that nothing clips\n"), std::string::npos);
+}
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string error;  // the first line of standard error
+};
+
+class BadInputTest : public ProgramTest,
+                     public testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, SaysWhatInOneLineAndLeavesTheFileAsItWas) {
+  std::ofstream(folder_ / "beacon.wav") << "an older file";
+  std::vector<std::string> args = {"sound"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const auto run = Run(args);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "beaconbench: " + GetParam().error +
+                "\nTry 'beaconbench sound --help' for more information.\n");
+  EXPECT_EQ(Read("beacon.wav"), "an older file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    testing::Values(
+        BadInput{{"--cw", "DL0ABC", "--snr", "-15 dB", "DL0ABC"},
+                 "--snr '-15 dB' is not a number"},
+        BadInput{{"--cw", "DL0ABC #1", "DL0ABC"},
+                 "--cw: Morse cannot send '#'"},
+        BadInput{{"--cw", "DL0ABC", "--up-tone", "400Hz", "DL0ABC"},
+                 "--up-tone '400Hz' is not a number"},
+        BadInput{{"--cw", "DL0ABC", "--down-tone", "7000", "DL0ABC"},
+                 "the tones reach from 400.00 Hz to 7000.00 Hz, beyond the "
+                 "sound's 0 to 6000 Hz"},
+        BadInput{{"--no-sequence", "--offset-hz", "-1200", "DL0ABC"},
+                 "the tones reach from -46.73 Hz to 656.40 Hz, beyond the "
+                 "sound's 0 to 6000 Hz"},
+        BadInput{{"--no-sequence", "--dt", "-30", "DL0ABC"},
+                 "--dt -30 leaves nothing of the transmission in the "
+                 "sound"},
+        BadInput{{"--cw", "DL0ABC"},
+                 "no MESSAGE: give the text the beacon sends"}));
+
+TEST_F(ProgramTest, SaysWhyItCouldNotWriteAndExitsWithOne) {
+  const auto missing =
+      Run({"sound", "--no-sequence", "-o", "no/such/folder.wav", "DL0ABC"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.output, "");
+  EXPECT_EQ(missing.errors,
+            "beaconbench: cannot write no/such/folder.wav: No such file or "
+            "directory; nothing was written\n");
+  const auto full =
+      Run({"sound", "--no-sequence", "-o", "-", "DL0ABC"}, "/dev/full");
+  EXPECT_EQ(full.exit_status, 1);
+  EXPECT_EQ(full.errors,
+            "beaconbench: cannot write standard output: No space left on "
+            "device\n");
+}
+
+}  // namespace
+}  // namespace beaconbench

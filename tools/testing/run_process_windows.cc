@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <windows.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "testing/run_process.h"
+
+namespace test_support {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                 static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+std::wstring CommandLine(const Process& process) {
+  if (process.command_line) return *process.command_line;
+  std::wstring line = L"\"" + Widen(process.argv[0]) + L"\"";
+  for (size_t k = 1; k < process.argv.size(); ++k) {
+    line += L" " + Widen(process.argv[k]);
+  }
+  return line;
+}
+
+// The environment block: this process's, changed as asked; empty for
+// "inherit it unchanged".
+std::wstring Environment(const Process& process) {
+  if (process.environment.empty()) return {};
+  std::map<std::wstring, std::wstring> variables;
+  wchar_t* own = GetEnvironmentStringsW();
+  for (const wchar_t* at = own; *at != L'\0'; at += wcslen(at) + 1) {
+    std::wstring entry = at;
+    size_t equals = entry.find(L'=', 1);
+    if (equals == std::wstring::npos) continue;
+    variables[entry.substr(0, equals)] = entry.substr(equals + 1);
+  }
+  FreeEnvironmentStringsW(own);
+  for (const auto& [name, value] : process.environment) {
+    if (value) {
+      variables[Widen(name)] = Widen(*value);
+    } else {
+      variables.erase(Widen(name));
+    }
+  }
+  std::wstring block;
+  for (const auto& [name, value] : variables) {
+    block += name + L"=" + value + L'\0';
+  }
+  return block + L'\0';
+}
+
+// Appends what the pipe holds now; false once its writer has gone and
+// all is read.
+bool ReadPending(HANDLE pipe, std::string& text) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+    return false;
+  }
+  if (available > 0) {
+    std::string chunk(available, '\0');
+    DWORD count = 0;
+    ::ReadFile(pipe, chunk.data(), available, &count, nullptr);
+    text.append(chunk, 0, count);
+  }
+  return true;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const Process& process) {
+  if (process.argv.empty()) throw std::invalid_argument("no program");
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE output_read, output_write, errors_read, errors_write;
+  if (!CreatePipe(&output_read, &output_write, &inherit, 0) ||
+      !CreatePipe(&errors_read, &errors_write, &inherit, 0)) {
+    throw std::runtime_error("CreatePipe failed");
+  }
+  SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errors_read, HANDLE_FLAG_INHERIT, 0);
+  HANDLE input = nullptr, input_write = nullptr;
+  if (process.input) {
+    if (!CreatePipe(&input, &input_write, &inherit, 0)) {
+      throw std::runtime_error("CreatePipe failed");
+    }
+    SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+  } else if (!process.input_closed) {
+    input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherit,
+                        OPEN_EXISTING, 0, nullptr);
+  }
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output_write;
+  startup.hStdError = errors_write;
+  std::wstring line = CommandLine(process);
+  std::wstring environment = Environment(process);
+  std::wstring folder = process.folder.wstring();
+  const auto start = Clock::now();
+  PROCESS_INFORMATION child = {};
+  if (!CreateProcessW(Widen(process.argv[0]).c_str(), line.data(), nullptr,
+                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                      environment.empty() ? nullptr : environment.data(),
+                      folder.empty() ? nullptr : folder.c_str(), &startup,
+                      &child)) {
+    throw std::runtime_error("CreateProcessW failed");
+  }
+  CloseHandle(output_write);
+  CloseHandle(errors_write);
+  if (input != nullptr) CloseHandle(input);
+
+  // From a thread of its own, since a pipe here cannot be written without
+  // blocking; it starts once the output asks for it.
+  std::atomic<bool> feed{false};
+  std::thread feeder;
+  if (input_write != nullptr) {
+    feeder = std::thread([&process, &feed, input_write] {
+      while (!feed) Sleep(1);
+      std::string_view rest = *process.input;
+      while (!rest.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(input_write, rest.data(),
+                         static_cast<DWORD>(rest.size()), &written, nullptr)) {
+          break;
+        }
+        rest.remove_prefix(written);
+      }
+      CloseHandle(input_write);
+    });
+  }
+
+  ProcessResult result;
+  const auto deadline = start + process.deadline;
+  bool output_open = true, errors_open = true;
+  while (output_open || errors_open) {
+    if (!feed && (!process.input_when || process.input_when(result.output))) {
+      feed = true;
+    }
+    size_t before = result.output.size() + result.errors.size();
+    if (output_open) output_open = ReadPending(output_read, result.output);
+    if (errors_open) errors_open = ReadPending(errors_read, result.errors);
+    if (result.output.size() + result.errors.size() > before) continue;
+    if (Clock::now() > deadline) {
+      TerminateProcess(child.hProcess, 99);
+      result.timed_out = true;
+      break;
+    }
+    Sleep(2);
+  }
+  WaitForSingleObject(child.hProcess, INFINITE);
+  result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  feed = true;
+  if (feeder.joinable()) feeder.join();
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  if (!result.timed_out) result.exit_status = static_cast<int>(status);
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  CloseHandle(output_read);
+  CloseHandle(errors_read);
+  return result;
+}
+
+}  // namespace test_support
