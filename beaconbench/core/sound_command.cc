@@ -62,8 +62,22 @@ const OptionName* FindOption(std::string_view name) {
   return nullptr;
 }
 
+// The text for a message line: a control character would break the line
+// or work on the terminal, so each shows as '?'.
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 std::string Quoted(std::string_view name, std::string_view value) {
-  return std::string(name) + " '" + std::string(value) + "'";
+  return std::string(name) + " '" + Printable(value) + "'";
+}
+
+bool HoldsControlCharacter(std::string_view text) {
+  return Printable(text) != text;
 }
 
 // A decimal number and nothing else ("-15", "+0.5", "1e-2"); nullopt for
@@ -208,7 +222,7 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
     const std::string_view name = word.substr(0, equals);
     const OptionName* option = FindOption(name);
     if (option == nullptr)
-      return fail("unknown option '" + std::string(name) + "'");
+      return fail("unknown option '" + Printable(name) + "'");
     const bool takes_value = option->option >= Option::kMode;
     std::string_view value;
     if (equals != std::string_view::npos) {
@@ -218,6 +232,9 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
       if (k + 1 == words.size())
         return fail(std::string(name) + " needs a value");
       value = words[++k];
+    }
+    if (HoldsControlCharacter(value)) {
+      return fail("a control character in the value of " + std::string(name));
     }
     switch (option->option) {
       case Option::kHelp:

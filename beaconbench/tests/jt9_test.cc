@@ -66,9 +66,9 @@ TEST_P(Jt9Test, DecodesTheMessageAtToneZeroAndTheMinutesTime) {
   fs::remove_all(folder);
   fs::create_directories(folder);
 
-  std::vector<std::string> sound = {BEACONBENCH_BINARY, "sound", "--mode",
-                                    "jt4", "--submode", std::string(1, c.submode),
-                                    "-o", "jt4.wav"};
+  std::vector<std::string> sound = {
+      BEACONBENCH_BINARY,        "sound", "--mode", "jt4", "--submode",
+      std::string(1, c.submode), "-o",    "jt4.wav"};
   if (*c.snr != '\0') {
     sound.insert(sound.end(), {"--snr", c.snr, "--seed", "1"});
   }

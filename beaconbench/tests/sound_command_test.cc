@@ -103,7 +103,13 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--no-sequence", "--output=", "X"},
                   "--output needs a file name"},
         ErrorCase{{"--no-sequence", "--frequency", "1000", "X"},
-                  "unknown option '--frequency'"}));
+                  "unknown option '--frequency'"},
+        // A control character would break the line or work on the
+        // terminal (one fuzzing found).
+        ErrorCase{{"--no-sequence", "--snr\n\x1b[2J", "X"},
+                  "unknown option '--snr??[2J'"},
+        ErrorCase{{"--cw", "DL0ABC\r", "X"},
+                  "a control character in the value of --cw"}));
 
 }  // namespace
 }  // namespace beaconbench
