@@ -14,16 +14,21 @@
 namespace beaconbench {
 namespace {
 
-// 50 ms frames every 10 ms: a dot of 20 words per minute still spans six
-// frames, and the bins of 10 Hz hold a tone well above the noise.
+// 50 ms frames every 20 ms: a dot of 20 words per minute still spans
+// several frames, and the bins of 10 Hz hold a tone well above the noise.
 constexpr double kFrame_s = 0.050;
-constexpr double kHop_s = 0.010;
+constexpr double kHop_s = 0.020;
 constexpr double kCarrierMin_s = 5.0;
+constexpr int Frames(double seconds) {
+  return static_cast<int>(seconds / kHop_s + 0.5);
+}
 // Half the frames of the moving averages: 1 s for the carrier, 0.3 s for
 // the keying's extent, 50 ms for the key's state.
-constexpr int kCarrierHalf = 50;
-constexpr int kKeyingHalf = 15;
-constexpr int kKeyHalf = 2;
+constexpr int kCarrierHalf = Frames(0.5);
+constexpr int kKeyingHalf = Frames(0.15);
+constexpr int kKeyHalf = Frames(0.025);
+// Runs of key up or down shorter than this are noise.
+constexpr int kGlitch = Frames(0.025);
 
 // The mean of values[f - half .. f + half], cut at the ends.
 std::vector<double> MovingMean(const std::vector<double>& values, int half) {
@@ -96,7 +101,7 @@ double PeakFrequency(std::span<const float> samples, double sample_rate,
   double lo = map.FrequencyOf(top) - map.bin_hz;
   double hi = map.FrequencyOf(top) + map.bin_hz;
   const double r = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < 20; ++i) {
     const double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
     if (TonePower(samples, sample_rate, from_s, span_s, a) <
         TonePower(samples, sample_rate, from_s, span_s, b)) {
@@ -123,10 +128,20 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   // The Hann window's sidelobes fall fast, so a strong carrier makes no
   // lines beside it.
   layout.hann = true;
-  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  // The minute sends its CW and carrier after the data: with the data
+  // found at the start, only what follows it is searched.
+  const double offset_s = skip_from_s < 1 && skip_to_s > 0 ? skip_to_s : 0;
+  const auto offset =
+      std::min(samples.size(),
+               static_cast<std::size_t>(std::lround(offset_s * sample_rate)));
+  const PowerMap map =
+      ComputePowerMap(samples.subspan(offset), sample_rate, layout);
+  const auto time_of = [&](long f) {
+    return offset_s + map.StartOf(static_cast<int>(f));
+  };
   if (map.frames == 0 || map.bins == 0) return reading;
   const auto skipped = [&](int f) {
-    const double t = map.StartOf(f);
+    const double t = time_of(f);
     return t + kFrame_s > skip_from_s && t < skip_to_s;
   };
   // A line's power frame by frame, 0 in the skipped frames.
@@ -175,14 +190,13 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     // The moving mean widens the run by its half each side.
     const double run_s = (last - first + 1 - 2 * kCarrierHalf) * kHop_s;
     if (run_s < kCarrierMin_s) continue;
-    const double length_s = std::min(run_s - 1, 10.0);
-    const double middle_s = (map.StartOf(static_cast<int>(first)) +
-                             map.StartOf(static_cast<int>(last))) /
-                                2 +
-                            kFrame_s / 2;
+    const double length_s = std::min(run_s - 1, 4.0);
+    const double middle_s = (time_of(first) + time_of(last)) / 2 + kFrame_s / 2;
     reading.carrier_hz =
         PeakFrequency(samples, sample_rate, middle_s - length_s / 2, length_s,
                       map.FrequencyOf(*line), 2 * map.bin_hz);
+    reading.carrier_start_s = middle_s - run_s / 2;
+    reading.carrier_end_s = middle_s + run_s / 2;
     lines.erase(line);
     break;
   }
@@ -216,7 +230,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   // blurred by up to 0.3 s outwards (and a weak signal's inwards).
   const auto step = [&](long f) {
     double before = 0, after = 0;
-    for (long g = 1; g <= 10; ++g) {
+    for (long g = 1; g <= Frames(0.1); ++g) {
       before += f - g >= 0 ? both[f - g] : 0;
       after += f + g - 1 < map.frames ? both[f + g - 1] : 0;
     }
@@ -247,11 +261,11 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     }
     ++runs.back().units;  // frames until scaled below
   }
-  // A run of one or two frames (under a dot at 40 words per minute) is
+  // A run under 25 ms (a dot at 40 words per minute lasts 30 ms) is
   // noise and joins its neighbours.
   std::vector<KeyRun> clean;
   for (const KeyRun& r : runs) {
-    if (!clean.empty() && (r.units <= 2 || clean.back().down == r.down)) {
+    if (!clean.empty() && (r.units <= kGlitch || clean.back().down == r.down)) {
       clean.back().units += r.units;
     } else {
       clean.push_back(r);
@@ -266,7 +280,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     return n < 2 ? 1 : n < 5 ? 3 : 7;
   };
   double unit = 0, best = 0;
-  for (double u = 3; u <= 40; u += 0.1) {
+  for (double u = Frames(0.03); u <= Frames(0.4); u += 0.1) {
     double cost = 0;
     for (const KeyRun& r : clean) {
       const double miss = r.units - u * units_of(r.units, u);
@@ -285,8 +299,8 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   reading.text = ReadKeying(keying);
   reading.unit_s = unit * kHop_s;
   // A frame's state is mostly its middle's.
-  reading.start_s =
-      map.StartOf(static_cast<int>(first)) + (kFrame_s - kHop_s) / 2;
+  reading.start_s = time_of(first) + (kFrame_s - kHop_s) / 2;
+  reading.end_s = time_of(last) + (kFrame_s + kHop_s) / 2;
   return reading;
 }
 

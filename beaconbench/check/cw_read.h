@@ -17,9 +17,12 @@ struct CwReading {
   double key_down_hz = 0;
   double key_up_hz = 0;
   double start_s = 0;  // of the first key-down
+  double end_s = 0;    // of the last
   double unit_s = 0;   // one dot, as keyed
   // The carrier: a steady tone of five seconds or more.
   std::optional<double> carrier_hz;
+  double carrier_start_s = 0;
+  double carrier_end_s = 0;
 };
 
 // Reads the CW and the carrier from the samples outside

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 namespace beaconbench {
@@ -12,7 +11,7 @@ namespace {
 // The x in [lo, hi] where a function with one peak there is largest, by
 // golden-section search.
 template <typename Function>
-double Maximize(double lo, double hi, Function f, int steps = 28) {
+double Maximize(double lo, double hi, Function f, int steps = 20) {
   const double r = (std::sqrt(5.0) - 1) / 2;
   double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
   double fa = f(a), fb = f(b);
@@ -85,16 +84,40 @@ double TonePower(std::span<const float> samples, double sample_rate,
   const long to = std::min(static_cast<long>(samples.size()), end);
   if (from >= to) return 0;
   const double step = -2 * std::numbers::pi * hz / sample_rate;
-  // The rotation runs in double precision; over the longest symbol its
-  // error stays far below the noise of any recording.
-  const std::complex<double> turn = std::polar(1.0, step);
-  std::complex<double> phase = std::polar(1.0, step * (from - first));
-  std::complex<double> sum = 0;
-  for (long n = from; n < to; ++n) {
-    sum += static_cast<double>(samples[n]) * phase;
-    phase *= turn;
+  // Four rotations, each for every fourth sample and turning four steps
+  // at a time, so that the products of one do not wait on another's: a
+  // quarter of the time of one rotation, which is most of the time of
+  // --expect and of the measurements. They run in double precision; over
+  // the longest span their error stays far below any recording's noise.
+  constexpr int kLanes = 4;
+  const double turn_re = std::cos(kLanes * step);
+  const double turn_im = std::sin(kLanes * step);
+  double re[kLanes], im[kLanes], sum_re[kLanes] = {}, sum_im[kLanes] = {};
+  for (int k = 0; k < kLanes; ++k) {
+    re[k] = std::cos(step * (from - first + k));
+    im[k] = std::sin(step * (from - first + k));
   }
-  return std::norm(sum);
+  const float* x = samples.data();
+  long n = from;
+  for (; n + kLanes <= to; n += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      sum_re[k] += x[n + k] * re[k];
+      sum_im[k] += x[n + k] * im[k];
+      const double r = re[k] * turn_re - im[k] * turn_im;
+      im[k] = re[k] * turn_im + im[k] * turn_re;
+      re[k] = r;
+    }
+  }
+  double total_re = 0, total_im = 0;
+  for (int k = 0; k < kLanes; ++k) {
+    if (n + k < to) {
+      total_re += x[n + k] * re[k];
+      total_im += x[n + k] * im[k];
+    }
+    total_re += sum_re[k];
+    total_im += sum_im[k];
+  }
+  return total_re * total_re + total_im * total_im;
 }
 
 Measurement MeasureTransmission(std::span<const float> samples,
@@ -112,30 +135,28 @@ Measurement MeasureTransmission(std::span<const float> samples,
       }
     }
   };
-  refine_tones();
   int sent_tones = 0;
   for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
-  // Start and symbol length are refined about the middle of the
-  // transmission, so that a change of length moves both ends and the
-  // two searches hardly pull on each other. One tone alone has no
-  // symbol boundaries to find.
-  for (int round = 0; round < (refine && sent_tones >= 2 ? 3 : 0); ++round) {
-    const double middle = g.start_s + count / 2.0 * g.symbol_s;
-    const double shift =
-        Maximize(-g.symbol_s / 4, g.symbol_s / 4, [&](double d) {
-          SymbolGrid moved = g;
-          moved.start_s += d;
-          return tx.SymbolPower(moved, 0, count);
-        });
-    g.start_s += shift;
-    const double base = g.symbol_s;
-    g.symbol_s = Maximize(base * 0.985, base * 1.015, [&](double s) {
-      SymbolGrid scaled = g;
-      scaled.symbol_s = s;
-      scaled.start_s = middle + shift - count / 2.0 * s;
-      return tx.SymbolPower(scaled, 0, count);
-    });
-    g.start_s = middle + shift - count / 2.0 * g.symbol_s;
+  // Start and symbol length from how far the first and the last quarter
+  // of the symbols lie from the grid. One tone alone has no symbol
+  // boundaries to find.
+  const int quarter = count / 4;
+  const double span =
+      count - quarter;  // from one quarter's centre to the other's
+  for (int round = 0; round < (refine && sent_tones >= 2 ? 2 : 0); ++round) {
+    const double reach = g.symbol_s / (round == 0 ? 2 : 8);
+    const auto shift_of = [&](int first) {
+      return Maximize(-reach, reach, [&](double d) {
+        SymbolGrid moved = g;
+        moved.start_s += d;
+        return tx.SymbolPower(moved, first, first + quarter);
+      });
+    };
+    const double early = shift_of(0);
+    const double late = shift_of(count - quarter);
+    const double stretch = (late - early) / span;
+    g.start_s += early - stretch * quarter / 2.0;
+    g.symbol_s += stretch;
   }
   refine_tones();
 

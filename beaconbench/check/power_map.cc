@@ -40,17 +40,20 @@ PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
   std::unique_ptr<fftw_complex, decltype(&fftw_free)> out(
       fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1)), fftw_free);
   fftw_plan plan = fftw_plan_dft_r2c_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
+  std::vector<double> window;
+  if (layout.hann) {
+    window.resize(static_cast<std::size_t>(layout.frame_samples));
+    for (std::size_t i = 0; i < window.size(); ++i) {
+      window[i] =
+          0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / layout.frame_samples);
+    }
+  }
   for (int f = 0; f < map.frames; ++f) {
     const float* frame =
         samples.data() + static_cast<long>(f) * layout.hop_samples;
     std::fill(in.get(), in.get() + n, 0.0);
     std::copy(frame, frame + layout.frame_samples, in.get());
-    if (layout.hann) {
-      for (int i = 0; i < layout.frame_samples; ++i) {
-        in.get()[i] *= 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i /
-                                            layout.frame_samples);
-      }
-    }
+    for (std::size_t i = 0; i < window.size(); ++i) in.get()[i] *= window[i];
     fftw_execute(plan);
     float* row = map.power.data() + static_cast<std::size_t>(f) * map.bins;
     for (int b = 0; b < map.bins; ++b) {
@@ -73,7 +76,13 @@ PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
   };
   if (peak <= 0) return map;
   if (!layout.floor_per_bin) {
-    const auto scale = static_cast<float>(1.0 / floor_of(map.power));
+    // A hundred thousand cells or so give the median to well under 1 %.
+    std::vector<float> some;
+    const std::size_t stride = map.power.size() / 100000 + 1;
+    for (std::size_t i = 0; i < map.power.size(); i += stride) {
+      some.push_back(map.power[i]);
+    }
+    const auto scale = static_cast<float>(1.0 / floor_of(std::move(some)));
     for (float& p : map.power) p *= scale;
     return map;
   }

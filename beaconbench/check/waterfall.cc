@@ -147,7 +147,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
     const int x = WaterfallColumn(hz, sample_rate);
     const int length = hz % 500 == 0 ? 8 : 4;
     canvas.Fill(x, bottom, x + 1, bottom + length, 0xC0C0C0);
-    if (hz % 500 == 0) {
+    if (hz % 500 == 0 && hz < 3000) {
       const std::string label = Number(hz);
       canvas.Text(x - Canvas::TextWidth(label) / 2, bottom + 12, label,
                   0xE0E0E0);
