@@ -31,6 +31,10 @@ constexpr double kPresentNearSigma = 5.0;
 constexpr double kNearStart_s = 1.0;
 constexpr double kPresentAnyFaultSigma = 9.0;
 constexpr double kRefineSigma = 10.0;
+// Another message's data agrees this well in under 1 % of transmissions
+// (the sum of n signs of mean zero over its spread, about normal); the
+// expected one at -28 dB in about 95 %.
+constexpr double kDataAgreement = 2.5;
 // A fault of the symbols is named only when its pattern holds this much
 // more power than the expected one, a margin no noise reaches.
 constexpr double kFaultGain = 1.25;
@@ -69,22 +73,35 @@ double Median(std::vector<double> values) {
 
 // The score of a placement is the sum of the map's power at each
 // symbol's tone; tone 0 ranges over [low_bin, high_bin].
-Placement Search(const PowerMap& map, const Expectation& expected,
-                 const Hypothesis& h, int low_bin, int high_bin, int near_first,
-                 int near_last) {
+// Where hypothesis h puts symbol k and tone j on the map, in frames and
+// bins from its first symbol's frame and tone 0's bin.
+struct Offsets {
+  std::vector<int> frame_of;
+  std::array<int, 4> bin_of;
+};
+
+Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
+                  const Hypothesis& h) {
   const SymbolGrid& grid = expected.grid;
-  const int count = static_cast<int>(h.symbols.size());
-  std::vector<int> frame_of(count);
-  for (int k = 0; k < count; ++k) {
-    frame_of[k] =
+  Offsets o;
+  o.frame_of.resize(h.symbols.size());
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    o.frame_of[k] =
         static_cast<int>(std::lround(k * grid.symbol_s * h.rate_factor *
                                      map.sample_rate / map.layout.hop_samples));
   }
-  std::array<int, 4> bin_of;
   for (int j = 0; j < 4; ++j) {
-    bin_of[j] = static_cast<int>(std::lround(
+    o.bin_of[j] = static_cast<int>(std::lround(
         (grid.tones_hz[j] - grid.tones_hz[0]) * h.spacing_factor / map.bin_hz));
   }
+  return o;
+}
+
+Placement Search(const PowerMap& map, const Expectation& expected,
+                 const Hypothesis& h, int low_bin, int high_bin, int near_first,
+                 int near_last) {
+  const int count = static_cast<int>(h.symbols.size());
+  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
   low_bin = std::max(low_bin, 0);
   high_bin = std::min(high_bin, map.bins - 1 - top);
@@ -128,6 +145,32 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   for (double& v : scores) v = std::abs(v - median);
   best.sigma = std::max(1.4826 * Median(std::move(scores)), 1e-9);
   return best;
+}
+
+// Whether the data bits agree: the sync vector is half of every symbol,
+// so a transmission of another message matches half the symbols too.
+// Each symbol's power on its tone less the power on the tone with the
+// same sync bit and the other data bit has a mean of zero for another
+// message's data and for noise; the sum over the symbols is taken in
+// units of its own spread, which scales with the signal.
+double DataAgreement(const PowerMap& map, const Expectation& expected,
+                     const Hypothesis& h, int frame, int bin) {
+  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  double sum = 0, squares = 0;
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    const int f = frame + frame_of[k];
+    const int s = h.symbols[k];
+    if (s == kNoTone || f < 0 || f >= map.frames) continue;
+    const int sent = bin + bin_of[s];
+    const int other = bin + bin_of[s ^ 2];
+    if (std::min(sent, other) < 0 || std::max(sent, other) >= map.bins) {
+      continue;
+    }
+    const double d = map.At(f, sent) - map.At(f, other);
+    sum += d;
+    squares += d * d;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
 }
 
 std::vector<Hypothesis> Hypotheses(std::span<const int> symbols) {
@@ -319,9 +362,11 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
     p.bin = p.near_bin;
     report.sigma = near_sigma;
   }
-  report.present = report.sigma >= kPresentSigma ||
-                   near_sigma >= kPresentNearSigma ||
-                   best_sigma >= kPresentAnyFaultSigma;
+  report.data_agreement = DataAgreement(map, expected, h, p.frame, p.bin);
+  report.present =
+      (report.sigma >= kPresentSigma || near_sigma >= kPresentNearSigma ||
+       best_sigma >= kPresentAnyFaultSigma) &&
+      report.data_agreement >= kDataAgreement;
   SymbolGrid found;
   found.start_s = map.StartOf(p.frame);
   found.symbol_s = grid.symbol_s * h.rate_factor;

@@ -66,6 +66,9 @@ struct Diagnosis {
   // How far the expected pattern stands out of the noise of the search,
   // in standard deviations of its score.
   double sigma = 0;
+  // How well the data bits agree where it was found, in standard
+  // deviations of a transmission of another message.
+  double data_agreement = 0;
   std::optional<Fault> fault;  // set only when present
   SymbolFault symbol_fault;    // the pattern that fits, if it is one
   int symbol_errors = 0;       // received symbols unlike the expected

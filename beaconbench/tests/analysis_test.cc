@@ -17,11 +17,14 @@
 #include "check/diagnose.h"
 #include "check/measure.h"
 #include "check/waterfall.h"
+#include "check_run.h"
 #include "core/beacon_symbols.h"
 #include "core/beacon_tones.h"
 #include "core/minute.h"
 #include "core/noise.h"
 #include "core/synthesis.h"
+#include "sound_run.h"
+#include "testing/json.h"
 
 namespace beaconbench {
 namespace {
@@ -353,6 +356,104 @@ TEST(Waterfall, WritesAPngLibpngReadsBack) {
   const auto error = WritePng("/nonexistent/folder/w.png", image);
   ASSERT_TRUE(error);
   EXPECT_NE(error->find("/nonexistent/folder/w.png"), std::string::npos);
+}
+
+// `beaconbench check` with the instrument's options, on sounds made by
+// `beaconbench sound`.
+class CheckCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("beaconbench_analysis_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Sound(const std::string& name, std::vector<std::string> args) {
+    const std::string path = (folder_ / name).string();
+    args.insert(args.end(), {"--cw", std::string(kIdentification), "--output",
+                             path, std::string(kMessage)});
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    EXPECT_EQ(RunSound(words), 0);
+    return path;
+  }
+  static CheckOutput Run(std::vector<std::string> args) {
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    return Check(words);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(CheckCommandTest, JsonHasTheMeasurementsCwCarrierAndExpected) {
+  const std::string wav = Sound("m.wav", {"--snr", "-10", "--seed", "4"});
+  const CheckOutput out =
+      Run({"--expect", "dl0abc", "--minute", "--format", "json", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const test_support::JsonValue& decodes = *json->Find("decodes");
+  ASSERT_EQ(decodes.items.size(), 1u) << out.out;
+  const test_support::JsonValue& decode = decodes.items[0];
+  const auto& tones = decode.Find("tones_hz")->items;
+  ASSERT_EQ(tones.size(), 4u);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_NEAR(tones[j].number, Tones()[j], 0.3) << j;
+  }
+  EXPECT_NEAR(decode.Find("symbol_rate_baud")->number, 6, 0.01);
+  EXPECT_NEAR(decode.Find("drift_hz")->number, 0, 0.3);
+  EXPECT_EQ(json->Find("cw")->text, kIdentification);
+  EXPECT_NEAR(json->Find("carrier_hz")->number, 1270, 0.1);
+  const test_support::JsonValue& expected = *json->Find("expected");
+  EXPECT_TRUE(expected.Find("present")->boolean);
+  EXPECT_NEAR(expected.Find("snr_db")->number, -10, 1);
+  EXPECT_EQ(expected.Find("symbol_errors")->number, 0);
+  EXPECT_EQ(expected.Find("fault")->kind, test_support::JsonValue::Kind::kNull);
+}
+
+TEST_F(CheckCommandTest, SaysWhenOnlyTheExpectedMessageFindsTheSignal) {
+  const std::string wav = Sound("weak.wav", {"--snr", "-27", "--seed", "2"});
+  const CheckOutput out = Run({"--expect", "DL0ABC", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.out.find("No PI4 transmission decodes."), std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("Expected DL0ABC: present at -2"), std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("; too weak to decode without --expect"),
+            std::string::npos)
+      << out.out;
+}
+
+TEST_F(CheckCommandTest, NamesAMessageOtherThanTheOneSentAsNotFound) {
+  const std::string wav = Sound("m.wav", {"--snr", "-5", "--seed", "1"});
+  const CheckOutput out = Run({"--expect", "PA3XYZ", "--format", "json", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const test_support::JsonValue& expected = *json->Find("expected");
+  EXPECT_FALSE(expected.Find("present")->boolean) << out.out;
+  EXPECT_EQ(expected.Find("fault")->kind, test_support::JsonValue::Kind::kNull);
+}
+
+TEST_F(CheckCommandTest, PlotWritesTheWaterfall) {
+  const std::string wav = Sound("m.wav", {"--snr", "-10", "--seed", "6"});
+  const std::string png = (folder_ / "w.png").string();
+  const CheckOutput out = Run({"--plot", png, "--expect", "DL0ABC", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, png.c_str()));
+  png_image_free(&read);
+  // 200-3000 Hz across, a row every 0.1 s of the minute down.
+  EXPECT_GT(read.width, 900u);
+  EXPECT_GT(read.height, 600u);
+
+  const CheckOutput unwritable =
+      Run({"--plot", (folder_ / "no" / "w.png").string(), wav});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos)
+      << unwritable.err;
 }
 
 }  // namespace
