@@ -26,14 +26,15 @@ constexpr std::array<std::string_view, 11> kFaultNames = {"none",
 // says how), for no fault and for the best of all faults searched.
 // A transmission within kNearStart_s of its expected start needs less,
 // since fewer placements are searched there.
-constexpr double kPresentSigma = 6.5;
-constexpr double kPresentNearSigma = 5.0;
+constexpr double kPresentSigma = 7.0;
+constexpr double kPresentNearSigma = 5.5;
 constexpr double kNearStart_s = 1.0;
 constexpr double kPresentAnyFaultSigma = 9.0;
 constexpr double kRefineSigma = 10.0;
 // Another message's data agrees this well in under 1 % of transmissions
 // (the sum of n signs of mean zero over its spread, about normal); the
-// expected one at -28 dB in about 95 %.
+// expected one at -28 dB in about 95 %, and noise where the pattern
+// stands highest in about 70 %: it tells messages apart, not noise.
 constexpr double kDataAgreement = 2.5;
 // A fault of the symbols is named only when its pattern holds this much
 // more power than the expected one, a margin no noise reaches.
