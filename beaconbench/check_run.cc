@@ -68,9 +68,6 @@ CheckOutput Check(std::span<const std::string_view> words) {
   if (command.expect && !expected.error.empty()) {
     return UsageError(expected.error);
   }
-  if (command.mode == Mode::kJt4) {
-    return UsageError("JT4 is not built in yet");
-  }
 
   const ReadRecordingResult read = ReadRecording(command.file, command.channel);
   if (!read.error.empty()) return Failure(1, read.error);

@@ -50,7 +50,7 @@ bool WriteStandardOutput(const std::string& bytes) {
 }  // namespace
 
 int RunSound(std::span<const std::string_view> words) {
-  const SoundCommand command = ParseSoundCommand(words);
+  SoundCommand command = ParseSoundCommand(words);
   if (command.action == SoundAction::kUsageError) {
     return UsageError(command.error);
   }
@@ -59,6 +59,10 @@ int RunSound(std::span<const std::string_view> words) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  // A name for beaconbench's own standard output (/dev/stdout) is "-"
+  // too, so that the line saying what was written does not go into the
+  // sound.
+  if (talvor::StandardStreamNamed(command.output) == 1) command.output = "-";
   if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
     return UsageError(
         "standard output is a terminal, no place for a WAV file; redirect "
@@ -126,7 +130,12 @@ int RunSound(std::span<const std::string_view> words) {
     Say(std::string("cannot write standard output: ") + std::strerror(errno));
     return 1;
   }
-  const std::string failure = talvor::ReplaceIncludeFile(command.output, wav);
+  if (talvor::LeftUnfinished(command.output)) {
+    Say(command.output +
+        " had been left unfinished by a run killed while "
+        "writing it");
+  }
+  const std::string failure = talvor::ReplaceFile(command.output, wav);
   if (!failure.empty()) {
     Say("cannot write " + command.output + ": " + failure +
         "; nothing was written");

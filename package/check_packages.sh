@@ -161,7 +161,7 @@ window=$(ulimit -c 0; QT_QPA_PLATFORM=corvane-no-such-platform corvane \
   fail "corvane did not reach Qt from the installed module: $window"
 
 # beaconbench's sound: PI4's 146 symbols of 1/6 s, 16-bit mono at 12000
-# samples per second, 44 bytes of WAV header before them.
+# samples per second, 44 bytes of WAV header before them; and its check.
 if [[ " $packages " == *" beaconbench "* ]]; then
   (cd "$scratch/run" && beaconbench sound --no-sequence DL0ABC \
     </dev/null >sound.txt 2>&1) ||
@@ -174,6 +174,11 @@ if [[ " $packages " == *" beaconbench "* ]]; then
   [ "$(beaconbench --version)" = "beaconbench $version" ] ||
     fail "beaconbench --version says '$(beaconbench --version)'," \
       "the package $version"
+  # The check decodes it with the FFTW the package depends on.
+  decoded=$(cd "$scratch/run" && beaconbench check beacon.wav 2>&1) ||
+    fail "beaconbench check beacon.wav exited with status $?: $decoded"
+  [[ $decoded == *" 0.00  1153.3  PI4  DL0ABC" ]] ||
+    fail "beaconbench check beacon.wav says '$decoded'"
 fi
 
 # The desktop entry, its icon and the metainfo that names them.

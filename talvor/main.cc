@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "core/command_line.h"
-#include "core/encoder.h"
+#include "core/encoding.h"
 #include "core/formats.h"
-#include "core/interleaver.h"
+#include "core/jt4_encoding.h"
 #include "core/message.h"
 #include "core/symbol_formats.h"
-#include "core/symbol_include.h"
 #include "platform/console.h"
-#include "platform/include_file.h"
+#include "platform/replace_file.h"
 
 namespace talvor {
 namespace {
@@ -21,22 +22,82 @@ constexpr int kHeading = 3;
 constexpr int kNotice = 15;
 constexpr int kFailure = 12;
 
-// 146 digit cells in rows of 30; the last row is left open.
-template <typename Values>
-void WriteCells(Console& console, const Values& values) {
-  for (size_t k = 0; k < 146; ++k) {
-    Write(console, FormatDigitCell(values[k]));
-    if (k % 30 == 29) LineEnd(console);
+// `text` in `colour`, the line ends, and the normal colour again.
+void ShowLine(Console& console, int colour, std::string_view text,
+              int line_ends = 1) {
+  SetColour(console, colour);
+  Write(console, text);
+  LineEnd(console, line_ends);
+  SetColour(console, kNormal);
+}
+
+// One digit to a bit, as one run.
+std::string DigitRun(std::span<const uint8_t> values) {
+  std::string run;
+  for (uint8_t value : values) run.push_back(static_cast<char>('0' + value));
+  return run;
+}
+
+// Digit cells in rows of 30; the last row is left open.
+std::string DigitRows(std::span<const uint8_t> values) {
+  std::string rows;
+  for (size_t k = 0; k < values.size(); ++k) {
+    rows += FormatDigitCell(values[k]);
+    if (k % 30 == 29) rows += "\r\n";
   }
+  return rows;
+}
+
+// The stages of the encoder, each under its heading.
+void ShowStages(Console& console, const Encoding& encoding) {
+  ShowLine(console, kValue, FormatDecimal(encoding.value));
+  ShowLine(console, kHeading, "Packed message    '" + encoding.text + "'");
+  Write(console, FormatBinary(encoding.value));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Convolved data");
+  Write(console, DigitRun(encoding.coded));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Interleaver output (Raw Data");
+  Write(console, DigitRows(encoding.interleaved));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Symbols after merging with sync vector");
+  Write(console, DigitRows(encoding.symbols));
+  LineEnd(console, 2);
+}
+
+// JT4's stages, each under its heading, as PI4's.
+void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
+  ShowLine(console, kValue,
+           "Message type " + std::to_string(encoding.type) + ", " +
+               std::string(Jt4TypeName(encoding.type)));
+  ShowLine(console, kHeading, "Decoded message   '" + encoding.decoded + "'");
+  Write(console, DigitRun(encoding.source_bits));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Convolved data");
+  Write(console, DigitRun(encoding.coded));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Interleaver output");
+  Write(console, DigitRows(encoding.interleaved));
+  LineEnd(console, 2);
+  ShowLine(console, kHeading, "Symbols after merging with sync vector");
+  Write(console, DigitRows(encoding.symbols));
+  LineEnd(console, 2);
+}
+
+// What to say when the receiver will not show the message as it was
+// typed; empty when it will.
+std::string Jt4ReceivedAs(const Jt4Encoding& encoding) {
+  if (Jt4Survives(encoding)) return "";
+  return "Received as '" + encoding.decoded + "', not as typed" +
+         (encoding.type == JT4_FREE_TEXT
+              ? " (sent as free text, which keeps 13 characters)"
+              : "");
 }
 
 // A failure in red on its own line; with the report going to a file or a
 // pipe, also on standard error, where a script's log shows it.
 void ReportFailure(Console& console, const std::string& text) {
-  SetColour(console, kFailure);
-  Write(console, text);
-  LineEnd(console);
-  SetColour(console, kNormal);
+  ShowLine(console, kFailure, text);
   if (!console.output_is_terminal) WriteError(text);
 }
 
@@ -67,21 +128,132 @@ int UsageError(Console& console, const std::string& error) {
   return 2;
 }
 
+int ShowHelpOrVersion(Console& console, CommandAction action) {
+  Write(console, action == CommandAction::kHelp
+                     ? UsageText
+                     : std::string(VersionText) + "\r\n");
+  CloseConsole(console);
+  return ExitStatus(console, 0, "");
+}
+
+// The prompt gave no line: nothing is sent and nothing written, so the
+// beacon keeps its file.
+int NoMessage(Console& console, const std::string& reason) {
+  ReportFailure(console, "Could not read the message: " + reason);
+  CloseConsole(console);
+  return ExitStatus(console, 1, "");
+}
+
+// The report's last lines once the file is written or has failed, then
+// the key wait.
+int Finish(Console& console, const std::string& name,
+           const std::string& failure, const std::string& sent_as) {
+  if (failure.empty()) {
+    ShowLine(console, kNotice,
+             "Symbols left justified packed four per byte in file  " + name);
+  } else {
+    ReportFailure(console, "Could not write " + name + ": " + failure);
+  }
+  // That the message sent is not the one given is said once: on a
+  // terminal as the last line before the key wait, where it is read;
+  // elsewhere on standard error, where a script's log shows it and the
+  // report stays as it always was.
+  if (!sent_as.empty() && console.output_is_terminal) {
+    ShowLine(console, kNotice, sent_as);
+  } else if (!sent_as.empty()) {
+    WriteError(sent_as);
+  }
+  Write(console, "Any key to finish...");
+  LineEnd(console);
+  CloseConsole(console);
+  WaitForKey(console);
+  return ExitStatus(console, failure.empty() ? 0 : 1,
+                    failure.empty() ? name : "");
+}
+
 // "--output -": the file's content alone goes to standard output, for a
 // pipe or a build rule; no report, no key wait.
 int WriteToStandardOutput(Console& console, const Command& command) {
-  PackedValue value =
-      PackMessage(NormaliseMessage(MessageCharacters(command.message)));
-  ChannelSymbols symbols = MergeSync(Interleave(ConvolutionalEncode(value)));
+  const std::string raw = MessageCharacters(command.message);
+  std::string content;
+  if (command.mode == Mode::kJt4) {
+    const Jt4Encoding encoding = EncodeJt4(raw);
+    if (encoding.type < 0) {
+      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes));
+      CloseConsole(console);
+      return 1;
+    }
+    const std::string received_as = Jt4ReceivedAs(encoding);
+    if (!received_as.empty()) WriteError(received_as);
+    content = FormatJt4File(command.format, command.address, raw, encoding);
+  } else {
+    const Encoding encoding = Encode(raw);
+    const std::string sent_as =
+        SentAsNotice(raw, encoding.text, TailKeepsQuotes);
+    if (!sent_as.empty()) WriteError(sent_as);
+    content = FormatSymbolFile(command.format, command.address, encoding);
+  }
   console.colour = false;
-  Write(console,
-        FormatSymbolFile(command.format, command.address, UnpackMessage(value),
-                         value, symbols, PackSymbolBytes(symbols)));
+  Write(console, content);
   CloseConsole(console);
   if (console.output_error == 0) return 0;
   WriteError(std::string("Could not write standard output: ") +
              std::strerror(console.output_error));
   return 1;
+}
+
+// The JT4 run: as PI4's, with JT4's stages; a message that cannot be sent
+// writes nothing, and one the receiver will not show as typed is said so
+// on the report (and on standard error when the report is no terminal).
+int RunJt4(Console& console, const Command& command) {
+  const std::string& name = command.output;
+  LineEnd(console, 3);
+  SetColour(console, kNormal);
+  Write(console,
+        "Generate JT4 Symbols for two calls and a locator or report, or up "
+        "to 13 characters of text");
+  LineEnd(console, 3);
+  std::string raw = MessageCharacters(command.message);
+  const bool typed_at_prompt = raw.empty();
+  if (typed_at_prompt) {
+    Write(console, "Message    ");
+    PromptResult typed = ReadLine(console);
+    if (typed.outcome == PromptResult::Outcome::kCancelled) {
+      return Cancel(console, typed.exit_status, name);
+    }
+    if (typed.outcome == PromptResult::Outcome::kFailed) {
+      return NoMessage(console, typed.reason);
+    }
+    raw = typed.text;
+  }
+  const Jt4Encoding encoding = EncodeJt4(raw);
+  if (encoding.type < 0) {
+    ReportFailure(console, Jt4RefusalText(encoding, raw,
+                                          TailKeepsQuotes && !typed_at_prompt) +
+                               "; " + name + " not written");
+    CloseConsole(console);
+    return ExitStatus(console, 1, "");
+  }
+  ShowJt4Stages(console, encoding);
+  const std::string received_as = Jt4ReceivedAs(encoding);
+  if (!received_as.empty()) {
+    ShowLine(console, kNotice, received_as, 2);
+    if (!console.output_is_terminal) WriteError(received_as);
+  }
+
+  if (!StopCancelling()) return Cancel(console, 130, name);
+  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
+  Write(console, FormatByteRows(encoding.bytes));
+  const bool unfinished = LeftUnfinished(name);
+  const std::string failure = ReplaceFile(
+      name, FormatJt4File(command.format, command.address, raw, encoding));
+  LineEnd(console, 2);
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
+  }
+  return Finish(console, name, failure, "");
 }
 
 int Run(int argc, const char* const* argv) {
@@ -92,13 +264,18 @@ int Run(int argc, const char* const* argv) {
     return UsageError(console, command.error);
   }
   if (command.action != CommandAction::kRun) {
-    Write(console, command.action == CommandAction::kHelp
-                       ? UsageText
-                       : std::string(VersionText) + "\r\n");
-    CloseConsole(console);
-    return ExitStatus(console, 0, "");
+    return ShowHelpOrVersion(console, command.action);
+  }
+  // A name for talvor's own standard output (/dev/stdout) is "-" too.
+  if (command.output != "-" && StandardStreamNamed(command.output) == 1) {
+    if (command.message.empty()) {
+      return UsageError(console, "talvor: --output " + command.output +
+                                     " needs the message on the command line");
+    }
+    command.output = "-";
   }
   if (command.output == "-") return WriteToStandardOutput(console, command);
+  if (command.mode == Mode::kJt4) return RunJt4(console, command);
   const std::string& name = command.output;
 
   LineEnd(console, 3);
@@ -109,90 +286,38 @@ int Run(int argc, const char* const* argv) {
   // The command tail, else the prompt; an empty line stands for the
   // default message, but input that gives no line is no message at all.
   std::string raw = MessageCharacters(command.message);
-  if (raw.empty()) {
+  const bool typed_at_prompt = raw.empty();
+  if (typed_at_prompt) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
     if (typed.outcome == PromptResult::Outcome::kCancelled) {
       return Cancel(console, typed.exit_status, name);
     }
     if (typed.outcome == PromptResult::Outcome::kFailed) {
-      // Nothing is sent and nothing written: the beacon keeps its file.
-      ReportFailure(console, "Could not read the message: " + typed.reason);
-      CloseConsole(console);
-      return ExitStatus(console, 1, "");
+      return NoMessage(console, typed.reason);
     }
     raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
-  PackedValue value = PackMessage(NormaliseMessage(raw));
-  SetColour(console, kValue);
-  Write(console, FormatDecimal(value));
-  LineEnd(console);
-
-  SetColour(console, kNormal);
-  DecodedMessage decoded = UnpackMessage(value);
-  SetColour(console, kHeading);
-  Write(console, "Packed message    '" + decoded + "'");
-  LineEnd(console);
-  SetColour(console, kNormal);
-  Write(console, FormatBinary(value));
-  LineEnd(console);
-
-  CodedBits coded = ConvolutionalEncode(value);
-  LineEnd(console);
-  SetColour(console, kHeading);
-  Write(console, "Convolved data");
-  LineEnd(console);
-  SetColour(console, kNormal);
-  std::string bit_run;
-  for (uint8_t bit : coded) bit_run.push_back(static_cast<char>('0' + bit));
-  Write(console, bit_run);
-  LineEnd(console, 2);
-
-  SetColour(console, kHeading);
-  Write(console, "Interleaver output (Raw Data");
-  LineEnd(console);
-  SetColour(console, kNormal);
-  InterleavedBits interleaved = Interleave(coded);
-  WriteCells(console, interleaved);
-  LineEnd(console, 2);
-
-  SetColour(console, kHeading);
-  Write(console, "Symbols after merging with sync vector");
-  LineEnd(console);
-  SetColour(console, kNormal);
-  ChannelSymbols symbols = MergeSync(interleaved);
-  WriteCells(console, symbols);
-  LineEnd(console, 2);
+  const Encoding encoding = Encode(raw);
+  ShowStages(console, encoding);
 
   // From the write on, Ctrl+C no longer cancels: the file is replaced
   // whole or not at all.
   if (!StopCancelling()) return Cancel(console, 130, name);
-  SetColour(console, kHeading);
-  Write(console, "Packed Hex for export to PIC assembly");
-  SetColour(console, kNormal);
-  SymbolBytes bytes = PackSymbolBytes(symbols);
-  std::string failure =
-      WriteSymbolInclude(decoded, bytes, name,
-                         FormatSymbolFile(command.format, command.address,
-                                          decoded, value, symbols, bytes),
-                         console);
+  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
+  Write(console, FormatByteRows(encoding.bytes));
+  const bool unfinished = LeftUnfinished(name);
+  const std::string failure = ReplaceFile(
+      name, FormatSymbolFile(command.format, command.address, encoding));
   LineEnd(console, 2);
-
-  if (failure.empty()) {
-    SetColour(console, kNotice);
-    Write(console,
-          "Symbols left justified packed four per byte in file  " + name);
-    LineEnd(console);
-    SetColour(console, kNormal);
-  } else {
-    ReportFailure(console, "Could not write " + name + ": " + failure);
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
   }
-  Write(console, "Any key to finish...");
-  LineEnd(console);
-  CloseConsole(console);
-  WaitForKey(console);
-  return ExitStatus(console, failure.empty() ? 0 : 1,
-                    failure.empty() ? name : "");
+  return Finish(
+      console, name, failure,
+      SentAsNotice(raw, encoding.text, TailKeepsQuotes && !typed_at_prompt));
 }
 
 }  // namespace

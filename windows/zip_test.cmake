@@ -19,7 +19,7 @@ list(SORT expected)
 if(NOT held STREQUAL expected)
   message(FATAL_ERROR "the zip holds ${held}, not ${expected}")
 endif()
-foreach(text README.txt LICENSE.txt)
+foreach(text README.txt LICENSE.txt talvor.txt corvane.txt)
   if(EXISTS ${WORK}/unpacked/${text})
     # As hex, one byte to a word: file(READ) as text drops CRs.
     file(READ ${WORK}/unpacked/${text} content HEX)
@@ -54,4 +54,29 @@ file(SIZE ${WORK}/run/PI4SYMBS.INC size)
 if(NOT size EQUAL 357)
   message(FATAL_ERROR "talvor from the zip wrote ${size} bytes, not 357")
 endif()
+# Every talvor example of README.txt runs as it stands, and --help names
+# the manual that the zip holds.
+file(STRINGS ${WORK}/unpacked/README.txt examples REGEX "^ +\\.\\\\talvor ")
+list(LENGTH examples count)
+if(count LESS 3)
+  message(FATAL_ERROR "README.txt shows ${count} talvor examples")
+endif()
+foreach(example ${examples})
+  string(REGEX REPLACE "^ +\\.\\\\talvor (.*[^\r])\r?$" "\\1" words
+    "${example}")
+  separate_arguments(words UNIX_COMMAND "${words}")
+  execute_process(COMMAND ${WINE} ${WORK}/unpacked/talvor.exe ${words}
+    WORKING_DIRECTORY ${WORK}/run INPUT_FILE /dev/null
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+    TIMEOUT 60)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "README.txt's '${example}' (status ${status}):\n${output}")
+  endif()
+  if(words STREQUAL "--help")
+    string(FIND "${output}" "See talvor.txt" at)
+    if(at EQUAL -1 OR NOT EXISTS ${WORK}/unpacked/talvor.txt)
+      message(FATAL_ERROR "--help names no manual in the zip:\n${output}")
+    endif()
+  endif()
+endforeach()
 message(STATUS "both programs ran from ${ZIP}")

@@ -11,8 +11,10 @@
 namespace beaconbench {
 namespace {
 
-// The candidates tried; a transmission's sync stands out far above noise
-// even below the decoding threshold, so the first few hold it.
+// The starts one search covers.
+constexpr double kSearchSeconds = 60;
+// The candidates tried in each; a transmission's sync stands out far above
+// noise even below the decoding threshold, so the first few hold it.
 constexpr int kMaxCandidates = 8;
 // The Fano decoder's threshold step, in bits, and its moves per code bit
 // before it gives up.
@@ -45,14 +47,21 @@ double SyncTStatistic(const ModeShape& shape,
 }
 
 // The tones' powers, strongest tones and soft bits at the transmission's
-// start and frequency.
-void Demodulate(const Recording& recording, Transmission& found) {
-  const double noise = MeasureNoisePerBin(recording, found.shape,
-                                          found.start_seconds, found.tone0_hz);
+// start and frequency, in units of the noise.
+void Demodulate(const Recording& recording, double noise, Transmission& found) {
   found.tone_powers = MeasureTonePowers(
       recording, found.shape, found.start_seconds, found.tone0_hz, noise);
   found.hard_symbols = HardSymbols(found.tone_powers);
   found.soft_bits = SoftBits(found.shape, found.tone_powers);
+}
+
+// The symbols whose strongest tone is not the one sent.
+int SymbolErrors(const std::vector<std::uint8_t>& received,
+                 const std::vector<std::uint8_t>& sent) {
+  int errors = 0;
+  for (std::size_t k = 0; k < sent.size(); ++k)
+    errors += received[k] != sent[k];
+  return errors;
 }
 
 // How many of the received symbols' strongest tones may differ from the
@@ -80,7 +89,9 @@ Transmission ReadTransmission(const Recording& recording,
   found.start_seconds = candidate.start_seconds;
   found.tone0_hz = candidate.tone0_hz;
   found.sync_score = candidate.sync_score;
-  Demodulate(recording, found);
+  const double noise =
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
+  Demodulate(recording, noise, found);
   if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
     return found;
   }
@@ -88,7 +99,7 @@ Transmission ReadTransmission(const Recording& recording,
       AlignToSync(recording, shape, {found.start_seconds, found.tone0_hz});
   found.start_seconds = aligned_to_sync.start_seconds;
   found.tone0_hz = aligned_to_sync.tone0_hz;
-  Demodulate(recording, found);
+  Demodulate(recording, noise, found);
 
   // The soft bits in the encoder's output order.
   std::vector<std::array<float, 2>> metrics(shape.symbol_count);
@@ -101,11 +112,7 @@ Transmission ReadTransmission(const Recording& recording,
                  kFanoCyclesPerBit * depth);
   if (!fano.complete) return found;
   const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
-  int symbol_errors = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    symbol_errors += found.hard_symbols[k] != symbols[k];
-  }
-  if (symbol_errors > MaxSymbolErrors(shape) ||
+  if (SymbolErrors(found.hard_symbols, symbols) > MaxSymbolErrors(shape) ||
       fano.metric < MinPathMetric(shape)) {
     return found;
   }
@@ -116,12 +123,16 @@ Transmission ReadTransmission(const Recording& recording,
       recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
   found.start_seconds = aligned.start_seconds;
   found.tone0_hz = aligned.tone0_hz;
-  Demodulate(recording, found);
+  // The noise measured again: only where the window holds whole symbols
+  // on whole bins does a strong signal leave the bins beside it alone (at
+  // 0 dB the noise at the candidate's place put the SNR out by more than
+  // 1 dB, a clean signal's by 15); for the decoding it was near enough.
+  Demodulate(
+      recording,
+      MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz),
+      found);
   found.decoded_symbols = symbols;
-  found.symbol_errors = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    found.symbol_errors += found.hard_symbols[k] != symbols[k];
-  }
+  found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
   found.message = *message;
   found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
   return found;
@@ -130,19 +141,34 @@ Transmission ReadTransmission(const Recording& recording,
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range) {
+  // A minute of starts at a time, so that a long recording neither needs
+  // the memory of its whole spectrogram nor dilutes a transmission in its
+  // mean power.
   std::vector<Transmission> decodes;
-  for (const Candidate& candidate :
-       FindCandidates(recording, shape, range, kMaxCandidates)) {
-    if (candidate.sync_score < kMinSyncScore) break;
-    Transmission found = ReadTransmission(recording, shape, candidate);
-    if (found.decoded_symbols.empty()) continue;
-    const bool again = std::any_of(
-        decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
-          return earlier.message == found.message &&
-                 std::abs(earlier.start_seconds - found.start_seconds) < 1;
-        });
-    if (!again) decodes.push_back(std::move(found));
+  const double last_start =
+      std::min(range.latest_seconds, DurationSeconds(recording));
+  for (double from = range.earliest_seconds; from <= last_start;
+       from += kSearchSeconds) {
+    SearchRange part = range;
+    part.earliest_seconds = from;
+    part.latest_seconds = std::min(last_start, from + kSearchSeconds);
+    for (const Candidate& candidate :
+         FindCandidates(recording, shape, part, kMaxCandidates)) {
+      if (candidate.sync_score < kMinSyncScore) break;
+      Transmission found = ReadTransmission(recording, shape, candidate);
+      if (found.decoded_symbols.empty()) continue;
+      const bool again = std::any_of(
+          decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+            return earlier.message == found.message &&
+                   std::abs(earlier.start_seconds - found.start_seconds) < 1;
+          });
+      if (!again) decodes.push_back(std::move(found));
+    }
   }
+  std::sort(decodes.begin(), decodes.end(),
+            [](const Transmission& a, const Transmission& b) {
+              return a.start_seconds < b.start_seconds;
+            });
   return decodes;
 }
 

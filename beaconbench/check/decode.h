@@ -18,8 +18,8 @@ Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& shape,
                               const Candidate& candidate);
 
-// Every transmission of the mode in the range that decodes, the
-// strongest sync first, each once.
+// Every transmission of the mode in the range that decodes, each once, in
+// the order they start.
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range);

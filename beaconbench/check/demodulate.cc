@@ -96,7 +96,7 @@ double TonesPower(const Recording& recording, const ModeShape& shape,
 }
 
 // Parabolas through three trials, in frequency and then in time, with
-// steps halved each round.
+// steps halved after the first round.
 Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
                        Alignment from,
                        const std::vector<std::uint8_t>& tone_sets) {
@@ -106,7 +106,7 @@ Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
   const auto power = [&](Alignment trial) {
     return TonesPower(recording, shape, trial, tone_sets);
   };
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 2; ++round) {
     Alignment low = at, high = at;
     low.tone0_hz -= frequency_step;
     high.tone0_hz += frequency_step;

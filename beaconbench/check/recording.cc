@@ -3,6 +3,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -107,21 +108,33 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel) {
                    std::to_string(channel);
     return result;
   }
+  // A float file may hold any value: a NaN or an infinity is read as
+  // silence, and the whole is scaled to a peak of 1 so that no power
+  // overflows (the decoder measures everything against the noise, so
+  // the scale changes nothing else).
   std::vector<float> samples;
   samples.reserve(static_cast<std::size_t>(info.frames));
   std::vector<float> block(4096 * static_cast<std::size_t>(info.channels));
+  float peak = 0;
   for (;;) {
     const sf_count_t frames = sf_readf_float(file.get(), block.data(), 4096);
     if (frames <= 0) break;
     for (sf_count_t f = 0; f < frames; ++f) {
-      samples.push_back(block[f * info.channels + (channel - 1)]);
+      float sample = block[f * info.channels + (channel - 1)];
+      if (!std::isfinite(sample)) sample = 0;
+      peak = std::max(peak, std::abs(sample));
+      samples.push_back(sample);
     }
   }
-  result.recording.samples = Resample(samples, info.samplerate, kWorkingRate);
+  if (peak > 0) {
+    for (float& sample : samples) sample /= peak;
+  }
+  result.recording.samples =
+      Resample(std::move(samples), info.samplerate, kWorkingRate);
   return result;
 }
 
-std::vector<float> Resample(const std::vector<float>& samples, int from_rate,
+std::vector<float> Resample(std::vector<float> samples, int from_rate,
                             int to_rate) {
   if (from_rate == to_rate) return samples;
   const int common = std::gcd(from_rate, to_rate);

@@ -25,7 +25,7 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel);
 // Samples at from_rate as samples at to_rate: a windowed-sinc low-pass
 // filter, flat to 4000 Hz and stopping at 6000 Hz, evaluated at each
 // output instant (from a table of its phases, which repeat).
-std::vector<float> Resample(const std::vector<float>& samples, int from_rate,
+std::vector<float> Resample(std::vector<float> samples, int from_rate,
                             int to_rate);
 
 }  // namespace beaconbench

@@ -63,12 +63,13 @@ Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
   for (int r = 0; r < rows; ++r) {
     const long start =
         std::lround((first_row + r) * spectrogram.row_seconds * kWorkingRate);
+    // One symbol's samples, silence outside the recording, zeros after.
     float* x = in.get();
-    for (int n = 0; n < size; ++n) {
-      const long i = start + n;
-      x[n] = n < length && i >= 0 && i < sample_count ? recording.samples[i]
-                                                      : 0.0f;
-    }
+    std::fill(x, x + size, 0.0f);
+    const long first = std::clamp(start, 0L, sample_count);
+    const long last = std::clamp(start + length, 0L, sample_count);
+    std::copy(recording.samples.begin() + first,
+              recording.samples.begin() + last, x + (first - start));
     fftwf_execute(plan.get());
     float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
     for (int c = 0; c < bins; ++c) {
@@ -129,14 +130,12 @@ std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
   }
   // Noise alone gives each difference a variance of about 4.
   const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
+  // Symbol by symbol, each adding its term to every start at once.
   std::vector<float> sync(starts, 0);
-  for (int t = 0; t < starts; ++t) {
-    float sum = 0;
-    for (int k = 0; k < shape.symbol_count; ++k) {
-      const float d = difference[t + 2 * k];
-      sum += shape.sync[k] ? d : -d;
-    }
-    sync[t] = sum * scale;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const float sign = shape.sync[k] ? scale : -scale;
+    const float* d = &difference[2 * k];
+    for (int t = 0; t < starts; ++t) sync[t] += sign * d[t];
   }
   return sync;
 }
@@ -184,14 +183,18 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
   while (size < 2 * SymbolLength(shape)) size *= 2;
   const double bin_hz = static_cast<double>(kWorkingRate) / size;
   const int half_window = std::max(16, static_cast<int>(40 / bin_hz));
-  const int low_bin = static_cast<int>(std::ceil(range.min_hz / bin_hz));
-  const int high_bin = static_cast<int>(std::floor(range.max_hz / bin_hz));
-  if (high_bin < low_bin) return {};
   std::array<int, 4> offsets;
   for (int j = 0; j < 4; ++j) {
     offsets[j] =
         static_cast<int>(std::lround(j * shape.tone_spacing_hz / bin_hz));
   }
+  // Tone 0 from the second bin, and tone 3 below the last.
+  const int low_bin =
+      std::max(2, static_cast<int>(std::ceil(range.min_hz / bin_hz)));
+  const int high_bin =
+      std::min(size / 2 - 2 - offsets[3],
+               static_cast<int>(std::floor(range.max_hz / bin_hz)));
+  if (high_bin < low_bin) return {};
   const int first_bin = std::max(1, low_bin - 1 - half_window);
   const int last_bin =
       std::min(size / 2 - 1, high_bin + 1 + offsets[3] + half_window);
@@ -246,28 +249,41 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
         for (float& value : row) value = -value;
       }
     }
-    int best_d = 0, best_t = 0;
-    for (int d = 0; d < 3; ++d) {
-      for (int t = 0; t < starts; ++t) {
-        if (sync[d][t] > sync[best_d][best_t]) {
-          best_d = d;
-          best_t = t;
+    // The best start, and in a longer recording the best of each stretch
+    // a transmission could fill after it: a beacon sends every minute
+    // or two on one frequency.
+    std::vector<int> taken;
+    const int apart = static_cast<int>(span / row_seconds);
+    for (int more = 0; more <= duration / span; ++more) {
+      int best_d = -1, best_t = 0;
+      for (int d = 0; d < 3; ++d) {
+        for (int t = 0; t < starts; ++t) {
+          const bool free = std::none_of(
+              taken.begin(), taken.end(),
+              [&](int other) { return std::abs(t - other) < apart; });
+          if (free && (best_d < 0 || sync[d][t] > sync[best_d][best_t])) {
+            best_d = d;
+            best_t = t;
+          }
         }
       }
+      if (best_d < 0) break;
+      taken.push_back(best_t);
+      const std::vector<float>& best = sync[best_d];
+      const double mid = best[best_t];
+      const double dt =
+          best_t > 0 && best_t + 1 < starts
+              ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
+              : 0;
+      const double df =
+          best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
+      Candidate candidate;
+      candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
+      candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
+      candidate.sync_score = mid;
+      candidate.inverted_sync = sign < 0;
+      found.push_back(candidate);
     }
-    const std::vector<float>& best = sync[best_d];
-    const double mid = best[best_t];
-    const double dt = best_t > 0 && best_t + 1 < starts
-                          ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
-                          : 0;
-    const double df =
-        best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
-    Candidate candidate;
-    candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
-    candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
-    candidate.sync_score = mid;
-    candidate.inverted_sync = sign < 0;
-    found.push_back(candidate);
   }
   std::sort(found.begin(), found.end(),
             [](const Candidate& a, const Candidate& b) {

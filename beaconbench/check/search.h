@@ -31,8 +31,10 @@ struct Candidate {
 };
 
 // The places where the sync vector correlates best with the tones, the
-// best first, at most max_count of them, none closer than a symbol and
-// two tone spacings' worth of bins to a better one.
+// best first, at most max_count of them, none closer than a symbol in time
+// and two and a half tone spacings in frequency to a better one. A
+// frequency has more than one place in a recording long enough for more
+// transmissions, a transmission's length apart.
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count);

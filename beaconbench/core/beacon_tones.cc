@@ -39,7 +39,7 @@ BeaconTones PlanBeaconTones(const ToneChoice& choice) {
   }
 
   const corvane::BuiltTonePlan built = corvane::BuildTonePlan(form);
-  if (built.fault == corvane::Fault::kNoSubmode) {
+  if (built.no_submode) {
     tones.error = std::string("--submode '") + choice.submode +
                   "' names no JT4 submode; use A to G";
     return tones;
@@ -50,7 +50,7 @@ BeaconTones PlanBeaconTones(const ToneChoice& choice) {
     return tones;
   }
   tones.hz = built.tone_plan;
-  if (form.Warning.visible) tones.warning = form.Warning.caption;
+  tones.warning = built.note;
   return tones;
 }
 

@@ -32,7 +32,7 @@ struct BeaconTones {
   // Hz: the offset of each tone from the SSB receiver's carrier tuning
   // point, which is what a receiver in USB hears.
   corvane::TonePlan hz{};
-  // corvane's warning (Ref800 with a submode other than G), or empty.
+  // corvane's note on Ref800 with a submode other than G, or empty.
   std::string warning;
   // Why the tones could not be planned, one line naming the option; empty
   // when they were.

@@ -51,7 +51,7 @@ TEST(BeaconTonesTest, TakesTheFieldsAndCorvanesRef800) {
   EXPECT_EQ(g.warning, "");
   const BeaconTones a =
       PlanBeaconTones({.mode = Mode::kJt4, .submode = 'A', .ref800 = true});
-  EXPECT_EQ(a.warning, "Tone0 offset / wrong mode - check");
+  EXPECT_EQ(a.warning, corvane::kTone0Note);
 }
 
 TEST(BeaconTonesTest, RefusesWhatIsNoNumberNamingTheOption) {

@@ -5,6 +5,7 @@
 // imply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -73,27 +74,39 @@ TEST_P(Jt9Test, DecodesTheMessageAtToneZeroAndTheMinutesTime) {
     sound.insert(sound.end(), {"--snr", c.snr, "--seed", "1"});
   }
   sound.push_back(Message);
-  const test_support::ProcessResult made =
-      test_support::RunProcess({.argv = sound, .folder = folder});
+  test_support::Process make;
+  make.argv = sound;
+  make.folder = folder;
+  const test_support::ProcessResult made = test_support::RunProcess(make);
   ASSERT_EQ(made.exit_status, 0) << made.errors;
 
   // jt9 looks within -F of -f; it is given the band's middle, not the
   // answer, and keeps its files in the folder.
   const double tone0 = Centre - 1.5 * c.spacing_units * 4.375;
-  const std::string middle = std::to_string(std::lround(Centre));
-  const test_support::ProcessResult decoded = test_support::RunProcess(
-      {.argv = {JT9_BINARY, "-4", "-b", std::string(1, c.submode), "-d", "3",
-                "-f", middle, "-F", "500", "-a", folder.string(), "-t",
-                folder.string(), "jt4.wav"},
-       .folder = folder});
+  test_support::Process decode;
+  decode.argv = {JT9_BINARY, "-4",
+                 "-b",       std::string(1, c.submode),
+                 "-d",       "3",
+                 "-f",       std::to_string(std::lround(Centre)),
+                 "-F",       "500",
+                 "-a",       folder.string(),
+                 "-t",       folder.string(),
+                 "jt4.wav"};
+  decode.folder = folder;
+  const test_support::ProcessResult decoded = test_support::RunProcess(decode);
   ASSERT_EQ(decoded.exit_status, 0) << decoded.errors;
   const std::vector<Jt9Decode> decodes = ReadJt9Report(decoded.output);
   ASSERT_EQ(decodes.size(), 1u) << decoded.output;
   const Jt9Decode& d = decodes.front();
   EXPECT_NE(d.rest.find(Message), std::string::npos) << decoded.output;
   // jt9 reports whole hertz, and DT in tenths from second 1 of the minute,
-  // where the transmission starts.
-  EXPECT_NEAR(d.freq_hz, tone0, 1.0) << decoded.output;
+  // where the transmission starts. Its frequency is as fine as that in A
+  // only; in the wide submodes it is a few hertz off tone 0 (in G up to
+  // 29 Hz on shifted sounds), so a quarter of the spacing is allowed,
+  // which still tells a plan off by a tone. sound_test.cc measures the
+  // tones themselves to 0.1 Hz.
+  const double spacing = c.spacing_units * 4.375;
+  EXPECT_NEAR(d.freq_hz, tone0, std::max(1.0, spacing / 4)) << decoded.output;
   EXPECT_NEAR(d.dt_s, 0.0, 0.15) << decoded.output;
   fs::remove_all(folder);
 }

@@ -73,11 +73,10 @@ TEST_F(ProgramTest, AnswersHelpVersionAndNamesItsCommands) {
   EXPECT_EQ(other.errors,
             "beaconbench: 'play' is no command; use sound or check\n"
             "Try 'beaconbench --help' for more information.\n");
-  // Until the check is built it says so, and never passes for a check
-  // that found nothing.
   const auto check = Run({"check", "x.wav"});
-  EXPECT_EQ(check.exit_status, 2);
-  EXPECT_EQ(check.errors, "beaconbench: check is not built yet\n");
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_EQ(check.errors,
+            "beaconbench: cannot read x.wav: No such file or directory\n");
 }
 
 TEST_F(ProgramTest, WritesTheFileAndSaysWhatADecoderShouldFind) {
@@ -96,6 +95,28 @@ TEST_F(ProgramTest, WritesTheFileAndSaysWhatADecoderShouldFind) {
   EXPECT_EQ(piped.exit_status, 0) << piped.errors;
   EXPECT_EQ(piped.errors, "");
   EXPECT_TRUE(piped.output == Read("beacon.wav"));
+}
+
+TEST_F(ProgramTest, SaysWhatItChangedOrCutOfJt4) {
+  const auto run =
+      Run({"sound", "--mode", "jt4", "--submode", "G", "--sequence", "--cw",
+           "DL0ABC JO62QM", "cq", "dl0abc", "jo62"});
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  EXPECT_EQ(run.errors,
+            "beaconbench: the message is sent as 'CQ DL0ABC JO62'\n"
+            "beaconbench: warning: the CW identification does not fit in the "
+            "minute; it is cut at 59.5 s\n");
+  EXPECT_EQ(run.output,
+            "beacon.wav: 60.0 s, JT4G 'CQ DL0ABC JO62' from 1.00 s, tones "
+            "797.96 1112.96 1427.96 1742.96 Hz\n");
+}
+
+TEST_F(ProgramTest, TakesItsOwnStandardOutputByNameForMinus) {
+  const auto named = Run({"sound", "--no-sequence", "-o", "/dev/stdout", "X"});
+  const auto minus = Run({"sound", "--no-sequence", "-o", "-", "X"});
+  EXPECT_EQ(named.exit_status, 0) << named.errors;
+  EXPECT_EQ(named.output.size(), 44u + 2 * 146 * 2000);
+  EXPECT_TRUE(named.output == minus.output);
 }
 
 TEST_F(ProgramTest, TellsHowFarTheNoiseTurnedTheSoundDown) {
@@ -150,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "--dt -30 leaves nothing of the transmission in the "
                  "sound"},
         BadInput{{"--cw", "DL0ABC"},
-                 "no MESSAGE: give the text the beacon sends"}));
+                 "no MESSAGE: give the text the beacon sends"},
+        BadInput{{"--mode", "jt4", "CQ", "DL0ABC", "#1"},
+                 "a JT4 message cannot send '#'; it takes 0-9, A-Z, space and "
+                 "+ - . / ?"},
+        BadInput{{"--mode", "jt4", " ", " "},
+                 "a JT4 message needs more than spaces"}));
 
 TEST_F(ProgramTest, SaysWhyItCouldNotWriteAndExitsWithOne) {
   const auto missing =

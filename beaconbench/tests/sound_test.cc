@@ -250,5 +250,68 @@ TEST(SoundTest, WithoutTheSequenceSendsTheDataAlone) {
   EXPECT_EQ(ranges[0].end, sound.samples.size());
 }
 
+// JT4's minute: the data from second 1, 206 symbols of 2520/11025 s, a
+// pause to second 49, the CW, the carrier; a tone plan 4.375 Hz times the
+// submode's units apart around corvane's centre.
+struct Jt4MinuteCase {
+  const char* submode;
+  int spacing_units;
+};
+
+class Jt4MinuteTest : public testing::TestWithParam<Jt4MinuteCase> {};
+
+TEST_P(Jt4MinuteTest, SendsTheDataFromSecondOneOnCorvanesTones) {
+  const Jt4MinuteCase& c = GetParam();
+  constexpr double symbol = 2520.0 / 11025;
+  const WavSound sound =
+      MakeSound({"--mode", "jt4", "--submode", c.submode, "--sequence", "--cw",
+                 "DL0ABC", "CQ DL0ABC JO62"});
+  ASSERT_EQ(sound.samples.size(), At(60));
+  // DL0ABC is 75 units: 7.5 s of CW from second 49.
+  const std::vector<std::pair<double, double>> expected = {
+      {1, 1 + 206 * symbol}, {49, 56.5}, {57, 59.5}};
+  const std::vector<SampleRange> ranges =
+      SoundingRanges(sound.samples, At(0.1));
+  ASSERT_EQ(ranges.size(), expected.size());
+  for (std::size_t k = 0; k < ranges.size(); ++k) {
+    SCOPED_TRACE("segment " + std::to_string(k));
+    EXPECT_NEAR(ranges[k].begin / Rate, expected[k].first, 2 / Rate);
+    EXPECT_NEAR(ranges[k].end / Rate, expected[k].second, 2 / Rate);
+  }
+
+  std::uint8_t symbols[JT4_SYMBOL_COUNT];
+  ASSERT_GT(jt4_encode("CQ DL0ABC JO62", symbols), 0);
+  const double spacing = c.spacing_units * 4.375;
+  for (int tone = 0; tone < 4; ++tone) {
+    std::vector<SampleRange> pieces;
+    for (int k = 0; k < JT4_SYMBOL_COUNT; ++k) {
+      if (symbols[k] == tone) {
+        pieces.push_back({At(1 + k * symbol), At(1 + (k + 1) * symbol)});
+      }
+    }
+    const double hz = Pi4Centre + (tone - 1.5) * spacing;
+    EXPECT_NEAR(PiecewiseToneFrequency(sound.samples, pieces, hz, spacing / 4),
+                hz, 0.1)
+        << "data tone " << tone;
+  }
+}
+
+// Submode A's tones are 4.375 Hz apart, closer than one symbol resolves;
+// jt9 checks them (jt9_test.cc).
+INSTANTIATE_TEST_SUITE_P(Submodes, Jt4MinuteTest,
+                         testing::Values(Jt4MinuteCase{"D", 9},
+                                         Jt4MinuteCase{"G", 72}));
+
+TEST(SoundTest, CutsWhatDoesNotFitTheMinuteAtItsCarriersEnd) {
+  // After JT4, 13 characters of CW would last past second 59.5.
+  const WavSound sound = MakeSound({"--mode", "jt4", "--sequence", "--cw",
+                                    Identification, "CQ DL0ABC JO62"});
+  const std::vector<SampleRange> ranges =
+      SoundingRanges(sound.samples, At(0.1));
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_NEAR(ranges[1].begin / Rate, 49, 2 / Rate);
+  EXPECT_NEAR(ranges[1].end / Rate, 59.5, 2 / Rate);
+}
+
 }  // namespace
 }  // namespace beaconbench

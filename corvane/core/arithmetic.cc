@@ -6,10 +6,8 @@
 namespace corvane {
 namespace {
 
-Fault Finite(double value, double& result) {
-  if (!std::isfinite(value)) return Fault::kOverflow;
-  result = value;
-  return Fault::kNone;
+Checked Finite(double value) {
+  return std::isfinite(value) ? Checked(value) : Checked(0, Fault::kOverflow);
 }
 
 }  // namespace
@@ -24,40 +22,48 @@ const char* FaultText(Fault fault) {
       return "Invalid operation (zero divided by zero)";
     case Fault::kOverflow:
       return "Overflow";
-    case Fault::kNoSubmode:
-      return "No submode selected";
   }
   return "Unknown failure";
 }
 
-Fault Add(double a, double b, double& result) { return Finite(a + b, result); }
-
-Fault Subtract(double a, double b, double& result) {
-  return Finite(a - b, result);
+Checked operator+(Checked a, Checked b) {
+  if (a.failed()) return a;
+  if (b.failed()) return b;
+  return Finite(a.value + b.value);
 }
 
-Fault Multiply(double a, double b, double& result) {
-  return Finite(a * b, result);
+Checked operator-(Checked a, Checked b) {
+  if (a.failed()) return a;
+  if (b.failed()) return b;
+  return Finite(a.value - b.value);
 }
 
-Fault Divide(double a, double b, double& result) {
-  if (b == 0) {
-    return a == 0 ? Fault::kInvalidOperation : Fault::kDivisionByZero;
+Checked operator*(Checked a, Checked b) {
+  if (a.failed()) return a;
+  if (b.failed()) return b;
+  return Finite(a.value * b.value);
+}
+
+Checked operator/(Checked a, Checked b) {
+  if (a.failed()) return a;
+  if (b.failed()) return b;
+  if (b.value == 0) {
+    return {0,
+            a.value == 0 ? Fault::kInvalidOperation : Fault::kDivisionByZero};
   }
-  return Finite(a / b, result);
+  return Finite(a.value / b.value);
 }
 
-Fault RoundToWord(double x, std::int32_t& word) {
-  double sum;
-  if (Fault fault = Add(x, 0.5, sum); fault != Fault::kNone) return fault;
-  const double rounded = std::floor(sum);
+CheckedWord RoundToWord(Checked x) {
+  const Checked sum = x + 0.5;
+  if (sum.failed()) return {0, sum.fault};
+  const double rounded = std::floor(sum.value);
   // Converting a double outside the int range is undefined, so the range
   // is tested on the double first.
   if (rounded < -2147483648.0 || rounded > 2147483647.0) {
-    return Fault::kOverflow;
+    return {0, Fault::kOverflow};
   }
-  word = static_cast<std::int32_t>(rounded);
-  return Fault::kNone;
+  return {static_cast<std::int32_t>(rounded), Fault::kNone};
 }
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/calculate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,72 +21,81 @@ constexpr double kTwoTo32 = 4294967296.0;
 constexpr double kTwoTo33 = 8589934592.0;
 constexpr double kRangeLimit = 0.35;
 
-RunOutcome Fail(Form& form, RunOutcome& outcome, RunStep step, Fault fault,
-                RunFailure cause) {
-  outcome.form = std::move(form);
-  outcome.failed_step = step;
-  outcome.cause = cause;
-  outcome.failure = FaultText(fault);
-  return outcome;
-}
-
 // A division by zero and zero divided by zero are the same mistake to the
 // user (a 0 where a factor belongs); an overflow is another.
 RunFailure CauseOf(Fault fault, RunFailure on_zero, RunFailure on_overflow) {
   return fault == Fault::kOverflow ? on_overflow : on_zero;
 }
 
+// Ways to round a bound to the unit it is shown in, so that what the
+// warning says still holds: down for an upper bound, up for a lower one,
+// and for "must be above" the largest shown value that still fails.
+double Down(double units) { return std::floor(units); }
+double Up(double units) { return std::ceil(units); }
+double LastFailing(double units) { return std::ceil(units) - 1; }
+
+// A frequency in Hz as the warnings show it in MHz: to a tenth of a MHz,
+// or to the Hz below 1 MHz, rounded by `round`.
+std::string Megahertz(double hz, double (*round)(double)) {
+  if (std::fabs(hz) >= 1000000) {
+    return FormatNumber(round(hz / 100000) / 10, "0.0");
+  }
+  return FormatNumber(round(hz) / 1000000, "0.0#####");
+}
+
+// The range of Master Reference at which the reverse configuration keeps
+// every tone listed so far: the DDS is clocked at each tone's Fdds and
+// puts out the reference, which must stay at 0.35 of the clock or below.
+std::string ReverseRange(const std::vector<ToneResult>& tones) {
+  double lowest = tones.empty() ? 0 : tones.front().fdds;
+  for (const ToneResult& tone : tones) lowest = std::min(lowest, tone.fdds);
+  if (lowest <= 0) {
+    return "no Master Reference works, as a tone's DDS clock is not above "
+           "0 Hz";
+  }
+  return "Master Reference must be above 0 and at most " +
+         Megahertz(lowest * kRangeLimit, Down) +
+         " MHz for these tones (the DDS, clocked at each tone's frequency, "
+         "puts out the reference at 0.35 of its clock or below)";
+}
+
+// The warning of the tones whose word a range check set to 0, saying
+// which Master Reference would keep every tone.
+std::string RangeWarning(int config, const std::vector<ToneResult>& tones) {
+  if (config == 1) {
+    return "Not Possible, check values: " + ReverseRange(tones);
+  }
+  double highest = tones.front().fdds;
+  for (const ToneResult& tone : tones) highest = std::max(highest, tone.fdds);
+  return "Ref too low, check values: Master Reference must be above " +
+         Megahertz(highest / kRangeLimit, LastFailing) +
+         " MHz for these tones (each tone's DDS frequency stays below 0.35 "
+         "of the clock)";
+}
+
+// The warning of a resolution too coarse for the submode, saying which
+// Master Reference would do: the resolution grows with it in direct mode
+// and shrinks with it in reverse.
+std::string ResolutionWarning(int config, std::string_view mode, double fref_hz,
+                              double resolution, double limit) {
+  const double needed =
+      config == 0 ? fref_hz * limit / resolution : fref_hz * resolution / limit;
+  std::string text =
+      "Resolution too low for this mode: Master Reference must be ";
+  text += config == 0 ? "at most " + Megahertz(needed, Down)
+                      : "at least " + Megahertz(needed, Up);
+  text += " MHz at this RF Multiplication (";
+  text += mode;
+  text += " needs a resolution of " + FormatNumber(limit, "0.0##") +
+          " Hz or finer)";
+  return text;
+}
+
 // A field holding a number too large for a double fails like the
 // arithmetic that would have overflowed on it.
-Fault ReadField(const std::string& text, double& value) {
+Checked ReadField(const std::string& text) {
   const std::optional<double> number = ReadNumber(text);
-  if (!number) return Fault::kOverflow;
-  value = *number;
-  return Fault::kNone;
-}
-
-// Fdds / FrefHz * 2^32, rounded; 0 with a warning when the DDS would run
-// above 0.35 of its clock, where its output is no longer clean.
-Fault DirectWord(Form& form, double fdds, double fref_hz, TuningWord& word,
-                 std::string_view& range_warning) {
-  if (fdds > fref_hz * kRangeLimit) {
-    range_warning = "Ref too low, check values";
-    ShowWarning(form.Warning, range_warning);
-    word = 0;
-    return Fault::kNone;
-  }
-  double ratio, scaled;
-  if (Fault f = Divide(fdds, fref_hz, ratio); f != Fault::kNone) return f;
-  if (Fault f = Multiply(ratio, kTwoTo32, scaled); f != Fault::kNone) return f;
-  return RoundToWord(scaled, word);
-}
-
-// 2^32 * FrefHz / Fdds, rounded: here the DDS is clocked at Fdds and puts
-// out the reference, so the limit is on the reference.
-Fault ReverseWord(Form& form, double fdds, double fref_hz, TuningWord& word,
-                  std::string_view& range_warning) {
-  if (fref_hz > fdds * kRangeLimit) {
-    range_warning = "Not Possible, check values";
-    ShowWarning(form.Warning, range_warning);
-    word = 0;
-    return Fault::kNone;
-  }
-  double scaled, quotient;
-  if (Fault f = Multiply(kTwoTo32, fref_hz, scaled); f != Fault::kNone) {
-    return f;
-  }
-  if (Fault f = Divide(scaled, fdds, quotient); f != Fault::kNone) return f;
-  return RoundToWord(quotient, word);
-}
-
-Fault ReverseResolution(double mult, TuningWord word, double fref_hz,
-                        double& resolution) {
-  const double w = word;
-  double product, once, twice;
-  if (Fault f = Multiply(mult, kTwoTo31, product); f != Fault::kNone) return f;
-  if (Fault f = Divide(product, w, once); f != Fault::kNone) return f;
-  if (Fault f = Divide(once, w, twice); f != Fault::kNone) return f;
-  return Multiply(twice, fref_hz, resolution);
+  return number ? Checked(*number) : Checked(0, Fault::kOverflow);
 }
 
 }  // namespace
@@ -121,8 +132,8 @@ std::string_view StepName(RunStep step) {
   return "unknown";
 }
 
-std::string_view FailureMessage(RunFailure failure) {
-  switch (failure) {
+std::string FailureMessage(const RunOutcome& outcome) {
+  switch (outcome.cause) {
     case RunFailure::kNone:
       return "";
     case RunFailure::kMultTooLarge:
@@ -142,11 +153,12 @@ std::string_view FailureMessage(RunFailure failure) {
     case RunFailure::kFrefZero:
       return "Master Reference is 0; enter the reference frequency";
     case RunFailure::kWordOutOfRange:
-      return "A tuning word is beyond 32 bits; check for negative values";
+      return "A tuning word is beyond 32 bits; check the Output Frequency, "
+             "RF Multiplication and Master Reference for negative values";
     case RunFailure::kNoConfig:
       return "Pick a Configuration from the list";
     case RunFailure::kReverseNotPossible:
-      return "Reverse DDS is not possible here; lower the Master Reference";
+      return "Reverse DDS is not possible here: " + ReverseRange(outcome.tones);
     case RunFailure::kResolutionOutOfRange:
       return "RF Multiplication and Master Reference are too large";
   }
@@ -159,144 +171,238 @@ std::string FailureDetail(const RunOutcome& outcome) {
 }
 
 std::string FailureReport(const RunOutcome& outcome) {
-  return std::string(FailureMessage(outcome.cause)) + " (" +
-         FailureDetail(outcome) + ")";
+  return FailureMessage(outcome) + " (" + FailureDetail(outcome) + ")";
 }
 
 std::string FailedRunWarning(const RunOutcome& outcome) {
-  return "Calculate failed: " + std::string(FailureMessage(outcome.cause));
+  return "Calculate failed: " + FailureMessage(outcome);
+}
+
+std::string MisreadWarning(const Form& form, const MisreadField& misread) {
+  return std::string(misread.field->name) + " \"" + form.*misread.field->text +
+         "\" was read as " + ShortestText(misread.value);
+}
+
+std::string WarningLine(const std::vector<std::string>& warnings) {
+  if (warnings.empty()) return "";
+  std::string line = warnings.front();
+  if (warnings.size() > 1) {
+    line += "  (+" + std::to_string(warnings.size() - 1) + " more)";
+  }
+  return line;
+}
+
+bool NeedsCheck(const RunOutcome& outcome) {
+  if (!MisreadFields(outcome.form).empty()) return true;
+  for (const ToneResult& tone : outcome.tones) {
+    if (!tone.range_warning.empty() || tone.fdds <= 0 || tone.rf_mhz <= 0) {
+      return true;
+    }
+  }
+  return false;
 }
 
 RunOutcome Calculate(Form form) {
   RunOutcome outcome;
+  int config = -1;
+  // The warnings raised so far, on the form, the most serious first; the
+  // range warning is one for all the tones listed.
+  const auto show_warnings = [&form, &outcome, &config] {
+    std::vector<RunWarning>& warnings = outcome.warnings;
+    for (const ToneResult& tone : outcome.tones) {
+      if (tone.range_warning.empty()) continue;
+      warnings.push_back(
+          {WarningKind::kWordZero, RangeWarning(config, outcome.tones)});
+      break;
+    }
+    std::ranges::stable_sort(warnings, {}, &RunWarning::kind);
+    form.Warnings.clear();
+    for (const RunWarning& warning : warnings) {
+      form.Warnings.push_back(warning.text);
+    }
+    if (!warnings.empty()) {
+      ShowWarning(form.Warning, WarningLine(form.Warnings));
+    }
+  };
+  // The run ends at the first step that fails; what the steps before
+  // wrote stays.
+  const auto fail = [&form, &outcome, &show_warnings](RunStep step,
+                                                      std::string_view reason,
+                                                      RunFailure cause) {
+    show_warnings();
+    outcome.form = std::move(form);
+    outcome.failed_step = step;
+    outcome.cause = cause;
+    outcome.failure = std::string(reason);
+    return std::move(outcome);
+  };
+
   // Step 1.
   form.Warning.visible = false;
+  form.Warnings.clear();
+  form.MarkedBoxes.clear();
 
   // Step 2.
-  double mult;
-  if (Fault f = ReadField(form.Mult, mult); f != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kReadMult, f,
+  const Checked mult = ReadField(form.Mult);
+  if (mult.failed()) {
+    return fail(RunStep::kReadMult, FaultText(mult.fault),
                 RunFailure::kMultTooLarge);
   }
 
   // Step 3.
-  double fout, fout_hz, fout_per_mult;
-  Fault f = ReadField(form.Fout, fout);
-  if (f == Fault::kNone) f = Multiply(fout, 1000000, fout_hz);
-  if (f != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kFoutPerMult, f,
+  const Checked fout_hz = ReadField(form.Fout) * 1000000;
+  if (fout_hz.failed()) {
+    return fail(RunStep::kFoutPerMult, FaultText(fout_hz.fault),
                 RunFailure::kFoutTooLarge);
   }
-  f = Divide(fout_hz, mult, fout_per_mult);
-  if (f != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kFoutPerMult, f,
-                CauseOf(f, RunFailure::kMultZero, RunFailure::kMultTooSmall));
+  const Checked fout_per_mult = fout_hz / mult;
+  if (fout_per_mult.failed()) {
+    return fail(RunStep::kFoutPerMult, FaultText(fout_per_mult.fault),
+                CauseOf(fout_per_mult.fault, RunFailure::kMultZero,
+                        RunFailure::kMultTooSmall));
   }
 
   // Step 4.
-  double fref, fref_hz;
-  f = ReadField(form.Fref, fref);
-  if (f == Fault::kNone) f = Multiply(fref, 1000000, fref_hz);
-  if (f != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kReadFref, f,
+  const Checked fref_hz = ReadField(form.Fref) * 1000000;
+  if (fref_hz.failed()) {
+    return fail(RunStep::kReadFref, FaultText(fref_hz.fault),
                 RunFailure::kFrefTooLarge);
   }
-  outcome.fref_hz = fref_hz;
+  outcome.fref_hz = fref_hz.value;
 
   // Step 5.
   const BuiltTonePlan built = BuildTonePlan(form);
-  if (built.fault == Fault::kNoSubmode) {
-    return Fail(form, outcome, RunStep::kTonePlan, built.fault,
+  if (!built.note.empty()) {
+    outcome.warnings.push_back(
+        {WarningKind::kTone0Note, std::string(built.note)});
+  }
+  if (built.no_submode) {
+    return fail(RunStep::kTonePlan, "No submode selected",
                 RunFailure::kNoSubmode);
   }
   if (built.fault != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kTonePlan, built.fault,
+    return fail(RunStep::kTonePlan, FaultText(built.fault),
                 RunFailure::kToneTooLarge);
   }
   const TonePlan& plan = built.tone_plan;
 
   // Step 6.
   FreqListing::Begin(form.Text1, ChosenText(form.Config),
-                     ChosenText(form.JTMode), fref_hz);
+                     ChosenText(form.JTMode), fref_hz.value);
+  outcome.listing_begun = true;
 
   // Step 7. One word serves every tone, so with no configuration chosen
   // each tone keeps the 0 it starts with.
-  const int config = ChosenEntry(form.Config);
+  config = ChosenEntry(form.Config);
   TuningWord word = 0;
   for (int i = 0; i < 8; ++i) {
-    double offset, scaled_offset, fdds;
-    std::string_view range_warning;
-    f = Subtract(plan[i], plan[4], offset);
-    if (f == Fault::kNone) f = Divide(offset, mult, scaled_offset);
-    if (f == Fault::kNone) f = Add(scaled_offset, fout_per_mult, fdds);
-    if (f != Fault::kNone) {
-      return Fail(form, outcome, RunStep::kTuningWords, f,
+    const Checked fdds = (Checked(plan[i]) - plan[4]) / mult + fout_per_mult;
+    if (fdds.failed()) {
+      return fail(RunStep::kTuningWords, FaultText(fdds.fault),
                   RunFailure::kToneTooLarge);
     }
+    // 0 with a warning where the DDS would run above 0.35 of its clock,
+    // where its output is no longer clean. In reverse the DDS is clocked
+    // at Fdds and puts out the reference, so the limit is on the
+    // reference.
+    std::string_view range_warning;
+    CheckedWord rounded{word, Fault::kNone};
     if (config == 0) {
-      f = DirectWord(form, fdds, fref_hz, word, range_warning);
+      if (fdds.value > fref_hz.value * kRangeLimit) {
+        range_warning = "Ref too low, check values";
+      } else {
+        rounded = RoundToWord(fdds / fref_hz * kTwoTo32);
+      }
     } else if (config == 1) {
-      f = ReverseWord(form, fdds, fref_hz, word, range_warning);
+      if (fref_hz.value > fdds.value * kRangeLimit) {
+        range_warning = "Not Possible, check values";
+      } else {
+        rounded = RoundToWord(Checked(kTwoTo32) * fref_hz / fdds);
+      }
     }
-    if (f != Fault::kNone) {
-      return Fail(
-          form, outcome, RunStep::kTuningWords, f,
-          CauseOf(f, RunFailure::kFrefZero, RunFailure::kWordOutOfRange));
+    if (!range_warning.empty()) rounded.word = 0;
+    if (rounded.fault != Fault::kNone) {
+      return fail(RunStep::kTuningWords, FaultText(rounded.fault),
+                  CauseOf(rounded.fault, RunFailure::kFrefZero,
+                          RunFailure::kWordOutOfRange));
     }
-    f = FreqListing::AddTone(form.Text1, i, word, fdds, mult);
-    if (f != Fault::kNone) {
-      return Fail(form, outcome, RunStep::kTuningWords, f,
+    word = rounded.word;
+    const Fault listed =
+        FreqListing::AddTone(form.Text1, i, word, fdds.value, mult.value);
+    if (listed != Fault::kNone) {
+      return fail(RunStep::kTuningWords, FaultText(listed),
                   RunFailure::kToneTooLarge);
     }
     // AddTone has shown that fdds * mult stays in range.
-    outcome.tones.push_back({word, fdds, fdds * mult / 1000000, range_warning});
+    outcome.tones.push_back(
+        {word, fdds.value, fdds.value * mult.value / 1000000, range_warning});
   }
 
   // Step 8. Half the RF step of one word unit; the reverse formula uses the
   // aux tone's word, the last one computed, which is 0 when that tone
   // failed its range check or no configuration was chosen.
-  double resolution;
-  if (config == 0) {
-    double product;
-    f = Multiply(mult, fref_hz, product);
-    if (f == Fault::kNone) f = Divide(product, kTwoTo33, resolution);
-  } else {
-    f = ReverseResolution(mult, word, fref_hz, resolution);
-  }
-  if (f != Fault::kNone) {
+  const double w = word;
+  const Checked resolution = config == 0 ? mult * fref_hz / kTwoTo33
+                                         : mult * kTwoTo31 / w / w * fref_hz;
+  if (resolution.failed()) {
     const RunFailure on_zero =
         config == 1 ? RunFailure::kReverseNotPossible : RunFailure::kNoConfig;
-    return Fail(form, outcome, RunStep::kResolution, f,
-                CauseOf(f, on_zero, RunFailure::kResolutionOutOfRange));
+    return fail(
+        RunStep::kResolution, FaultText(resolution.fault),
+        CauseOf(resolution.fault, on_zero, RunFailure::kResolutionOutOfRange));
   }
 
   // Step 9.
-  FreqListing::AddResolution(form.Text1, resolution);
-  outcome.resolution = resolution;
+  FreqListing::AddResolution(form.Text1, resolution.value);
+  outcome.resolution_listed = true;
+  outcome.resolution = resolution.value;
 
-  // Step 10.
-  if (resolution > built.submode_data / 4.0) {
-    ShowWarning(form.Warning, "Resolution too low for this mode");
+  // Step 10. The same fraction of the tone spacing for every mode: a
+  // JT4 spacing / 17.5 is the SubmodeData / 4 Hz of the listing's users.
+  const double limit = ToneSpacing(built.submode_data) / 17.5;
+  if (resolution.value > limit) {
+    const std::string mode = built.submode_data > 0
+                                 ? "JT4" + std::string(ChosenText(form.JTMode))
+                                 : std::string(ChosenText(form.JTMode));
+    outcome.warnings.push_back({WarningKind::kResolution,
+                                ResolutionWarning(config, mode, fref_hz.value,
+                                                  resolution.value, limit)});
   }
 
   // Step 11. The carrier setting at which an SSB receiver hears the
   // reference tone at its audio frequency.
-  double rf_hz, carrier_hz, carrier_mhz;
-  f = Multiply(fout_per_mult, mult, rf_hz);
-  if (f == Fault::kNone) f = Subtract(rf_hz, plan[4], carrier_hz);
-  if (f == Fault::kNone) f = Divide(carrier_hz, 1000000, carrier_mhz);
-  if (f != Fault::kNone) {
-    return Fail(form, outcome, RunStep::kSsbCarrier, f,
+  const Checked carrier_mhz = (fout_per_mult * mult - plan[4]) / 1000000;
+  if (carrier_mhz.failed()) {
+    return fail(RunStep::kSsbCarrier, FaultText(carrier_mhz.fault),
                 RunFailure::kFoutTooLarge);
   }
   form.SSBCarrier.visible = true;
-  form.SSBCarrier.text = FormatNumber(carrier_mhz, "#####0.0#####");
+  form.SSBCarrier.text = FormatNumber(carrier_mhz.value, "#####0.0#####");
   form.Label10_visible = true;
-  outcome.ssb_carrier_mhz = carrier_mhz;
+  outcome.ssb_carrier_mhz = carrier_mhz.value;
 
+  show_warnings();
   outcome.form = std::move(form);
   outcome.ssb_step_reached = true;
   return outcome;
+}
+
+Form FormAfterRun(const RunOutcome& outcome) {
+  Form form = outcome.form;
+  std::vector<std::string> warnings;
+  if (outcome.failed_step != RunStep::kNone) {
+    warnings.push_back(FailedRunWarning(outcome));
+  }
+  for (const MisreadField& misread : MisreadFields(form)) {
+    warnings.push_back(MisreadWarning(form, misread));
+    form.MarkedBoxes.push_back(misread.field->control);
+  }
+  warnings.insert(warnings.end(), form.Warnings.begin(), form.Warnings.end());
+  form.Warnings = std::move(warnings);
+  if (!form.Warnings.empty()) {
+    ShowWarning(form.Warning, WarningLine(form.Warnings));
+  }
+  return form;
 }
 
 }  // namespace corvane

@@ -64,9 +64,21 @@ enum class RunFailure {
   kResolutionOutOfRange,
 };
 
-// The failure in the user's words, naming the field to change, such as
-// "RF Multiplication is 0; enter the multiplication factor"; "" for kNone.
-std::string_view FailureMessage(RunFailure failure);
+// What a run warns about, the most serious first: no warning hides a more
+// serious one.
+enum class WarningKind {
+  kWordZero,    // a range check set tuning words to 0
+  kResolution,  // the resolution is too coarse for the submode
+  kTone0Note,   // the 800 Hz reference with a submode other than G
+};
+
+// A warning in the user's words: the words the listing's users know,
+// then what to change, such as "Ref too low, check values: Master
+// Reference must be above 276.2 MHz for these tones (...)".
+struct RunWarning {
+  WarningKind kind;
+  std::string text;
+};
 
 struct RunOutcome {
   // The form as the run left it. A run that ended early keeps what its
@@ -79,8 +91,16 @@ struct RunOutcome {
   // What failed in the arithmetic, for example "Division by zero",
   // "Overflow", "No submode selected"; empty when the run completed.
   std::string failure;
+  // Whether the run wrote the listing's header (step 6) and its
+  // resolution line (step 9).
+  bool listing_begun = false;
+  bool resolution_listed = false;
   // Whether the run reached the SSB carrier step and showed the point.
   bool ssb_step_reached = false;
+
+  // The run's warnings, each once, the most serious first; the form's
+  // warning line shows them.
+  std::vector<RunWarning> warnings;
 
   // The numbers behind the listing, each set once the run got that far.
   double fref_hz = 0;
@@ -89,8 +109,14 @@ struct RunOutcome {
   double ssb_carrier_mhz = 0;
 };
 
-// The step and the arithmetic's reason of a failed run, for the curious
-// and for bug reports: "step 3, fout-per-mult: Division by zero".
+// The failure in the user's words, naming the field to change, such as
+// "RF Multiplication is 0; enter the multiplication factor"; "" when the
+// run completed.
+std::string FailureMessage(const RunOutcome& outcome);
+
+// The step and the arithmetic's reason of a failed run, for scripts and
+// bug reports (--print's standard error, never the window): "step 3,
+// fout-per-mult: Division by zero".
 std::string FailureDetail(const RunOutcome& outcome);
 
 // The failure as one line of text, the user's words and then the detail:
@@ -103,7 +129,26 @@ std::string FailureReport(const RunOutcome& outcome);
 // stand: "Calculate failed: " and the failure in the user's words.
 std::string FailedRunWarning(const RunOutcome& outcome);
 
+// What a number box read as less than its text says on the window:
+// "Output Frequency \"2320,1\" was read as 2320".
+std::string MisreadWarning(const Form& form, const MisreadField& misread);
+
+// The warning line's caption for warnings in order: the first, and how
+// many more there are ("...  (+2 more)").
+std::string WarningLine(const std::vector<std::string>& warnings);
+
+// Whether a completed run's listing needs a person's look before it is
+// used: a number box read as less than its text, a word that a range
+// check set to 0, a tone at no positive frequency.
+bool NeedsCheck(const RunOutcome& outcome);
+
 RunOutcome Calculate(Form form);
+
+// The form as a window shows it after the run: the outcome's form with
+// every warning on the warning line, the most serious first: after a
+// failed run its FailedRunWarning, then each number box read as less than
+// its text (marked too), then the run's own warnings.
+Form FormAfterRun(const RunOutcome& outcome);
 
 }  // namespace corvane
 

@@ -24,6 +24,18 @@ inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
 inline constexpr std::string_view kFormFontFace = "MS Sans Serif";
 inline constexpr double kFormFontPoints = 8.25;
 inline constexpr double kWarningFontPoints = 13.5;
+// The smallest size the warning line shrinks to, to show a long warning
+// whole.
+inline constexpr double kWarningSmallestPoints = 7.5;
+
+struct Rgb {
+  int red, green, blue;
+};
+// Red texts: the three boxes still at their initial values, the warning.
+inline constexpr Rgb kRedText = {255, 0, 0};
+// The background of a number box that the last run read as less than its
+// text ("2320,1" read as 2320).
+inline constexpr Rgb kMarkedBox = {255, 214, 214};
 
 enum class ControlKind {
   kLabel,
@@ -59,11 +71,19 @@ struct Control {
   bool hidden = false;    // hidden at start
   // Only the warning line has a font of its own.
   double font_points = kFormFontPoints;
+  // What the control is, with its unit, shown when the pointer rests on
+  // it; empty for none.
+  std::string_view tooltip = {};
 };
 
 // Every control in reading order: the left column from top to bottom,
 // then the right side.
 std::span<const Control> FormControls();
+
+// The tone each line of the listing is for, as the legend under the
+// listing and the listing's tool tip name them.
+inline constexpr std::string_view kToneLegend =
+    "Tones: 0-3 data, 4 reference, 5 CW key up, 6 CW key down, 7 aux";
 
 // The control of that name; every name the form uses is in the table.
 const Control& FindControl(std::string_view name);

@@ -2,11 +2,12 @@
 #include "core/form.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/controls.h"
+#include "core/numbers.h"
 
 namespace corvane {
 
@@ -58,15 +59,20 @@ std::string_view ChosenText(const ComboBox& box) {
   return box.entries[static_cast<std::size_t>(entry)].text;
 }
 
-std::string& NumberBoxText(Form& form, std::string_view name) {
-  if (name == "Fout") return form.Fout;
-  if (name == "Mult") return form.Mult;
-  if (name == "Fref") return form.Fref;
-  if (name == "RefTone") return form.RefTone;
-  if (name == "UpTone") return form.UpTone;
-  if (name == "DownTone") return form.DownTone;
-  if (name == "SpTone") return form.SpTone;
-  std::abort();  // a name the form lacks is a fault in the program
+void ShowWarning(Label& warning, std::string_view text) {
+  warning.visible = true;
+  warning.caption = std::string(text);
+}
+
+std::vector<MisreadField> MisreadFields(const Form& form) {
+  std::vector<MisreadField> misread;
+  for (const NumberField& field : kNumberFields) {
+    const std::string& text = form.*field.text;
+    const std::optional<double> value = ReadNumber(text);
+    if (IsWholeNumber(text) || !value) continue;
+    misread.push_back({&field, *value});
+  }
+  return misread;
 }
 
 Form InitialForm() {
@@ -74,8 +80,8 @@ Form InitialForm() {
     return std::string(FindControl(name).text);
   };
   Form form;
-  for (std::string_view name : kNumberBoxNames) {
-    NumberBoxText(form, name) = text(name);
+  for (const NumberField& field : kNumberFields) {
+    form.*field.text = text(field.control);
   }
   // What Form_Load selects: the entry whose text the table gives.
   const auto select = [&text](ComboBox& box, std::string_view name) {

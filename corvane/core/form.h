@@ -6,7 +6,6 @@
 #ifndef CORVANE_CORE_FORM_H_
 #define CORVANE_CORE_FORM_H_
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -54,6 +53,12 @@ struct Form {
   Label Warning;
   TextBox SSBCarrier;
   bool Label10_visible = false;
+  // Every warning of the last run, most serious first: the warning line
+  // shows the first and how many more there are, its tool tip all.
+  std::vector<std::string> Warnings;
+  // The number boxes, by control name, whose text the last run read as
+  // less than the whole of it; a window marks them.
+  std::vector<std::string_view> MarkedBoxes;
 };
 
 // Whether `typed` names the list entry `name`: the same text once case
@@ -77,12 +82,43 @@ const std::vector<ListEntry>& ConfigEntries();
 // and the selections that Form_Load makes.
 Form InitialForm();
 
-// The seven one-line boxes that a run reads as numbers, by the names of
-// their controls, and the member of a form that holds each one's text; a
-// window copies them in by walking the names.
-inline constexpr std::array<std::string_view, 7> kNumberBoxNames = {
-    "Fout", "Mult", "Fref", "RefTone", "UpTone", "DownTone", "SpTone"};
-std::string& NumberBoxText(Form& form, std::string_view name);
+// Shows `text` on the warning line. The label keeps the last caption it
+// was given, so of several warnings in one run the user sees the last.
+void ShowWarning(Label& warning, std::string_view text);
+
+// One of the seven one-line boxes that a run reads as numbers: the name of
+// its control, the --print option that sets it, the member of a form that
+// holds its text and the field's name in the user's words. The windows
+// copy the boxes in by walking the table, and --print finds its field
+// options in it.
+struct NumberField {
+  std::string_view control;
+  std::string_view option;
+  std::string Form::*text;
+  std::string_view name;
+};
+
+inline constexpr NumberField kNumberFields[] = {
+    {"Fout", "--fout", &Form::Fout, "Output Frequency"},
+    {"Mult", "--mult", &Form::Mult, "RF Multiplication"},
+    {"Fref", "--fref", &Form::Fref, "Master Reference"},
+    {"RefTone", "--ref-tone", &Form::RefTone, "Reference Tone"},
+    {"UpTone", "--up-tone", &Form::UpTone, "FSK CW (key up) Tone"},
+    {"DownTone", "--down-tone", &Form::DownTone, "FSK CW (key down) Tone"},
+    {"SpTone", "--aux-tone", &Form::SpTone, "Aux Tone"},
+};
+
+// A number box whose text is not wholly a number ("2320,1", "300 MHz",
+// empty), and the value a run reads from it all the same.
+struct MisreadField {
+  const NumberField* field;
+  double value;
+};
+
+// The number boxes of `form` that a run reads as less than their text,
+// in the table's order. A number too large for a double is left out: the
+// run fails on it and says so.
+std::vector<MisreadField> MisreadFields(const Form& form);
 
 }  // namespace corvane
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/freq_listing.h"
 #include "core/numbers.h"
 
 namespace corvane {
@@ -14,24 +15,11 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The listing's lines, without their line ends.
-std::vector<std::string_view> ListingLines(std::string_view listing) {
-  std::vector<std::string_view> lines;
-  while (!listing.empty()) {
-    const std::size_t end = listing.find(kCrLf);
-    lines.push_back(listing.substr(0, end));
-    if (end == std::string_view::npos) break;
-    listing.remove_prefix(end + kCrLf.size());
-  }
-  return lines;
-}
-
-// The comment of a listing line: what follows its first semicolon, less
-// the blanks in front.
-std::string_view CommentOf(std::string_view line) {
-  std::string_view comment = line.substr(line.find(';') + 1);
-  while (comment.starts_with(' ')) comment.remove_prefix(1);
-  return comment;
+// The listing's header comment, as the run wrote it.
+std::string HeaderComment(const RunOutcome& outcome) {
+  return FreqListing::HeaderComment(ChosenText(outcome.form.Config),
+                                    ChosenText(outcome.form.JTMode),
+                                    outcome.fref_hz);
 }
 
 std::string JsonString(std::string_view text) {
@@ -60,9 +48,20 @@ std::string JsonNumber(double value) {
 
 std::string RenderAsmInclude(const RunOutcome& outcome) {
   std::string text;
-  for (const std::string_view line : ListingLines(outcome.form.Text1)) {
-    if (line.starts_with("Resolution")) text += "; ";
-    text += line;
+  if (!outcome.listing_begun) return text;
+  text +=
+      FreqListing::HeaderLine(ChosenText(outcome.form.Config),
+                              ChosenText(outcome.form.JTMode), outcome.fref_hz);
+  text += kCrLf;
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
+    text += FreqListing::ToneLine(static_cast<int>(i), tone.word, tone.rf_mhz);
+    text += kCrLf;
+  }
+  if (outcome.resolution_listed) {
+    text += kCrLf;
+    text += "; ";
+    text += FreqListing::ResolutionText(outcome.resolution);
     text += kCrLf;
   }
   if (outcome.ssb_step_reached) {
@@ -76,9 +75,8 @@ std::string RenderAsmInclude(const RunOutcome& outcome) {
 
 std::string RenderCHeader(const RunOutcome& outcome) {
   if (outcome.failed_step != RunStep::kNone) return {};
-  const std::vector<std::string_view> lines = ListingLines(outcome.form.Text1);
   std::string text = "/* DDS tuning words by corvane: ";
-  text += CommentOf(lines.front());
+  text += HeaderComment(outcome);
   text +=
       " */\n"
       "#ifndef DDS_TUNING_WORDS_H\n"
@@ -93,25 +91,25 @@ std::string RenderCHeader(const RunOutcome& outcome) {
       "\n"
       "static const uint32_t dds_tuning_words[8] DDS_STORAGE = {\n";
   for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
     char word[16];
     std::snprintf(word, sizeof word, "0x%08Xu",
-                  static_cast<unsigned>(
-                      static_cast<std::uint32_t>(outcome.tones[i].word)));
+                  static_cast<unsigned>(static_cast<std::uint32_t>(tone.word)));
     text += "    ";
     text += word;
     text += ", /* ";
-    text += CommentOf(lines[1 + i]);
+    text += FreqListing::ToneComment(static_cast<int>(i), tone.rf_mhz);
     text += " */\n";
   }
   text += "};\n\n/* ";
-  text += lines.back();
+  text += FreqListing::ResolutionText(outcome.resolution);
   text += " */\n/* SSB Carrier, Tuning Point ";
   text += outcome.form.SSBCarrier.text;
   text += " MHz */\n\n#endif /* DDS_TUNING_WORDS_H */\n";
   return text;
 }
 
-std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
+std::string RenderJson(const RunOutcome& outcome) {
   const bool failed = outcome.failed_step != RunStep::kNone;
   const auto number = [failed](double value) {
     return failed ? std::string("null") : JsonNumber(value);
@@ -138,19 +136,55 @@ std::string RenderJson(const RunOutcome& outcome, bool needs_check) {
   text += "  \"words\": " + list(words) + ",\n";
   text += "  \"tone_rf_mhz\": " + list(rf_mhz) + ",\n";
   text += "  \"resolution_hz\": " + number(outcome.resolution) + ",\n";
+  std::string warnings = "[";
+  for (const RunWarning& warning : outcome.warnings) {
+    if (warnings.size() > 1) warnings += ", ";
+    warnings += JsonString(warning.text);
+  }
+  warnings += "]";
   text += "  \"warning\": " +
-          (form.Warning.visible ? JsonString(form.Warning.caption)
-                                : std::string("null")) +
+          (outcome.warnings.empty() ? std::string("null")
+                                    : JsonString(outcome.warnings[0].text)) +
           ",\n";
+  text += "  \"warnings\": " + warnings + ",\n";
   text += "  \"ssb_carrier_mhz\": " + number(outcome.ssb_carrier_mhz) + ",\n";
   text += "  \"status\": ";
   if (failed) {
     text += "\"failed\",\n  \"failure\": " + JsonString(FailureReport(outcome));
   } else {
-    text += needs_check ? "\"check\"" : "\"ok\"";
+    text += NeedsCheck(outcome) ? "\"check\"" : "\"ok\"";
   }
   text += "\n}\n";
   return text;
+}
+
+OutputFormat FormatForFile(std::string_view path, OutputFormat chosen) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos ||
+      path.find_first_of("/\\", dot) != std::string_view::npos) {
+    return chosen;
+  }
+  const std::string_view extension = path.substr(dot + 1);
+  if (NamesEntry(extension, "asm")) return OutputFormat::kAsm;
+  for (const SaveChoice& choice : kSaveChoices) {
+    if (NamesEntry(extension, choice.extension)) return choice.format;
+  }
+  return chosen;
+}
+
+std::string RenderOutput(OutputFormat format, const RunOutcome& outcome) {
+  switch (format) {
+    case OutputFormat::kAsm:
+      return RenderAsmInclude(outcome);
+    case OutputFormat::kC:
+      return RenderCHeader(outcome);
+    case OutputFormat::kJson:
+      return RenderJson(outcome);
+    case OutputFormat::kListing:
+      break;
+  }
+  return outcome.failed_step == RunStep::kNone ? outcome.form.Text1 + "\r\n"
+                                               : outcome.form.Text1;
 }
 
 }  // namespace corvane

@@ -1,16 +1,51 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Calculate run's result in the forms a firmware build takes besides
 // the listing: a PIC assembler include, a C header and JSON. Each is
-// rendered from the run's outcome, the listing's own lines reused where a
-// format shows the same text.
+// rendered from the run's outcome with the listing writer's own pieces of
+// text, so each shows what the listing shows.
 #ifndef CORVANE_CORE_OUTPUT_FORMATS_H_
 #define CORVANE_CORE_OUTPUT_FORMATS_H_
 
 #include <string>
+#include <string_view>
 
 #include "core/calculate.h"
 
 namespace corvane {
+
+enum class OutputFormat { kListing, kAsm, kC, kJson };
+
+// The formats by the names --print, the window's Save and the manual page
+// give them.
+struct OutputFormatName {
+  std::string_view name;
+  OutputFormat format;
+};
+inline constexpr OutputFormatName kOutputFormatNames[] = {
+    {"listing", OutputFormat::kListing},
+    {"asm", OutputFormat::kAsm},
+    {"c", OutputFormat::kC},
+    {"json", OutputFormat::kJson},
+};
+
+// The formats the windows' Save offers, with the file name extension of
+// each.
+struct SaveChoice {
+  std::string_view label;
+  std::string_view extension;
+  OutputFormat format;
+};
+inline constexpr SaveChoice kSaveChoices[] = {
+    {"PIC assembler include", "inc", OutputFormat::kAsm},
+    {"C header", "h", OutputFormat::kC},
+    {"JSON", "json", OutputFormat::kJson},
+    {"Listing as shown", "txt", OutputFormat::kListing},
+};
+
+// The format a file is saved in: the one its name's extension stands for
+// (".inc" or ".asm", ".h", ".json", ".txt"), whatever the case, else
+// `chosen`.
+OutputFormat FormatForFile(std::string_view path, OutputFormat chosen);
 
 // The listing as an include that gpasm and MPASM assemble as it stands:
 // the FreqData line and the `de` lines unchanged, the resolution and the
@@ -27,11 +62,16 @@ std::string RenderCHeader(const RunOutcome& outcome);
 
 // One JSON object: "configuration", "submode", "fref_mhz", "words" (the
 // eight words as unsigned 32-bit integers), "tone_rf_mhz", "resolution_hz",
-// "warning" (text or null), "ssb_carrier_mhz" and "status": "ok",
-// "check" when the listing needs a person's look (`needs_check`), or
-// "failed", which adds "failure" (FailureReport) and leaves every number null.
-// LF line ends, one after the closing brace.
-std::string RenderJson(const RunOutcome& outcome, bool needs_check);
+// "warning" (the most serious of the run's warnings, or null), "warnings"
+// (all of them, the most serious first), "ssb_carrier_mhz" and "status":
+// "ok", "check" when the listing needs a person's look (NeedsCheck), or
+// "failed", which adds "failure" (FailureReport) and leaves every number
+// null. LF line ends, one after the closing brace.
+std::string RenderJson(const RunOutcome& outcome);
+
+// The run in `format`; the listing is Text1 exactly, with a line end
+// after it when the run completed.
+std::string RenderOutput(OutputFormat format, const RunOutcome& outcome);
 
 }  // namespace corvane
 

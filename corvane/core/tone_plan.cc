@@ -8,16 +8,15 @@
 
 namespace corvane {
 
-void ShowWarning(Label& warning, std::string_view text) {
-  warning.visible = true;
-  warning.caption = std::string(text);
+double ToneSpacing(SubmodeData submode_data) {
+  return submode_data > 0 ? submode_data * 4.375 : 234.375;
 }
 
 BuiltTonePlan BuildTonePlan(Form& form) {
   BuiltTonePlan built;
   const int entry = ChosenEntry(form.JTMode);
   if (entry < 0) {
-    built.fault = Fault::kNoSubmode;
+    built.no_submode = true;
     return built;
   }
   const SubmodeData d =
@@ -30,7 +29,7 @@ BuiltTonePlan BuildTonePlan(Form& form) {
     // any other submode deserves a warning.
     centre = 1272.5;
     form.RefTone = "800";
-    if (d != 72) ShowWarning(form.Warning, "Tone0 offset / wrong mode - check");
+    if (d != 72) built.note = kTone0Note;
   }
 
   TonePlan& plan = built.tone_plan;

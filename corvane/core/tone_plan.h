@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The eight audio tones of a Calculate run and the warning line that the
-// run's steps share.
+// The eight audio tones of a Calculate run.
 #ifndef CORVANE_CORE_TONE_PLAN_H_
 #define CORVANE_CORE_TONE_PLAN_H_
 
@@ -14,27 +13,44 @@
 namespace corvane {
 
 // Hz: 0 to 3 data tones, 4 reference, 5 FSK CW key up, 6 key down, 7 aux.
+//
+// Each tone goes on the air at the Output Frequency plus its offset from
+// the reference tone, TonePlan[i] - TonePlan[4], so the reference tone
+// lands exactly on the Output Frequency. An SSB receiver tuned to the SSB
+// carrier tuning point, the Output Frequency less TonePlan[4] Hz, hears
+// tone i at TonePlan[i] Hz of audio.
 using TonePlan = std::array<double, 8>;
 
 // The item data of the selected JTMode entry: the JT4 tone spacing in
 // units of 4.375 Hz, 0 or less for PI4.
 using SubmodeData = std::int32_t;
 
+// The spacing of the four data tones in Hz: SubmodeData units of 4.375 Hz
+// for JT4, 234.375 Hz for PI4.
+double ToneSpacing(SubmodeData submode_data);
+
 struct BuiltTonePlan {
-  // kNoSubmode when JTMode names no entry, kOverflow when a tone
-  // field holds a number too large for a double.
+  // JTMode names no entry; nothing else is set then.
+  bool no_submode = false;
+  // kOverflow when a tone field holds a number too large for a double.
   Fault fault = Fault::kNone;
   TonePlan tone_plan{};
   SubmodeData submode_data = 0;
+  // The note that the 800 Hz reference is meant for submode G, when
+  // Ref800 is ticked with another one; empty otherwise.
+  std::string_view note;
 };
 
-// The label keeps the last caption it was given, so of several warnings
-// in one run the user sees the last.
-void ShowWarning(Label& warning, std::string_view text);
+inline constexpr std::string_view kTone0Note =
+    "Tone0 offset / wrong mode - check: the 800 Hz reference is meant for "
+    "JT4G; pick G, or clear \"JT4G Reference Tone0 = 800Hz\"";
 
-// Reads JTMode, Ref800 and the tone fields of `form`; sets RefTone to
-// "800" and may warn when Ref800 is ticked. On a fault, what it changed
-// on the form before stays changed.
+// The tone plan of a form's JTMode, Ref800 and tone fields (RefTone,
+// UpTone, DownTone, SpTone), as a Calculate run builds it; a caller that
+// wants only the tones fills those members of InitialForm() and calls
+// this. When Ref800 is ticked it sets RefTone to "800" and, unless the
+// submode is G, gives kTone0Note. On a fault, what it changed on the form
+// before stays changed.
 BuiltTonePlan BuildTonePlan(Form& form);
 
 }  // namespace corvane

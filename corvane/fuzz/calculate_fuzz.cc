@@ -59,11 +59,16 @@ Form FormFromBytes(std::string_view bytes) {
   return form;
 }
 
-bool IsWarning(const std::string& caption) {
-  return caption == "Ref too low, check values" ||
-         caption == "Not Possible, check values" ||
-         caption == "Resolution too low for this mode" ||
-         caption == "Tone0 offset / wrong mode - check";
+// One of the run's warnings: the words the listing's users know, then
+// what to change.
+bool IsWarning(std::string_view text) {
+  for (std::string_view words :
+       {"Ref too low, check values: ", "Not Possible, check values: ",
+        "Resolution too low for this mode: ",
+        "Tone0 offset / wrong mode - check: "}) {
+    if (text.starts_with(words)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -75,8 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string_view(reinterpret_cast<const char*>(data), size));
   const RunOutcome outcome = Calculate(form);
   const Form& after = outcome.form;
-  Check(!after.Warning.visible || IsWarning(after.Warning.caption),
-        "a shown warning is one of the run's warnings");
+  Check(after.Warning.visible == !outcome.warnings.empty(),
+        "the warning line shows when the run warns");
+  for (std::size_t k = 0; k < outcome.warnings.size(); ++k) {
+    Check(IsWarning(outcome.warnings[k].text),
+          "a shown warning is one of the run's warnings");
+    Check(k == 0 || outcome.warnings[k - 1].kind < outcome.warnings[k].kind,
+          "each warning once, the most serious first");
+  }
   Check(after.Config.text == form.Config.text &&
             after.JTMode.text == form.JTMode.text,
         "the run leaves the lists alone");
@@ -101,8 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (failure == "No submode selected" &&
              outcome.failed_step == RunStep::kTonePlan),
         "a failed run says what failed");
-  Check(!FailureMessage(outcome.cause).empty(),
-        "a failed run says what to change");
+  Check(!FailureMessage(outcome).empty(), "a failed run says what to change");
   Check(!outcome.ssb_step_reached && !after.SSBCarrier.visible,
         "a failed run shows no carrier point");
   const int progress = shape::ListingProgress(

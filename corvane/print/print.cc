@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "print/print.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -11,6 +12,12 @@
 #include "core/form.h"
 #include "core/numbers.h"
 #include "core/output_formats.h"
+#include "platform/save_file.h"
+
+#ifndef _WIN32
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 namespace corvane {
 namespace {
@@ -21,48 +28,49 @@ enum class Option {
   kHelp,
   kVersion,
   kRef800,
-  // The options from here on each take a value.
-  kField,
+  kField,  // a number box of kNumberFields
   kMode,
   kConfig,
   kFormat,
+  kOutput,
 };
 
 struct OptionName {
   std::string_view name;
   Option option;
+  bool takes_value = false;
   std::string Form::*field = nullptr;  // the text box of a kField option
 };
 
+// The options besides the number boxes, whose options kNumberFields names.
 constexpr OptionName kOptionNames[] = {
     {"--print", Option::kPrint},
     {"--help", Option::kHelp},
     {"-h", Option::kHelp},
     {"--version", Option::kVersion},
     {"--ref800", Option::kRef800},
-    {"--fout", Option::kField, &Form::Fout},
-    {"--mult", Option::kField, &Form::Mult},
-    {"--fref", Option::kField, &Form::Fref},
-    {"--ref-tone", Option::kField, &Form::RefTone},
-    {"--up-tone", Option::kField, &Form::UpTone},
-    {"--down-tone", Option::kField, &Form::DownTone},
-    {"--aux-tone", Option::kField, &Form::SpTone},
-    {"--mode", Option::kMode},
-    {"--config", Option::kConfig},
-    {"--format", Option::kFormat},
+    {"--mode", Option::kMode, true},
+    {"--config", Option::kConfig, true},
+    {"--format", Option::kFormat, true},
+    {"--output", Option::kOutput, true},
 };
 
-const OptionName* FindOption(std::string_view name) {
+std::optional<OptionName> FindOption(std::string_view name) {
   for (const OptionName& entry : kOptionNames) {
-    if (entry.name == name) return &entry;
+    if (entry.name == name) return entry;
   }
-  return nullptr;
+  for (const NumberField& field : kNumberFields) {
+    if (field.option == name) {
+      return OptionName{field.option, Option::kField, true, field.text};
+    }
+  }
+  return std::nullopt;
 }
 
 // One command-line word split into its option and, for "--name=value",
 // the value after the equals sign.
 struct Word {
-  const OptionName* option = nullptr;
+  std::optional<OptionName> option;
   std::string_view name;
   bool has_value = false;
   std::string_view value;
@@ -82,20 +90,6 @@ Word SplitWord(std::string_view arg) {
   word.option = FindOption(word.name);
   return word;
 }
-
-enum class OutputFormat { kListing, kAsm, kC, kJson };
-
-struct FormatName {
-  std::string_view name;
-  OutputFormat format;
-};
-
-constexpr FormatName kFormatNames[] = {
-    {"listing", OutputFormat::kListing},
-    {"asm", OutputFormat::kAsm},
-    {"c", OutputFormat::kC},
-    {"json", OutputFormat::kJson},
-};
 
 // The short names of the two configurations, beside the entries' texts.
 constexpr std::string_view kConfigNames[] = {"direct", "reverse"};
@@ -143,10 +137,18 @@ void Select(ComboBox& combo, std::size_t index) {
   combo.text = combo.entries[index].text;
 }
 
-// Sets the form or the format from one option's value; returns 0, or the
-// exit status of a usage error.
-int Apply(Form& form, OutputFormat& format, const OptionName& option,
-          std::string_view value) {
+// What the command line asks for.
+struct Request {
+  Form form = InitialForm();
+  OutputFormat format = OutputFormat::kListing;
+  std::string output = "-";  // the file to write, "-" standard output
+  bool print = false;
+};
+
+// Sets the request from one option's value; returns 0, or the exit status
+// of a usage error.
+int Apply(Request& request, const OptionName& option, std::string_view value) {
+  Form& form = request.form;
   if (HoldsControlCharacter(value)) {
     return UsageError("a control character in the value of", option.name);
   }
@@ -177,53 +179,93 @@ int Apply(Form& form, OutputFormat& format, const OptionName& option,
                           {std::begin(kConfigNames), std::end(kConfigNames)});
     case Option::kFormat: {
       std::vector<std::string_view> names;
-      for (const FormatName& entry : kFormatNames) {
+      for (const OutputFormatName& entry : kOutputFormatNames) {
         names.push_back(entry.name);
         if (NamesEntry(value, entry.name)) {
-          format = entry.format;
+          request.format = entry.format;
           return 0;
         }
       }
       return NoSuchChoice(option.name, value, "format", names);
     }
+    case Option::kOutput:
+      if (value.empty())
+        return UsageError("an empty file name for", option.name);
+      request.output = std::string(value);
+      return 0;
     default:
       return 0;
   }
 }
 
+// Writes all of `text` to standard output. One that does not block is
+// waited on while its pipe is full, as a blocking one would be: stdio
+// would drop what it could not write at once.
+bool WriteAll(std::string_view text) {
+#ifdef _WIN32
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout);
+#else
+  while (!text.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    if (n >= 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+#endif
+}
+
 // Writes `text` to standard output; output that cannot be written, as on
 // a full disk, must not pass for written.
 bool WriteOut(std::string_view text, const char* what) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!WriteAll(text)) {
     std::fprintf(stderr, "corvane: cannot write %s to standard output\n", what);
     return false;
   }
   return true;
 }
 
-// What makes a completed listing unfit to be used as it stands, one line
-// each: a field read as less than its text, a tone whose word a range
-// check set to 0, a tone at no positive frequency.
+// "3", "3 and 5", "0, 1, 2 and 7".
+std::string ToneList(const std::vector<std::size_t>& tones) {
+  std::string text;
+  for (std::size_t k = 0; k < tones.size(); ++k) {
+    if (k > 0) text += k + 1 == tones.size() ? " and " : ", ";
+    text += std::to_string(tones[k]);
+  }
+  return text;
+}
+
+// What makes a completed listing unfit to be used as it stands (what
+// NeedsCheck finds), one line each: a field read as less than its text,
+// the tones whose words a range check set to 0, a tone at no positive
+// frequency.
 std::vector<std::string> ListingChecks(const RunOutcome& outcome) {
   std::vector<std::string> lines;
-  for (const OptionName& option : kOptionNames) {
-    if (option.field == nullptr) continue;
-    const std::string& text = outcome.form.*option.field;
-    const std::optional<double> value = ReadNumber(text);
-    // A number too large for a double fails the run, which says so.
-    if (IsWholeNumber(text) || !value) continue;
-    lines.push_back("corvane: " + std::string(option.name) + " \"" + text +
-                    "\" was read as " + ShortestText(*value));
+  for (const MisreadField& misread : MisreadFields(outcome.form)) {
+    lines.push_back("corvane: " + std::string(misread.field->option) + " \"" +
+                    outcome.form.*misread.field->text + "\" was read as " +
+                    ShortestText(misread.value));
+  }
+  std::vector<std::size_t> zero_words;
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    if (!outcome.tones[i].range_warning.empty()) zero_words.push_back(i);
+  }
+  if (!zero_words.empty()) {
+    lines.push_back(std::string("corvane: word set to 0 for tone") +
+                    (zero_words.size() > 1 ? "s " : " ") +
+                    ToneList(zero_words));
   }
   for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
     const ToneResult& tone = outcome.tones[i];
-    const std::string name = "corvane: tone " + std::to_string(i);
-    if (!tone.range_warning.empty()) {
-      lines.push_back(name +
-                      " word set to 0: " + std::string(tone.range_warning));
-    } else if (tone.fdds <= 0 || tone.rf_mhz <= 0) {
-      lines.push_back(name + " frequency is not above 0: " +
+    if (tone.range_warning.empty() && (tone.fdds <= 0 || tone.rf_mhz <= 0)) {
+      lines.push_back("corvane: tone " + std::to_string(i) +
+                      " frequency is not above 0: " +
                       FormatNumber(tone.rf_mhz, "0.0######") + " MHz (DDS " +
                       FormatNumber(tone.fdds, "0.0###") + " Hz)");
     }
@@ -231,55 +273,56 @@ std::vector<std::string> ListingChecks(const RunOutcome& outcome) {
   return lines;
 }
 
-std::string Render(OutputFormat format, const RunOutcome& outcome,
-                   bool needs_check) {
-  switch (format) {
-    case OutputFormat::kAsm:
-      return RenderAsmInclude(outcome);
-    case OutputFormat::kC:
-      return RenderCHeader(outcome);
-    case OutputFormat::kJson:
-      return RenderJson(outcome, needs_check);
-    case OutputFormat::kListing:
-      break;
+// Writes the output to the file the request names; a failed run leaves
+// the file as it was, since a half listing is no include.
+bool WriteOutput(const Request& request, const RunOutcome& outcome) {
+  const std::string text = RenderOutput(request.format, outcome);
+  if (request.output == "-") return WriteOut(text, "the output");
+  if (outcome.failed_step != RunStep::kNone) {
+    std::fprintf(stderr, "corvane: %s left as it was, as the run failed\n",
+                 request.output.c_str());
+    return true;
   }
-  // The listing exactly as Text1 holds it, and a line end after a whole
-  // one.
-  return outcome.failed_step == RunStep::kNone ? outcome.form.Text1 + "\r\n"
-                                               : outcome.form.Text1;
+  const std::string error = SaveFile(request.output, text);
+  if (!error.empty()) {
+    std::fprintf(stderr, "corvane: cannot write %s: %s\n",
+                 request.output.c_str(), error.c_str());
+    return false;
+  }
+  return true;
 }
 
-void PrintUsage(std::FILE* stream) {
-  std::fputs(
-      "Usage: corvane --print [OPTION...]\n"
-      "Performs one Calculate run without a window: the listing goes to\n"
-      "standard output with CR LF line ends; warnings, the SSB carrier\n"
-      "tuning point, what to check and failures go to standard error.\n"
-      "\n"
-      "Each TEXT is read as if typed into the field; unset fields keep\n"
-      "their initial texts.\n"
-      "  --fout TEXT       output frequency, MHz (2320.1)\n"
-      "  --mult TEXT       RF multiplication (24)\n"
-      "  --fref TEXT       master reference, MHz (250)\n"
-      "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
-      "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
-      "  --ref-tone TEXT   reference tone, Hz (1270)\n"
-      "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
-      "  --down-tone TEXT  FSK CW key-down tone, Hz (800)\n"
-      "  --aux-tone TEXT   aux tone, Hz (1000)\n"
-      "  --config NAME     direct or reverse (direct)\n"
-      "  --format NAME     listing, asm (an assembler include), c (a C\n"
-      "                    header) or json (listing)\n"
-      "  --help            show this help and exit\n"
-      "  --version         show the version and exit\n"
-      "Names match whatever their case.\n"
-      "\n"
-      "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
-      "but standard error names what to check (a word set to 0, a tone not\n"
-      "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
-      "error.\n",
-      stream);
-}
+constexpr char kUsage[] =
+    "Usage: corvane --print [OPTION...]\n"
+    "Performs one Calculate run without a window: the listing goes to\n"
+    "standard output with CR LF line ends; warnings, the SSB carrier\n"
+    "tuning point, what to check and failures go to standard error.\n"
+    "\n"
+    "Each TEXT is read as if typed into the field; unset fields keep\n"
+    "their initial texts.\n"
+    "  --fout TEXT       output frequency, MHz (2320.1)\n"
+    "  --mult TEXT       RF multiplication (24)\n"
+    "  --fref TEXT       master reference, MHz (250)\n"
+    "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
+    "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
+    "  --ref-tone TEXT   reference tone, Hz (1270)\n"
+    "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
+    "  --down-tone TEXT  FSK CW key-down tone, Hz (800)\n"
+    "  --aux-tone TEXT   aux tone, Hz (1000)\n"
+    "  --config NAME     direct or reverse (direct)\n"
+    "  --format NAME     listing, asm (an assembler include), c (a C\n"
+    "                    header) or json (listing)\n"
+    "  --output FILE     write the output to FILE, replaced in one step,\n"
+    "                    instead of standard output (-); a failed run\n"
+    "                    leaves FILE as it was\n"
+    "  --help            show this help and exit\n"
+    "  --version         show the version and exit\n"
+    "Names match whatever their case.\n"
+    "\n"
+    "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
+    "but standard error names what to check (a word set to 0, a tone not\n"
+    "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
+    "error.\n";
 
 }  // namespace
 
@@ -292,9 +335,7 @@ int PrintMain(int argc, char** argv) {
   // line; the output goes out in one write when it is flushed, before
   // anything is written to standard error.
   std::setvbuf(stdout, nullptr, _IOFBF, BUFSIZ);
-  Form form = InitialForm();
-  OutputFormat format = OutputFormat::kListing;
-  bool print = false;
+  Request request;
   bool options_ended = false;
   for (int k = 1; k < argc; ++k) {
     const std::string_view arg = argv[k];
@@ -303,7 +344,7 @@ int PrintMain(int argc, char** argv) {
       continue;
     }
     const Word word = options_ended ? Word{} : SplitWord(arg);
-    if (word.option == nullptr) {
+    if (!word.option) {
       // corvane takes no operands.
       return UsageError(!options_ended && arg.starts_with("-")
                             ? "unknown option"
@@ -311,17 +352,16 @@ int PrintMain(int argc, char** argv) {
                         options_ended ? arg : word.name);
     }
     const Option option = word.option->option;
-    if (option < Option::kField) {
+    if (!word.option->takes_value) {
       if (word.has_value) return UsageError("no value allowed for", word.name);
       if (option == Option::kHelp) {
-        PrintUsage(stdout);
-        return WriteOut("", "the help") ? 0 : 1;
+        return WriteOut(kUsage, "the help") ? 0 : 1;
       }
       if (option == Option::kVersion) {
         return WriteOut("corvane " CORVANE_VERSION "\n", "the version") ? 0 : 1;
       }
-      if (option == Option::kPrint) print = true;
-      if (option == Option::kRef800) form.Ref800 = 1;
+      if (option == Option::kPrint) request.print = true;
+      if (option == Option::kRef800) request.form.Ref800 = 1;
       continue;
     }
     std::string_view value = word.value;
@@ -329,21 +369,19 @@ int PrintMain(int argc, char** argv) {
       if (k + 1 == argc) return UsageError("missing value for", word.name);
       value = argv[++k];
     }
-    if (int status = Apply(form, format, *word.option, value); status != 0) {
+    if (int status = Apply(request, *word.option, value); status != 0) {
       return status;
     }
   }
-  if (!print) return UsageError("missing option", "--print");
+  if (!request.print) return UsageError("missing option", "--print");
 
-  const RunOutcome outcome = Calculate(std::move(form));
+  const RunOutcome outcome = Calculate(std::move(request.form));
+  if (!WriteOutput(request, outcome)) return 1;
+
+  for (const RunWarning& warning : outcome.warnings) {
+    std::fprintf(stderr, "Warning: %s\n", warning.text.c_str());
+  }
   const std::vector<std::string> checks = ListingChecks(outcome);
-  if (!WriteOut(Render(format, outcome, !checks.empty()), "the output")) {
-    return 1;
-  }
-
-  if (outcome.form.Warning.visible) {
-    std::fprintf(stderr, "Warning: %s\n", outcome.form.Warning.caption.c_str());
-  }
   if (outcome.ssb_step_reached) {
     std::fprintf(stderr, "SSB Carrier, Tuning Point %s\n",
                  outcome.form.SSBCarrier.text.c_str());

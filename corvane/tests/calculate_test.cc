@@ -78,12 +78,25 @@ TEST(CalculateTest, WritesTheWholeListingOverOldText) {
   }
 }
 
+// The warnings as the user reads them, each saying what to change.
+const std::string kRefTooLow =
+    "Ref too low, check values: Master Reference must be above 276.2 MHz "
+    "for these tones (each tone's DDS frequency stays below 0.35 of the "
+    "clock)";
+const std::string kNotPossible =
+    "Not Possible, check values: Master Reference must be above 0 and at "
+    "most 33.8 MHz for these tones (the DDS, clocked at each tone's "
+    "frequency, puts out the reference at 0.35 of its clock or below)";
+const std::string kTone0Warning =
+    "Tone0 offset / wrong mode - check: the 800 Hz reference is meant for "
+    "JT4G; pick G, or clear \"JT4G Reference Tone0 = 800Hz\"";
+
 struct RunCase {
   const char* name;
   Edits edits;
   std::vector<std::string> words;  // empty: not checked
   const char* resolution;
-  const char* warning;  // nullptr: hidden
+  std::vector<std::string> warnings;  // the most serious first
   const char* ssb;
 };
 
@@ -99,8 +112,15 @@ TEST_P(CompletedRunTest, ListsWordsAndShowsWarningAndCarrier) {
   }
   EXPECT_EQ(Lines(form.Text1).back(),
             std::string("Resolution  ") + c.resolution);
-  EXPECT_EQ(form.Warning.visible, c.warning != nullptr);
-  EXPECT_EQ(form.Warning.caption, c.warning ? c.warning : "Warning");
+  EXPECT_EQ(form.Warnings, c.warnings);
+  EXPECT_EQ(form.Warning.visible, !c.warnings.empty());
+  // The line shows the most serious warning and how many more there are.
+  std::string caption = "Warning";
+  if (!c.warnings.empty()) caption = c.warnings[0];
+  if (c.warnings.size() > 1) {
+    caption += "  (+" + std::to_string(c.warnings.size() - 1) + " more)";
+  }
+  EXPECT_EQ(form.Warning.caption, caption);
   EXPECT_TRUE(outcome.ssb_step_reached);
   EXPECT_TRUE(form.SSBCarrier.visible);
   EXPECT_TRUE(form.Label10_visible);
@@ -111,69 +131,88 @@ const std::vector<std::string> kZeroWords(8, "00000000");
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CompletedRunTest,
-    testing::Values(RunCase{"Default",
-                            {},
-                            kZeroWords,
-                            "0.698Hz",
-                            "Ref too low, check values",
-                            "2320.09873"},
-                    RunCase{"Fref300",
-                            {.fref = "300"},
-                            {"527E10B4", "527E10CB", "527E10E3", "527E10FA",
-                             "527E10D7", "527E0ED0", "527E0FBE", "527E1036"},
-                            "0.838Hz",
-                            nullptr,
-                            "2320.09873"},
-                    RunCase{"Fref10Reverse",
-                            {.fref = "10", .config = 1},
-                            {"1A7B4B4F", "1A7B4B47", "1A7B4B3F", "1A7B4B38",
-                             "1A7B4B43", "1A7B4BEA", "1A7B4B9D", "1A7B4B77"},
-                            "2.611Hz",
-                            "Resolution too low for this mode",
-                            "2320.09873"},
-                    // The floor rounds -41.449 to -42; negative words in two's
-                    // complement.
-                    RunCase{"Fout0",
-                            {.fout = "0"},
-                            {"FFFFFFD6", "FFFFFFF2", "0000000E", "0000002B",
-                             "00000000", "FFFFFD91", "FFFFFEB0", "FFFFFF3F"},
-                            "0.698Hz",
-                            nullptr,
-                            "-0.00127"},
-                    RunCase{"Pi4Fref300",
-                            {.fref = "300", .mode = 7},
-                            {},
-                            "0.838Hz",
-                            "Resolution too low for this mode",
-                            "2320.09873"},
-                    // The last warning raised is the one left on the label.
-                    RunCase{"Pi4RangeThenResolution",
-                            {.mode = 7},
-                            kZeroWords,
-                            "0.698Hz",
-                            "Resolution too low for this mode",
-                            "2320.09873"},
-                    RunCase{"Ref800ThenRange",
-                            {.ref800 = 1},
-                            kZeroWords,
-                            "0.698Hz",
-                            "Ref too low, check values",
-                            "2320.0992"},
-                    RunCase{"Ref800Alone",
-                            {.fref = "300", .ref800 = 1},
-                            {},
-                            "0.838Hz",
-                            "Tone0 offset / wrong mode - check",
-                            "2320.0992"},
-                    // The reference tone sits exactly on 0.35 of the clock and
-                    // is accepted; the two tones above it are not.
-                    RunCase{"ExactlyAtTheLimit",
-                            {.fout = "35", .mult = "1", .fref = "100"},
-                            {"59998FC5", "59999660", "00000000", "00000000",
-                             "5999999A", "599907A3", "59994ABF", "59996C4D"},
-                            "0.012Hz",
-                            "Ref too low, check values",
-                            "34.99873"}),
+    testing::Values(
+        RunCase{
+            "Default", {}, kZeroWords, "0.698Hz", {kRefTooLow}, "2320.09873"},
+        RunCase{"Fref300",
+                {.fref = "300"},
+                {"527E10B4", "527E10CB", "527E10E3", "527E10FA", "527E10D7",
+                 "527E0ED0", "527E0FBE", "527E1036"},
+                "0.838Hz",
+                {},
+                "2320.09873"},
+        RunCase{"Fref10Reverse",
+                {.fref = "10", .config = 1},
+                {"1A7B4B4F", "1A7B4B47", "1A7B4B3F", "1A7B4B38", "1A7B4B43",
+                 "1A7B4BEA", "1A7B4B9D", "1A7B4B77"},
+                "2.611Hz",
+                {"Resolution too low for this mode: Master "
+                 "Reference must be at least 11.7 MHz at this RF "
+                 "Multiplication (JT4D needs a resolution of 2.25 "
+                 "Hz or finer)"},
+                "2320.09873"},
+        // The floor rounds -41.449 to -42; negative words in two's
+        // complement.
+        RunCase{"Fout0",
+                {.fout = "0"},
+                {"FFFFFFD6", "FFFFFFF2", "0000000E", "0000002B", "00000000",
+                 "FFFFFD91", "FFFFFEB0", "FFFFFF3F"},
+                "0.698Hz",
+                {},
+                "-0.00127"},
+        // PI4's limit is its spacing / 17.5, 13.393 Hz, as
+        // JT4's is its spacing / 17.5.
+        RunCase{"Pi4Fref300",
+                {.fref = "300", .mode = 7},
+                {},
+                "0.838Hz",
+                {},
+                "2320.09873"},
+        // Eight zero words are never hidden behind another
+        // warning.
+        RunCase{"Pi4At432",
+                {.fout = "432.4", .mult = "1", .fref = "300", .mode = 7},
+                kZeroWords,
+                "0.035Hz",
+                {"Ref too low, check values: Master Reference "
+                 "must be above 1235.4 MHz for these tones (each "
+                 "tone's DDS frequency stays below 0.35 of the "
+                 "clock)"},
+                "432.39873"},
+        RunCase{"RangeBeforeResolution",
+                {.mode = 0},
+                kZeroWords,
+                "0.698Hz",
+                {kRefTooLow,
+                 "Resolution too low for this mode: Master "
+                 "Reference must be at most 89.4 MHz at this RF "
+                 "Multiplication (JT4A needs a resolution of 0.25 "
+                 "Hz or finer)"},
+                "2320.09873"},
+        RunCase{"RangeBeforeTone0Note",
+                {.ref800 = 1},
+                kZeroWords,
+                "0.698Hz",
+                {kRefTooLow, kTone0Warning},
+                "2320.0992"},
+        RunCase{"Ref800Alone",
+                {.fref = "300", .ref800 = 1},
+                {},
+                "0.838Hz",
+                {kTone0Warning},
+                "2320.0992"},
+        // The reference tone sits exactly on 0.35 of the clock and
+        // is accepted; the two tones above it are not.
+        RunCase{"ExactlyAtTheLimit",
+                {.fout = "35", .mult = "1", .fref = "100"},
+                {"59998FC5", "59999660", "00000000", "00000000", "5999999A",
+                 "599907A3", "59994ABF", "59996C4D"},
+                "0.012Hz",
+                {"Ref too low, check values: Master Reference "
+                 "must be above 100.0 MHz for these tones (each "
+                 "tone's DDS frequency stays below 0.35 of the "
+                 "clock)"},
+                "34.99873"}),
     [](const testing::TestParamInfo<RunCase>& info) {
       return info.param.name;
     });
@@ -193,8 +232,9 @@ struct FailureCase {
   RunStep step;
   RunFailure cause;
   const char* failure;
-  int tone_lines;  // -1: no header either, the old text stays
-  const char* warning;
+  int tone_lines;                 // -1: no header either, the old text stays
+  const char* warning;            // the warning line's caption; nullptr: hidden
+  const char* message = nullptr;  // FailureMessage, when a case checks it
 };
 
 class FailedRunTest : public testing::TestWithParam<FailureCase> {};
@@ -213,6 +253,9 @@ TEST_P(FailedRunTest, EndsAtItsStepKeepingWhatWasWritten) {
   EXPECT_FALSE(outcome.form.Label10_visible);
   EXPECT_EQ(outcome.form.Warning.visible, c.warning != nullptr);
   EXPECT_EQ(outcome.form.Warning.caption, c.warning ? c.warning : "earlier");
+  if (c.message != nullptr) {
+    EXPECT_EQ(FailureMessage(outcome), c.message);
+  }
   const std::string& text = outcome.form.Text1;
   if (c.tone_lines < 0) {
     EXPECT_EQ(text, "old");
@@ -301,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
                     kFrefZero,
                     "Invalid operation (zero divided by zero)",
                     4,
-                    "Ref too low, check values"},
+                    "Ref too low, check values: Master Reference must be "
+                    "above 0.000158 MHz for these tones (each tone's DDS "
+                    "frequency stays below 0.35 of the clock)"},
         FailureCase{"ReverseZeroOverZero",
                     {.fout = "0", .fref = "0", .ref_tone = "0", .config = 1},
                     RunStep::kTuningWords,
@@ -316,7 +361,10 @@ INSTANTIATE_TEST_SUITE_P(
                     kWordOutOfRange,
                     "Overflow",
                     0,
-                    nullptr},
+                    nullptr,
+                    "A tuning word is beyond 32 bits; check the Output "
+                    "Frequency, RF Multiplication and Master Reference for "
+                    "negative values"},
         FailureCase{"ReverseWordOverflow",
                     {.fout = "0", .fref = "-1", .ref_tone = "0", .config = 1},
                     RunStep::kTuningWords,
@@ -332,7 +380,24 @@ INSTANTIATE_TEST_SUITE_P(
                     kReverseNotPossible,
                     "Division by zero",
                     8,
-                    "Not Possible, check values"},
+                    kNotPossible.c_str(),
+                    "Reverse DDS is not possible here: Master Reference must "
+                    "be above 0 and at most 33.8 MHz for these tones (the "
+                    "DDS, clocked at each tone's frequency, puts out the "
+                    "reference at 0.35 of its clock or below)"},
+        // A zero reference passes the range check and fails the same way;
+        // the message names the range, not "lower the Master Reference".
+        FailureCase{"ReverseFrefZero",
+                    {.fref = "0", .config = 1},
+                    RunStep::kResolution,
+                    kReverseNotPossible,
+                    "Division by zero",
+                    8,
+                    nullptr,
+                    "Reverse DDS is not possible here: Master Reference must "
+                    "be above 0 and at most 33.8 MHz for these tones (the "
+                    "DDS, clocked at each tone's frequency, puts out the "
+                    "reference at 0.35 of its clock or below)"},
         FailureCase{"NoConfig",
                     {.config = -1},
                     RunStep::kResolution,
@@ -410,7 +475,40 @@ TEST(CalculateTest, RefToneChangeSurvivesALaterFailure) {
       Calculate(EditedForm({.fref = "0", .config = -1, .ref800 = 1}));
   EXPECT_EQ(outcome.failed_step, RunStep::kResolution);
   EXPECT_EQ(outcome.form.RefTone, "800");
-  EXPECT_EQ(outcome.form.Warning.caption, "Tone0 offset / wrong mode - check");
+  EXPECT_EQ(outcome.form.Warning.caption, kTone0Warning);
+}
+
+// The window's warning line after a run: a failure first, then each box
+// read as less than its text (marked), then the run's own warnings.
+TEST(FormAfterRunTest, PutsEveryFindingOnTheLineMostSeriousFirst) {
+  Form edited = EditedForm({.fout = "2320,1", .fref = "300 MHz"});
+  edited.UpTone = "400Hz";
+  const Form shown = FormAfterRun(Calculate(edited));
+  const std::vector<std::string> warnings = {
+      "Output Frequency \"2320,1\" was read as 2320",
+      "Master Reference \"300 MHz\" was read as 300",
+      "FSK CW (key up) Tone \"400Hz\" was read as 400"};
+  EXPECT_EQ(shown.Warnings, warnings);
+  EXPECT_TRUE(shown.Warning.visible);
+  EXPECT_EQ(shown.Warning.caption, warnings[0] + "  (+2 more)");
+  EXPECT_EQ(shown.MarkedBoxes,
+            (std::vector<std::string_view>{"Fout", "Fref", "UpTone"}));
+  // It still lists what it computed.
+  EXPECT_EQ(Lines(shown.Text1).size(), 11u);
+
+  const Form failed = FormAfterRun(Calculate(EditedForm({.config = 1})));
+  ASSERT_EQ(failed.Warnings.size(), 2u);
+  EXPECT_EQ(failed.Warnings[0].rfind("Calculate failed: Reverse DDS is not "
+                                     "possible here: Master Reference must "
+                                     "be above 0 and at most 33.8 MHz",
+                                     0),
+            0u);
+  EXPECT_EQ(failed.Warnings[1], kNotPossible);
+  EXPECT_TRUE(failed.MarkedBoxes.empty());
+
+  const Form clean = FormAfterRun(Calculate(EditedForm({.fref = "300"})));
+  EXPECT_FALSE(clean.Warning.visible);
+  EXPECT_TRUE(clean.Warnings.empty());
 }
 
 TEST(FreqListingTest, AddToneAppendsNothingWhenTheRfFrequencyOverflows) {

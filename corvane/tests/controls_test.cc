@@ -12,9 +12,9 @@ namespace {
 
 TEST(ControlsTest, FocusOrderRunsDownTheInputsThenAcrossTheForm) {
   const std::vector<std::string_view> expected = {
-      "Fout",     "Mult",       "Fref",     "RefTone", "UpTone",
-      "DownTone", "JTMode",     "Command1", "Text1",   "Config",
-      "SpTone",   "SSBCarrier", "Ref800"};
+      "Fout",   "Mult",     "Fref",  "RefTone", "UpTone", "DownTone",
+      "JTMode", "Command1", "Text1", "Config",  "SpTone", "SSBCarrier",
+      "Ref800", "CopyAsm",  "CopyC", "Save"};
   EXPECT_EQ(FocusOrder(), expected);
 }
 
@@ -34,7 +34,35 @@ TEST(ControlsTest, EveryControlHasItsOwnNameAndTabIndexAndFitsTheForm) {
       EXPECT_EQ(twips % kTwipsPerPixel, 0) << control.name;
     }
   }
-  EXPECT_EQ(names.size(), 24u);
+  EXPECT_EQ(names.size(), 28u);
+}
+
+TEST(ControlsTest, NoTwoControlsOverlap) {
+  const std::span<const Control> controls = FormControls();
+  for (std::size_t a = 0; a < controls.size(); ++a) {
+    for (std::size_t b = a + 1; b < controls.size(); ++b) {
+      const TwipsRect& p = controls[a].twips;
+      const TwipsRect& q = controls[b].twips;
+      const bool apart = p.left + p.width <= q.left ||
+                         q.left + q.width <= p.left ||
+                         p.top + p.height <= q.top || q.top + q.height <= p.top;
+      EXPECT_TRUE(apart) << controls[a].name << " and " << controls[b].name;
+    }
+  }
+}
+
+// Every input says what it is when the pointer rests on it.
+TEST(ControlsTest, EveryInputHasATooltip) {
+  for (const Control& control : FormControls()) {
+    if (control.kind == ControlKind::kLabel) continue;
+    EXPECT_FALSE(control.tooltip.empty()) << control.name;
+  }
+  for (const NumberField& field : kNumberFields) {
+    const std::string_view tooltip = FindControl(field.control).tooltip;
+    EXPECT_TRUE(tooltip.find(field.control == "Mult" ? "times" : "Hz") !=
+                std::string_view::npos)
+        << field.control << " names its unit";
+  }
 }
 
 TEST(ControlsTest, InitialFormTakesItsTextsFromTheTable) {

@@ -31,8 +31,9 @@ TEST_P(NoDisplayTest, SaysSoInOneLineAndExits1) {
   for (const std::string& variable : GetParam().environment) {
     environment.push_back(variable);
   }
-  const CorvaneRun run = RunCorvane(
-      GetParam().args, {.environment = environment, .stdout_path = {}});
+  RunSettings settings;
+  settings.environment = environment;
+  const CorvaneRun run = RunCorvane(GetParam().args, settings);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, kNoDisplay);
   EXPECT_EQ(run.out, "");

@@ -41,15 +41,20 @@ inline constexpr char kReverseHeaderAndZeroWords[] =
 inline constexpr char kHint[] = "Try 'corvane --help' for more information.\n";
 inline constexpr char kSsb[] = "SSB Carrier, Tuning Point 2320.09873\n";
 
-// Every tone's line when a range check set all eight words to 0.
-inline std::string EveryWordZero(const std::string& warning) {
-  std::string lines;
-  for (int tone = 0; tone < 8; ++tone) {
-    lines += "corvane: tone " + std::to_string(tone) +
-             " word set to 0: " + warning + "\n";
-  }
-  return lines;
-}
+// The line that names the tones whose words a range check set to 0.
+inline constexpr char kEveryWordZero[] =
+    "corvane: word set to 0 for tones 0, 1, 2, 3, 4, 5, 6 and 7\n";
+
+// The warnings of the initial form and of its reverse configuration, each
+// once, saying what Master Reference would work.
+inline constexpr char kRefTooLow[] =
+    "Warning: Ref too low, check values: Master Reference must be above "
+    "276.2 MHz for these tones (each tone's DDS frequency stays below 0.35 "
+    "of the clock)\n";
+inline constexpr char kReverseRange[] =
+    "Master Reference must be above 0 and at most 33.8 MHz for these tones "
+    "(the DDS, clocked at each tone's frequency, puts out the reference at "
+    "0.35 of its clock or below)";
 
 inline std::string Usage(const std::string& line) {
   return line + "\n" + kHint;
@@ -80,9 +85,28 @@ inline std::vector<PrintCase> ExitStatusCases() {
       {"Defaults",
        {"--print"},
        std::string(kDefaultListing) + "\r\n",
-       "Warning: Ref too low, check values\n" + std::string(kSsb) +
-           EveryWordZero("Ref too low, check values"),
+       std::string(kRefTooLow) + kSsb + kEveryWordZero,
        3},
+      // Each distinct warning once, the most serious first.
+      {"RangeThenResolutionThenTone0",
+       {"--print", "--mode", "a", "--ref800"},
+       std::nullopt,
+       std::string(kRefTooLow) +
+           "Warning: Resolution too low for this mode: Master Reference "
+           "must be at most 89.4 MHz at this RF Multiplication (JT4A needs "
+           "a resolution of 0.25 Hz or finer)\n"
+           "Warning: Tone0 offset / wrong mode - check: the 800 Hz "
+           "reference is meant for JT4G; pick G, or clear \"JT4G Reference "
+           "Tone0 = 800Hz\"\n"
+           "SSB Carrier, Tuning Point 2320.0992\n" +
+           kEveryWordZero,
+       3},
+      // PI4's resolution limit is 13.393 Hz: nothing to warn about.
+      {"Pi4",
+       {"--print", "--fref", "300", "--mode", "pi4"},
+       std::nullopt,
+       kSsb,
+       0},
       {"FieldsNotWhollyNumbers",
        {"--print", "--fref", "300MHz", "--up-tone", "400Hz"},
        kFref300,
@@ -123,11 +147,10 @@ inline std::vector<PrintCase> ExitStatusCases() {
       {"Reverse",
        {"--print", "--config", "reverse"},
        kReverseHeaderAndZeroWords,
-       "Warning: Not Possible, check values\n" +
-           EveryWordZero("Not Possible, check values") +
-           "corvane: Reverse DDS is not possible here; lower the "
-           "Master Reference (step 8, resolution: Division by "
-           "zero)\n",
+       "Warning: Not Possible, check values: " + std::string(kReverseRange) +
+           "\n" + kEveryWordZero +
+           "corvane: Reverse DDS is not possible here: " + kReverseRange +
+           " (step 8, resolution: Division by zero)\n",
        1},
       {"MultZero",
        {"--print", "--mult", "0"},

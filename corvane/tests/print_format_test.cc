@@ -82,10 +82,18 @@ TEST_P(FormatTest, JsonHoldsTheListingsWords) {
     // The listing shows seven decimals.
     EXPECT_NEAR(json_rf->items[k].number, rf_mhz[k], 0.5e-7) << k;
   }
+  // The most serious warning, and all of them, as standard error has them.
+  const JsonValue* warnings = json->Find("warnings");
+  ASSERT_TRUE(warnings);
   if (d.warning == nullptr) {
     EXPECT_EQ(json->Find("warning")->kind, JsonValue::Kind::kNull);
+    EXPECT_TRUE(warnings->items.empty());
   } else {
-    EXPECT_EQ(json->Find("warning")->text, d.warning);
+    const std::string& warning = json->Find("warning")->text;
+    EXPECT_EQ(warning.rfind(d.warning, 0), 0u) << warning;
+    ASSERT_EQ(warnings->items.size(), 1u);
+    EXPECT_EQ(warnings->items[0].text, warning);
+    EXPECT_NE(run.err.find("Warning: " + warning + "\n"), std::string::npos);
   }
   for (const char* key : {"fref_mhz", "resolution_hz", "ssb_carrier_mhz"}) {
     ASSERT_TRUE(json->Find(key)) << key;
@@ -173,10 +181,13 @@ TEST(FormatTest, AFailedRunGivesNoHeaderAndAFailedJson) {
   EXPECT_EQ(json->Find("status")->text, "failed");
   ASSERT_TRUE(json->Find("failure"));
   EXPECT_EQ(json->Find("failure")->text,
-            "Reverse DDS is not possible here; lower the Master Reference "
-            "(step 8, resolution: Division by zero)");
+            "Reverse DDS is not possible here: Master Reference must be "
+            "above 0 and at most 33.8 MHz for these tones (the DDS, clocked "
+            "at each tone's frequency, puts out the reference at 0.35 of its "
+            "clock or below) (step 8, resolution: Division by zero)");
   EXPECT_EQ(json->Find("words")->kind, JsonValue::Kind::kNull);
-  EXPECT_EQ(json->Find("warning")->text, "Not Possible, check values");
+  EXPECT_EQ(
+      json->Find("warning")->text.rfind("Not Possible, check values: ", 0), 0u);
 }
 
 }  // namespace

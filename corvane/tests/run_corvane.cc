@@ -25,11 +25,17 @@ CorvaneRun RunCorvane(const std::vector<std::string>& args,
           variable.substr(equals + 1);
     }
   }
-  if (!settings.stdout_path.empty()) {
-    process.set_up = [path = settings.stdout_path] {
+  process.set_up = [path = settings.stdout_path, set_up = settings.set_up] {
+    if (!path.empty()) {
       const int out = open(path.c_str(), O_WRONLY);
       if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(125);
       close(out);
+    }
+    if (set_up) set_up();
+  };
+  if (settings.on_output) {
+    process.on_output = [&settings](pid_t, std::string_view output) {
+      settings.on_output(output);
     };
   }
   const test_support::ProcessResult result = test_support::RunProcess(process);

@@ -6,7 +6,9 @@
 #ifndef CORVANE_TESTS_RUN_CORVANE_H_
 #define CORVANE_TESTS_RUN_CORVANE_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -26,6 +28,10 @@ struct RunSettings {
   // Where standard output goes instead of being captured, such as
   // "/dev/full".
   std::string stdout_path;
+  // In the child just before exec: what a case sets up for corvane.
+  std::function<void()> set_up;
+  // In the parent, each time standard output grows.
+  std::function<void(std::string_view output)> on_output;
 };
 
 CorvaneRun RunCorvane(const std::vector<std::string>& args,

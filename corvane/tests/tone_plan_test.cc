@@ -29,7 +29,7 @@ TEST_P(DataTonesTest, CentreOnTheFixedCentreFrequency) {
   EXPECT_EQ(built.tone_plan[5], 400);
   EXPECT_EQ(built.tone_plan[6], 800);
   EXPECT_EQ(built.tone_plan[7], 1000);
-  EXPECT_FALSE(form.Warning.visible);
+  EXPECT_TRUE(built.note.empty());
   EXPECT_EQ(form.RefTone, "1270");
 }
 
@@ -86,9 +86,8 @@ TEST_P(Ref800Test, SetsTheReferenceToneAndWarnsUnlessG) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(built.tone_plan[k], c.tones[k]) << k;
   EXPECT_EQ(form.RefTone, "800");
   EXPECT_EQ(built.tone_plan[4], 800);
-  EXPECT_EQ(form.Warning.visible, c.warns);
-  EXPECT_EQ(form.Warning.caption,
-            c.warns ? "Tone0 offset / wrong mode - check" : "Warning");
+  EXPECT_EQ(built.note, c.warns ? kTone0Note : "");
+  EXPECT_FALSE(form.Warning.visible);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,9 +115,8 @@ TEST(BuildTonePlanTest, FailsWithoutSubmodeBeforeTouchingTheForm) {
     form.JTMode.list_index = index;
     form.JTMode.text = "Q";
     form.Ref800 = 1;
-    EXPECT_EQ(BuildTonePlan(form).fault, Fault::kNoSubmode) << index;
+    EXPECT_TRUE(BuildTonePlan(form).no_submode) << index;
     EXPECT_EQ(form.RefTone, "1270");
-    EXPECT_FALSE(form.Warning.visible);
   }
 }
 
@@ -126,9 +124,10 @@ TEST(BuildTonePlanTest, OverflowingToneFieldKeepsEarlierChanges) {
   Form form = InitialForm();
   form.Ref800 = 1;
   form.SpTone = "1e400";
-  EXPECT_EQ(BuildTonePlan(form).fault, Fault::kOverflow);
+  const BuiltTonePlan built = BuildTonePlan(form);
+  EXPECT_EQ(built.fault, Fault::kOverflow);
   EXPECT_EQ(form.RefTone, "800");
-  EXPECT_TRUE(form.Warning.visible);
+  EXPECT_EQ(built.note, kTone0Note);
 }
 
 }  // namespace

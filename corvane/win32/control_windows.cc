@@ -33,10 +33,9 @@ WindowKind KindOf(const Control& control) {
       DWORD align = control.alignment == Alignment::kRight    ? SS_RIGHT
                     : control.alignment == Alignment::kCentre ? SS_CENTER
                                                               : SS_LEFT;
-      // A caption wider than its box, such as a long failure on the
-      // warning line, ends in an ellipsis instead of being cut off; the
-      // failure box shows it whole.
-      return {L"STATIC", align | SS_NOPREFIX | SS_ENDELLIPSIS, 0};
+      // SS_NOTIFY: a label gets the pointer, and so its tool tip; the
+      // warning line wraps its caption at word breaks.
+      return {L"STATIC", align | SS_NOPREFIX | SS_NOTIFY, 0};
     }
     case ControlKind::kTextBox:
       return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
@@ -52,7 +51,7 @@ WindowKind KindOf(const Control& control) {
     case ControlKind::kCheckBox:
       return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
     case ControlKind::kPushButton:
-      // Not the default button: Enter in a field does not press it.
+      // Not the default button: the form handles Enter in its fields.
       return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
   }
   return {L"STATIC", 0, 0};

@@ -1,10 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes delay-import libraries for the window's system DLLs: corvane.exe
-# then loads user32, gdi32 and comctl32 at the first call into them, which
-# --print never makes. Each library holds exactly the functions that
+# then loads user32, gdi32, comctl32 and comdlg32 at the first call into
+# them, which --print never makes. Each library holds exactly the functions that
 # LIBRARY (the window code) imports from that DLL.
 #   cmake -DNM=... -DDLLTOOL=... -DLIBRARY=... -DMINGW_LIB=... -DOUT=...
-#         -DDLLS="user32;gdi32;comctl32" -P delay_load.cmake
+#         -DDLLS="user32;gdi32;comctl32;comdlg32" -P delay_load.cmake
 execute_process(COMMAND ${NM} -u ${LIBRARY} OUTPUT_VARIABLE undefined
   COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "__imp_[A-Za-z0-9_]+" wanted "${undefined}")

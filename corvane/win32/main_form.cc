@@ -2,12 +2,16 @@
 #include "win32/main_form.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/calculate.h"
+#include "platform/save_file.h"
 #include "win32/control_windows.h"
 
 namespace corvane {
@@ -17,7 +21,9 @@ constexpr wchar_t kWindowClass[] = L"CorvaneMainForm";
 // Control ids start above IDOK and IDCANCEL, which the dialog keys send.
 constexpr int kFirstControlId = 100;
 constexpr int kIconResource = 1;
-constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kRed = RGB(kRedText.red, kRedText.green, kRedText.blue);
+constexpr COLORREF kMarked =
+    RGB(kMarkedBox.red, kMarkedBox.green, kMarkedBox.blue);
 constexpr DWORD kFrameStyle = WS_OVERLAPPEDWINDOW;
 
 std::string WindowText(HWND window) {
@@ -82,7 +88,8 @@ HWND FormChildOf(HWND form, HWND window) {
 }  // namespace
 
 MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
-  INITCOMMONCONTROLSEX common{sizeof(common), ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX common{sizeof(common),
+                              ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&common);
 
   WNDCLASSEXW window_class{};
@@ -105,8 +112,10 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                       CW_USEDEFAULT, nullptr, nullptr, instance_, this);
   dpi_ = DpiOf(window_);
+  marked_brush_ = CreateSolidBrush(kMarked);
   CreateControls();
   PlaceControls();
+  AddTooltips();
   const SIZE frame = FrameSize();
   SetWindowPos(window_, nullptr, 0, 0, frame.cx, frame.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -119,6 +128,7 @@ MainForm::~MainForm() {
   if (window_ != nullptr) DestroyWindow(window_);
   DeleteObject(form_font_);
   DeleteObject(warning_font_);
+  DeleteObject(marked_brush_);
 }
 
 void MainForm::CreateControls() {
@@ -139,7 +149,7 @@ void MainForm::CreateControls() {
       SendMessageW(child, CB_SETITEMDATA, static_cast<WPARAM>(index),
                    static_cast<LPARAM>(entry.item_data));
     }
-    controls_.push_back({&control, child, control.red_text});
+    controls_.push_back({&control, child, control.red_text, false});
   }
   // The focus order is the order of the windows among their siblings.
   HWND previous = HWND_TOP;
@@ -177,7 +187,10 @@ void MainForm::PlaceControls() {
       SetClosedHeight(entry.window, TwipsToPixels(control.twips.height, dpi_));
     }
   }
-  FitWarningFont();
+  if (warning_caption_.empty()) {
+    warning_caption_ = warning_first_ = WindowText(ControlWindow("Warning"));
+  }
+  FitWarningLine(warning_caption_, warning_first_);
   InvalidateRect(window_, nullptr, TRUE);
 }
 
@@ -227,24 +240,78 @@ HFONT MainForm::FittingFormFont() {
   }
 }
 
-// The warning line keeps its 13.5 points for the run's warnings; a longer
-// line, a failure for one, gets a smaller size, down to the form's, before
-// it ends in an ellipsis.
-void MainForm::FitWarningFont() {
+void MainForm::FitWarningLine(const std::string& caption,
+                              const std::string& first) {
+  warning_caption_ = caption;
+  warning_first_ = first;
   HWND warning = ControlWindow("Warning");
-  const std::string caption = WindowText(warning);
   RECT box;
   GetClientRect(warning, &box);
+  const auto fits = [warning, &box](HFONT font, const std::string& text) {
+    HDC dc = GetDC(warning);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    const std::wstring wide = Widen(text);
+    RECT needed = {0, 0, box.right, 0};
+    DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, old_font);
+    ReleaseDC(warning, dc);
+    return needed.right <= box.right && needed.bottom <= box.bottom;
+  };
   for (double points = kWarningFontPoints;; points -= 0.25) {
     DeleteObject(warning_font_);
     warning_font_ = MakeFont(points, dpi_);
-    if (points <= kFormFontPoints ||
-        TextWidth(warning, warning_font_, caption) <= box.right) {
+    if (points <= kWarningSmallestPoints || fits(warning_font_, caption)) {
       break;
     }
   }
+  // "  (+2 more)" stays whole when the first warning has to be cut.
+  const std::string more =
+      caption.starts_with(first) ? caption.substr(first.size()) : "";
+  std::string shown = caption;
+  for (std::size_t keep = first.size(); keep > 0 && !fits(warning_font_, shown);
+       --keep) {
+    shown = first.substr(0, keep - 1) + "\u2026" + more;
+  }
   SendMessageW(warning, WM_SETFONT, reinterpret_cast<WPARAM>(warning_font_),
-               TRUE);
+               FALSE);
+  SetTextIfChanged(warning, shown);
+  InvalidateRect(warning, nullptr, TRUE);
+}
+
+void MainForm::AddTooltips() {
+  tooltips_ = CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_NOFADE | TTS_NOANIMATE, 0,
+      0, 0, 0, window_, nullptr, instance_, nullptr);
+  // Wide enough for a warning, and broken at line ends.
+  SendMessageW(tooltips_, TTM_SETMAXTIPWIDTH, 0,
+               TwipsToPixels(kClientWidthTwips / 2, dpi_));
+  for (const ControlWindowEntry& entry : controls_) {
+    const Control& control = *entry.control;
+    // The warning line's tool tip is set by each run.
+    if (control.tooltip.empty() && control.name != "Warning") continue;
+    SetTooltip(entry.window, std::string(control.tooltip));
+    // The pointer over a list's field is over the field's own window.
+    if (control.kind == ControlKind::kComboBox) {
+      SetTooltip(ListField(entry.window), std::string(control.tooltip));
+    }
+  }
+}
+
+void MainForm::SetTooltip(HWND control, const std::string& text) {
+  std::wstring wide = Widen(text);
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof(tool);
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  TTTOOLINFOW known = tool;
+  const bool added = SendMessageW(tooltips_, TTM_GETTOOLINFOW, 0,
+                                  reinterpret_cast<LPARAM>(&known)) != 0;
+  tool.lpszText = wide.data();
+  SendMessageW(tooltips_, added ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0,
+               reinterpret_cast<LPARAM>(&tool));
 }
 
 bool MainForm::CaptionsFit(HFONT font) const {
@@ -347,8 +414,8 @@ Form MainForm::ReadForm() const {
     return (GetWindowLongW(ControlWindow(name), GWL_STYLE) & WS_VISIBLE) != 0;
   };
   Form form;
-  for (std::string_view name : kNumberBoxNames) {
-    NumberBoxText(form, name) = text(name);
+  for (const NumberField& field : kNumberFields) {
+    form.*field.text = text(field.control);
   }
   form.JTMode = ReadComboBox(ControlWindow("JTMode"));
   form.Config = ReadComboBox(ControlWindow("Config"));
@@ -374,9 +441,28 @@ void MainForm::WriteForm(const Form& form) {
   };
   SetTextIfChanged(ControlWindow("RefTone"), form.RefTone);
   SetTextIfChanged(ControlWindow("Text1"), form.Text1);
-  SetTextIfChanged(ControlWindow("Warning"), form.Warning.caption);
-  FitWarningFont();
+  FitWarningLine(form.Warning.caption, form.Warnings.empty()
+                                           ? form.Warning.caption
+                                           : form.Warnings.front());
+  std::string every;
+  for (const std::string& warning : form.Warnings) {
+    every += (every.empty() ? "" : "\r\n") + warning;
+  }
+  SetTooltip(ControlWindow("Warning"),
+             form.Warnings.size() > 1 || WindowText(ControlWindow("Warning")) !=
+                                             form.Warning.caption
+                 ? every
+                 : "");
   show("Warning", form.Warning.visible);
+  // A box read as less than its text is marked until a run reads it whole.
+  for (const NumberField& field : kNumberFields) {
+    ControlWindowEntry* entry = Find(field.control);
+    const bool marked = std::ranges::find(form.MarkedBoxes, field.control) !=
+                        form.MarkedBoxes.end();
+    if (entry->marked == marked) continue;
+    entry->marked = marked;
+    InvalidateRect(entry->window, nullptr, TRUE);
+  }
   SetTextIfChanged(ControlWindow("SSBCarrier"), form.SSBCarrier.text);
   show("SSBCarrier", form.SSBCarrier.visible);
   show("Label10", form.Label10_visible);
@@ -409,9 +495,24 @@ bool MainForm::HandleFormKey(const MSG& message) {
     }
     return true;
   }
-  if (message.wParam == VK_RETURN && focus == ControlWindow("Command1")) {
-    Command1_Click();
-    return true;
+  if (message.wParam != VK_RETURN) return false;
+  // Enter on a button presses it; Enter in any one-line field or list
+  // field runs Calculate, unless it closes a dropped list.
+  for (const ControlWindowEntry& entry : controls_) {
+    if (entry.window != focus) continue;
+    switch (entry.control->kind) {
+      case ControlKind::kPushButton:
+        HandleCommand(GetDlgCtrlID(focus), BN_CLICKED);
+        return true;
+      case ControlKind::kComboBox:
+        if (SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0)) return false;
+        [[fallthrough]];
+      case ControlKind::kTextBox:
+        Command1_Click();
+        return true;
+      default:
+        return false;
+    }
   }
   return false;
 }
@@ -449,9 +550,13 @@ LRESULT MainForm::HandleMessage(HWND window, UINT message, WPARAM wparam,
       auto* control = reinterpret_cast<HWND>(lparam);
       const bool edit = message == WM_CTLCOLOREDIT;
       for (const ControlWindowEntry& entry : controls_) {
-        if (entry.window != control || !entry.red) continue;
+        if (entry.window != control || (!entry.red && !entry.marked)) continue;
         const int background = edit ? COLOR_WINDOW : COLOR_BTNFACE;
-        SetTextColor(dc, kRed);
+        if (entry.red) SetTextColor(dc, kRed);
+        if (entry.marked) {
+          SetBkColor(dc, kMarked);
+          return reinterpret_cast<LRESULT>(marked_brush_);
+        }
         SetBkColor(dc, GetSysColor(background));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
       }
@@ -488,13 +593,18 @@ void MainForm::HandleCommand(int id, int code) {
   const ControlWindowEntry& entry = controls_[index];
   const std::string_view name = entry.control->name;
   if (code == EN_CHANGE && loaded_) {
-    if (name == "Fout") Fout_Change();
-    if (name == "Mult") Mult_Change();
-    if (name == "Fref") Fref_Change();
+    // A red box turns black at its first edit and stays black.
+    SetRed(name, false);
   } else if (code == CBN_EDITCHANGE) {
     DropListSelection(entry.window);
   } else if (code == BN_CLICKED && name == "Command1") {
     Command1_Click();
+  } else if (code == BN_CLICKED && name == "CopyAsm") {
+    CopyOutput(OutputFormat::kAsm);
+  } else if (code == BN_CLICKED && name == "CopyC") {
+    CopyOutput(OutputFormat::kC);
+  } else if (code == BN_CLICKED && name == "Save") {
+    Save_Click();
   }
 }
 
@@ -506,30 +616,81 @@ void MainForm::Form_Load() {
                static_cast<WPARAM>(initial.Config.list_index), 0);
 }
 
-void MainForm::Fout_Change() { SetRed("Fout", false); }
-
-void MainForm::Mult_Change() { SetRed("Mult", false); }
-
-void MainForm::Fref_Change() { SetRed("Fref", false); }
-
-void MainForm::Command1_Click() {
+RunOutcome MainForm::Run() {
   RunOutcome outcome = Calculate(ReadForm());
-  if (outcome.failed_step == RunStep::kNone) {
-    WriteForm(outcome.form);
-    return;
+  WriteForm(FormAfterRun(outcome));
+  if (outcome.failed_step != RunStep::kNone) {
+    MessageBoxW(window_, Widen(FailureMessage(outcome)).c_str(),
+                Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
   }
-  // The form stays as the failed run left it, with the failure on the
-  // warning line.
-  const std::string line = FailedRunWarning(outcome);
-  outcome.form.Warning.caption = line;
-  outcome.form.Warning.visible = true;
-  WriteForm(outcome.form);
-  ReportFailure(line);
+  return outcome;
 }
 
-void MainForm::ReportFailure(const std::string& line) {
-  MessageBoxW(window_, Widen(line).c_str(), Widen(kFormCaption).c_str(),
-              MB_OK | MB_ICONWARNING);
+void MainForm::Command1_Click() { Run(); }
+
+// The clipboard's text has CR LF line ends, as Windows programs expect.
+void MainForm::CopyOutput(OutputFormat format) {
+  const RunOutcome outcome = Run();
+  if (outcome.failed_step != RunStep::kNone) return;
+  std::wstring text;
+  for (const wchar_t c : Widen(RenderOutput(format, outcome))) {
+    if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
+    text += c;
+  }
+  if (!OpenClipboard(window_)) return;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes); memory != nullptr) {
+    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
+// The run it saves is the one made when Save was pressed; the format is
+// the one the name's extension stands for, else the chosen type's, whose
+// extension a name without one gets.
+void MainForm::Save_Click() {
+  const RunOutcome outcome = Run();
+  if (outcome.failed_step != RunStep::kNone) return;
+  std::wstring filter;
+  for (const SaveChoice& choice : kSaveChoices) {
+    const std::wstring pattern = L"*." + Widen(choice.extension);
+    filter +=
+        Widen(choice.label) + L" (" + pattern + L")" + L'\0' + pattern + L'\0';
+  }
+  filter += L'\0';
+  wchar_t name[MAX_PATH] = L"";
+  const std::wstring title = L"Save the tuning words";
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = name;
+  dialog.nMaxFile = MAX_PATH;
+  dialog.lpstrTitle = title.c_str();
+  dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                 OFN_HIDEREADONLY | OFN_EXPLORER;
+  if (!GetSaveFileNameW(&dialog)) return;
+  const SaveChoice& choice =
+      kSaveChoices[dialog.nFilterIndex >= 1 &&
+                           dialog.nFilterIndex <= std::size(kSaveChoices)
+                       ? dialog.nFilterIndex - 1
+                       : 0];
+  std::string path = Narrow(name);
+  const std::size_t base = path.find_last_of("\\/");
+  if (path.find('.', base == std::string::npos ? 0 : base) ==
+      std::string::npos) {
+    path += "." + std::string(choice.extension);
+  }
+  const std::string error =
+      SaveFile(path, RenderOutput(FormatForFile(path, choice.format), outcome));
+  if (!error.empty()) {
+    MessageBoxW(window_, Widen("Cannot save " + path + ": " + error).c_str(),
+                Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
+  }
 }
 
 int WindowMain(HINSTANCE instance, int show) {

@@ -14,6 +14,7 @@
 
 #include "core/controls.h"
 #include "core/form.h"
+#include "core/output_formats.h"
 
 namespace corvane {
 
@@ -27,6 +28,8 @@ class MainForm {
   MainForm& operator=(const MainForm&) = delete;
 
   HWND window() const { return window_; }
+  // The tool tips of the controls, one tool for each control's window.
+  HWND tooltips() const { return tooltips_; }
   // The window of a control in the table, by its name.
   HWND ControlWindow(std::string_view name) const;
 
@@ -44,6 +47,7 @@ class MainForm {
     const Control* control;
     HWND window;
     bool red;
+    bool marked;  // a number box the last run read as less than its text
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam,
@@ -63,7 +67,13 @@ class MainForm {
   HFONT FittingFormFont();
   // Whether every caption and list entry fits its box in `font`.
   bool CaptionsFit(HFONT font) const;
-  void FitWarningFont();
+  // Shows the warning line's caption at the largest size, down to
+  // kWarningSmallestPoints, at which it fits its box on as many lines as
+  // the box holds; what still does not fit ends in an ellipsis before the
+  // count of more warnings.
+  void FitWarningLine(const std::string& caption, const std::string& first);
+  void AddTooltips();
+  void SetTooltip(HWND control, const std::string& text);
   SIZE FrameSize() const;
   ControlWindowEntry* Find(std::string_view name);
   const ControlWindowEntry* Find(std::string_view name) const;
@@ -72,17 +82,24 @@ class MainForm {
   void DropListSelection(HWND combo);
 
   void Form_Load();
-  void Fout_Change();
-  void Mult_Change();
-  void Fref_Change();
   void Command1_Click();
-  void ReportFailure(const std::string& line);
+  // One Calculate run from the controls as they stand, its outcome shown.
+  RunOutcome Run();
+  // Runs Calculate and puts the outcome on the clipboard in `format`.
+  void CopyOutput(OutputFormat format);
+  void Save_Click();
 
   HINSTANCE instance_;
   HWND window_ = nullptr;
   UINT dpi_ = 96;
   HFONT form_font_ = nullptr;
   HFONT warning_font_ = nullptr;
+  HWND tooltips_ = nullptr;
+  // The warning line's whole caption and its first warning, fitted again
+  // when the dots per inch change.
+  std::string warning_caption_;
+  std::string warning_first_;
+  HBRUSH marked_brush_ = nullptr;
   // Change notifications come only once the form is built.
   bool loaded_ = false;
   std::vector<ControlWindowEntry> controls_;

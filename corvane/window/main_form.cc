@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window/main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QIcon>
@@ -13,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +25,7 @@
 
 #include "core/calculate.h"
 #include "core/controls.h"
+#include "platform/save_file.h"
 
 namespace corvane {
 namespace {
@@ -146,8 +152,11 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
     font.setPointSizeF(control.font_points);
     widget->setFont(font);
   }
-  if (control.red_text) SetTextColor(widget, QColor(255, 0, 0));
+  if (control.red_text) {
+    SetTextColor(widget, QColor(kRedText.red, kRedText.green, kRedText.blue));
+  }
   if (control.hidden) widget->hide();
+  if (!control.tooltip.empty()) widget->setToolTip(ToQString(control.tooltip));
   return widget;
 }
 
@@ -175,11 +184,11 @@ void SetTextIfChanged(QLineEdit* box, const std::string& text) {
 // longest captions overrun their 129-pixel labels, at 7.5 pt all of them
 // fit.
 QFont FormFont() {
-  QFont font(QStringLiteral("MS Sans Serif"));
+  const QString face = ToQString(kFormFontFace);
+  QFont font(face);
   font.setStyleHint(QFont::SansSerif);
-  const bool original =
-      QFontInfo(font).family() == QLatin1String("MS Sans Serif");
-  font.setPointSizeF(original ? 8.25 : 7.5);
+  const bool original = QFontInfo(font).family() == face;
+  font.setPointSizeF(original ? kFormFontPoints : 7.5);
   return font;
 }
 
@@ -220,10 +229,34 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
     previous = next;
   }
 
-  connect(Fout, &QLineEdit::textChanged, this, &MainForm::Fout_Change);
-  connect(Mult, &QLineEdit::textChanged, this, &MainForm::Mult_Change);
-  connect(Fref, &QLineEdit::textChanged, this, &MainForm::Fref_Change);
+  // A red box turns black at its first edit and stays black.
+  for (const Control& control : FormControls()) {
+    if (control.kind != ControlKind::kTextBox || !control.red_text) continue;
+    auto* box = findChild<QLineEdit*>(ToQString(control.name));
+    connect(box, &QLineEdit::textChanged, box,
+            [box] { SetTextColor(box, QColor(0, 0, 0)); });
+  }
   connect(Command1, &QPushButton::clicked, this, &MainForm::Command1_Click);
+  // Enter in any one-line field runs Calculate, as the button does.
+  for (const Control& control : FormControls()) {
+    QWidget* widget = findChild<QWidget*>(ToQString(control.name));
+    QLineEdit* field = nullptr;
+    if (control.kind == ControlKind::kTextBox) {
+      field = qobject_cast<QLineEdit*>(widget);
+    } else if (control.kind == ControlKind::kComboBox) {
+      field = qobject_cast<QComboBox*>(widget)->lineEdit();
+    }
+    if (field != nullptr) {
+      connect(field, &QLineEdit::returnPressed, this,
+              &MainForm::Command1_Click);
+    }
+  }
+  connect(findChild<QPushButton*>(QStringLiteral("CopyAsm")),
+          &QPushButton::clicked, this, &MainForm::CopyAsm_Click);
+  connect(findChild<QPushButton*>(QStringLiteral("CopyC")),
+          &QPushButton::clicked, this, &MainForm::CopyC_Click);
+  connect(findChild<QPushButton*>(QStringLiteral("Save")),
+          &QPushButton::clicked, this, &MainForm::Save_Click);
 
   Form_Load();
   Fout->setFocus();
@@ -231,9 +264,9 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
 
 Form MainForm::ReadForm() const {
   Form form;
-  for (std::string_view name : kNumberBoxNames) {
-    NumberBoxText(form, name) =
-        findChild<QLineEdit*>(ToQString(name))->text().toStdString();
+  for (const NumberField& field : kNumberFields) {
+    form.*field.text =
+        findChild<QLineEdit*>(ToQString(field.control))->text().toStdString();
   }
   form.JTMode = ReadComboBox(JTMode);
   form.Config = ReadComboBox(Config);
@@ -255,9 +288,19 @@ Form MainForm::ReadForm() const {
 void MainForm::WriteForm(const Form& form) {
   SetTextIfChanged(RefTone, form.RefTone);
   Text1->setPlainText(QString::fromStdString(form.Text1));
-  Warning->setText(QString::fromStdString(form.Warning.caption));
-  Warning->setToolTip(QString());
-  Warning->setVisible(form.Warning.visible);
+  ShowWarningLine(form);
+  // A box read as less than its text is marked until a run reads it whole.
+  for (const NumberField& field : kNumberFields) {
+    QWidget* box = findChild<QLineEdit*>(ToQString(field.control));
+    QPalette palette = box->palette();
+    const bool marked = std::ranges::find(form.MarkedBoxes, field.control) !=
+                        form.MarkedBoxes.end();
+    palette.setColor(
+        QPalette::Base,
+        marked ? QColor(kMarkedBox.red, kMarkedBox.green, kMarkedBox.blue)
+               : QApplication::palette(box).color(QPalette::Base));
+    box->setPalette(palette);
+  }
   SetTextIfChanged(SSBCarrier, form.SSBCarrier.text);
   SSBCarrier->setVisible(form.SSBCarrier.visible);
   Label10->setVisible(form.Label10_visible);
@@ -269,36 +312,114 @@ void MainForm::Form_Load() {
   Config->setCurrentIndex(initial.Config.list_index);
 }
 
-void MainForm::Fout_Change() { SetTextColor(Fout, QColor(0, 0, 0)); }
-
-void MainForm::Mult_Change() { SetTextColor(Mult, QColor(0, 0, 0)); }
-
-void MainForm::Fref_Change() { SetTextColor(Fref, QColor(0, 0, 0)); }
-
-void MainForm::Command1_Click() {
-  const RunOutcome outcome = Calculate(ReadForm());
-  WriteForm(outcome.form);
-  if (outcome.failed_step != RunStep::kNone) ReportFailure(outcome);
+void MainForm::ShowWarningLine(const Form& form) {
+  const QString caption = QString::fromStdString(form.Warning.caption);
+  const QString first = form.Warnings.empty()
+                            ? caption
+                            : QString::fromStdString(form.Warnings.front());
+  // "  (+2 more)", kept whole when the first warning has to be cut.
+  const QString more =
+      caption.startsWith(first) ? caption.mid(first.size()) : QString();
+  const auto fits = [this](const QFont& font, const QString& text) {
+    const QRect room(0, 0, Warning->width(), Warning->height());
+    const QRect needed = QFontMetrics(font).boundingRect(
+        room, Qt::AlignHCenter | Qt::TextWordWrap, text);
+    return needed.width() <= room.width() && needed.height() <= room.height();
+  };
+  QFont font = Warning->font();
+  for (double points = kWarningFontPoints;; points -= 0.5) {
+    font.setPointSizeF(points);
+    if (points <= kWarningSmallestPoints || fits(font, caption)) break;
+  }
+  QString shown = caption;
+  for (qsizetype keep = first.size(); keep > 0 && !fits(font, shown); --keep) {
+    shown = first.left(keep - 1) + QChar(0x2026) + more;
+  }
+  Warning->setFont(font);
+  Warning->setWordWrap(true);
+  Warning->setText(shown);
+  QStringList all;
+  for (const std::string& warning : form.Warnings) {
+    all << QString::fromStdString(warning);
+  }
+  Warning->setToolTip(all.size() > 1 || shown != caption ? all.join('\n')
+                                                         : QString());
+  Warning->setVisible(form.Warning.visible);
 }
 
-// The warning line says that the listing is not for the inputs as they
-// stand, until the next run that completes hides or replaces it; a message
-// that is wider than the line ends in an ellipsis there and shows whole as
-// the line's tool tip and in the message box. The box is window-modal and
-// not waited for, so the event loop (and a test driving it) goes on.
-void MainForm::ReportFailure(const RunOutcome& outcome) {
-  const QString message = ToQString(FailureMessage(outcome.cause));
-  const QString line = QString::fromStdString(FailedRunWarning(outcome));
-  Warning->setText(QFontMetrics(Warning->font())
-                       .elidedText(line, Qt::ElideRight, Warning->width()));
-  Warning->setToolTip(line);
-  Warning->show();
+RunOutcome MainForm::Run() {
+  RunOutcome outcome = Calculate(ReadForm());
+  WriteForm(FormAfterRun(outcome));
+  if (outcome.failed_step != RunStep::kNone) ReportFailure(outcome);
+  return outcome;
+}
 
-  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), message,
+void MainForm::Command1_Click() { Run(); }
+
+void MainForm::CopyAsm_Click() { CopyOutput(OutputFormat::kAsm); }
+
+void MainForm::CopyC_Click() { CopyOutput(OutputFormat::kC); }
+
+// The clipboard gets the platform's line ends from Qt: LF here, and Qt
+// makes them CR LF on Windows.
+void MainForm::CopyOutput(OutputFormat format) {
+  const RunOutcome outcome = Run();
+  if (outcome.failed_step != RunStep::kNone) return;
+  QApplication::clipboard()->setText(
+      QString::fromStdString(RenderOutput(format, outcome))
+          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// The file dialog is Qt's own, window-modal and not waited for, like the
+// failure box; the run it saves is the one made when Save was pressed.
+void MainForm::Save_Click() {
+  const RunOutcome outcome = Run();
+  if (outcome.failed_step != RunStep::kNone) return;
+  auto* dialog = new QFileDialog(this, QStringLiteral("Save the tuning words"));
+  dialog->setObjectName(QStringLiteral("SaveOutput"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  QStringList filters;
+  for (const SaveChoice& choice : kSaveChoices) {
+    filters << QStringLiteral("%1 (*.%2)")
+                   .arg(ToQString(choice.label), ToQString(choice.extension));
+  }
+  dialog->setNameFilters(filters);
+  // A name without an extension gets the chosen format's.
+  connect(dialog, &QFileDialog::fileSelected, this,
+          [this, dialog, filters, outcome](QString path) {
+            const SaveChoice& choice = kSaveChoices[std::max<qsizetype>(
+                0, filters.indexOf(dialog->selectedNameFilter()))];
+            if (!QFileInfo(path).fileName().contains(QLatin1Char('.'))) {
+              path += QLatin1Char('.') + ToQString(choice.extension);
+            }
+            SaveOutput(outcome, path, choice.format);
+          });
+  dialog->open();
+}
+
+void MainForm::SaveOutput(const RunOutcome& outcome, const QString& path,
+                          OutputFormat chosen) {
+  const std::string name = path.toStdString();
+  const std::string error =
+      SaveFile(name, RenderOutput(FormatForFile(name, chosen), outcome));
+  if (error.empty()) return;
+  auto* box = new QMessageBox(
+      QMessageBox::Warning, windowTitle(),
+      QStringLiteral("Cannot save %1: %2").arg(path, ToQString(error)),
+      QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("SaveFailure"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+// The box is window-modal and not waited for, so the event loop (and a
+// test driving it) goes on.
+void MainForm::ReportFailure(const RunOutcome& outcome) {
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                              ToQString(FailureMessage(outcome)),
                               QMessageBox::Ok, this);
-  box->setInformativeText(
-      QStringLiteral("The Calculate run stopped at %1.")
-          .arg(QString::fromStdString(FailureDetail(outcome))));
   box->setObjectName(QStringLiteral("CalculateFailure"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();

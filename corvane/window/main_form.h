@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/form.h"
+#include "core/output_formats.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,13 +38,22 @@ class MainForm : public QWidget {
 
  private slots:
   void Form_Load();
-  void Fout_Change();
-  void Mult_Change();
-  void Fref_Change();
   void Command1_Click();
+  void CopyAsm_Click();
+  void CopyC_Click();
+  void Save_Click();
 
  private:
+  // One Calculate run from the controls as they stand, its outcome shown.
+  RunOutcome Run();
   void ReportFailure(const RunOutcome& outcome);
+  // The warning line: the first warning and how many more, at the
+  // largest size in which it fits, every warning in its tool tip.
+  void ShowWarningLine(const Form& form);
+  // Runs Calculate and puts the outcome on the clipboard in `format`.
+  void CopyOutput(OutputFormat format);
+  void SaveOutput(const RunOutcome& outcome, const QString& path,
+                  OutputFormat chosen);
 
   // The controls the handlers read or write; the labels Label1 to Label9
   // are only children of the form, found by their names.

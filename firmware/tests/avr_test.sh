@@ -1,18 +1,19 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The library on a simulated ATmega328P: the symbols and bytes it sends
-# over the UART for a table of messages must be those of the build
-# machine's build of the library and those of talvor's include file, and
+# The PI4 half of the library on a simulated ATmega328P: the symbols and
+# bytes it sends over the UART for a table of messages must be those of
+# the build machine's build of the library and those of talvor's include
+# file, and
 # it must fit the smallest controller a beacon builder would use: at most
 # 2 KiB of flash, and at most 64 bytes of RAM (its static data and the
 # most stack a call used) beyond the caller's 146-byte array.
 #
 #   avr_test.sh SIMAVR_UART TABLE.elf HOST_TABLE TALVOR AVR_SIZE \
-#     WITH.elf WITHOUT.elf LIBRARY.o
+#     WITH.elf WITHOUT.elf
 set -eu
 
 simavr_uart=$1 table_elf=$2 host_table=$3 talvor=$4 avr_size=$5
-with_elf=$6 without_elf=$7 library_object=$8
+with_elf=$6 without_elf=$7
 flash_limit=2048
 ram_limit=64
 
@@ -59,10 +60,12 @@ done
 echo "$blocks messages: the same symbols on the controller, on the build" \
   "machine and in talvor's include file"
 
-# Berkeley format: text data bss; flash holds text and data.
+# Berkeley format: text data bss; flash holds text and data, RAM data and
+# bss.
 flash() { "$avr_size" "$1" | awk 'NR == 2 {print $1 + $2}'; }
+ram() { "$avr_size" "$1" | awk 'NR == 2 {print $2 + $3}'; }
 flash_bytes=$(($(flash "$with_elf") - $(flash "$without_elf")))
-static_ram=$("$avr_size" "$library_object" | awk 'NR == 2 {print $2 + $3}')
+static_ram=$(($(ram "$with_elf") - $(ram "$without_elf")))
 stack_line=$(tail -n 1 "$work/avr.txt")
 encode_stack=$(echo "$stack_line" | sed -n 's/^stack pi4_encode \([0-9]*\) .*/\1/p')
 pack_stack=$(echo "$stack_line" | sed -n 's/.* pi4_pack_symbols \([0-9]*\)$/\1/p')

@@ -1,29 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The library on the build machine: the worked examples, the message
-// rules of its one-call encoder, and the byte packing.
-#include "beacon_encoder.h"
-
+// rules of its one-call encoder, each stage, and the byte packing.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
+#include "beacon_encoder.h"
+#include "pi4_worked_example.h"
+
 namespace {
 
-std::string Encode(const char* message) {
-  uint8_t symbols[PI4_SYMBOL_COUNT];
-  pi4_encode(message, symbols);
+using Bits = std::array<uint8_t, PI4_SYMBOL_COUNT>;
+
+std::string Digits(const Bits& values) {
   std::string digits;
-  for (uint8_t s : symbols) digits.push_back(static_cast<char>('0' + s));
+  for (uint8_t v : values) digits.push_back(static_cast<char>('0' + v));
   return digits;
 }
 
-constexpr char kPi4TestSymbols[] =
-    "223003131012121001020122233003"
-    "333201113100312131103031233032"
-    "202211131210102220133130100300"
-    "121022232011002223320003122131"
-    "23132112301032202133200011";
+Bits FromDigits(const char* digits) {
+  Bits values;
+  for (size_t k = 0; k < values.size(); ++k) values[k] = digits[k] - '0';
+  return values;
+}
+
+std::string Encode(const char* message) {
+  Bits symbols;
+  pi4_encode(message, symbols.data());
+  return Digits(symbols);
+}
 
 struct EncodeCase {
   const char* message;
@@ -46,12 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Lower case as capitals, cut after eight characters.
                     EncodeCase{"pi4 test/9xyz", kPi4TestSymbols},
                     // All-zero data: the symbols are the sync vector.
-                    EncodeCase{"00000000",
-                               "001001111010101001000100011001"
-                               "111001111100110111101011011010"
-                               "000011111010100000111110100100"
-                               "101000010011000001100001100111"
-                               "01110110101010000111000011"},
+                    EncodeCase{"00000000", kPi4SyncVector},
                     EncodeCase{"////////",
                                "221001331012101223002120231001"
                                "311021313120310333123211211032"
@@ -78,17 +79,82 @@ INSTANTIATE_TEST_SUITE_P(
         std::pair{"AB#D\xE9{z`", "AB D  Z "},
         std::pair{"\x80\xFF@[", "        "}));
 
+TEST(ConvolutionalEncodeTest, EncodesPi4Test) {
+  Bits bits;
+  pi4_convolutional_encode(kPi4TestValue, bits.data());
+  EXPECT_EQ(Digits(bits), kPi4TestCodedBits);
+}
+
+TEST(ConvolutionalEncodeTest, EndsMatchTheOutermostMessageBits) {
+  for (uint64_t value : {uint64_t{0}, kPi4TestValue, uint64_t{4347792138495},
+                         uint64_t{1255479095468}, uint64_t{2199023255552}}) {
+    Bits bits;
+    pi4_convolutional_encode(value, bits.data());
+    int top = (value >> 41) & 1, bottom = value & 1;
+    EXPECT_EQ(bits[0], top) << value;
+    EXPECT_EQ(bits[1], top) << value;
+    EXPECT_EQ(bits[144], bottom) << value;
+    EXPECT_EQ(bits[145], bottom) << value;
+  }
+}
+
+// Placing one set coded bit shows where the interleaver sends it, and
+// catches the inverse permutation, which would move it elsewhere.
+class InterleavePlacementTest
+    : public testing::TestWithParam<std::pair<size_t, size_t>> {};
+
+TEST_P(InterleavePlacementTest, SendsCodedBitToItsPosition) {
+  auto [source, target] = GetParam();
+  Bits bits{};
+  bits[source] = 1;
+  pi4_interleave(bits.data());
+  std::string expected(PI4_SYMBOL_COUNT, '0');
+  expected[target] = '1';
+  EXPECT_EQ(Digits(bits), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAndLast, InterleavePlacementTest,
+                         testing::Values(std::pair<size_t, size_t>{0, 0},
+                                         std::pair{1, 128}, std::pair{2, 64},
+                                         std::pair{3, 32}, std::pair{5, 16},
+                                         std::pair{6, 144}, std::pair{7, 80},
+                                         std::pair{10, 8}, std::pair{11, 136},
+                                         std::pair{144, 63},
+                                         std::pair{145, 127}));
+
+TEST(InterleaveTest, InterleavesPi4Test) {
+  Bits bits = FromDigits(kPi4TestCodedBits);
+  pi4_interleave(bits.data());
+  EXPECT_EQ(Digits(bits), kPi4TestInterleavedBits);
+}
+
+// The data bit goes high and the sync vector's bit low: all-zero data
+// gives the sync vector itself.
+TEST(MergeSyncTest, PutsDataHighAndSyncLow) {
+  Bits bits = FromDigits(kPi4TestInterleavedBits);
+  pi4_merge_sync(bits.data());
+  EXPECT_EQ(Digits(bits), kPi4TestSymbols);
+  Bits zeros{};
+  pi4_merge_sync(zeros.data());
+  EXPECT_EQ(Digits(zeros), kPi4SyncVector);
+}
+
 TEST(PackSymbolsTest, PacksAsTheIncludeFile) {
-  uint8_t symbols[PI4_SYMBOL_COUNT];
-  pi4_encode("PI4 TEST", symbols);
+  Bits symbols = FromDigits(kPi4TestSymbols);
   std::array<uint8_t, PI4_SYMBOL_BYTE_COUNT> bytes;
-  pi4_pack_symbols(symbols, bytes.data());
-  EXPECT_EQ(bytes,
-            (std::array<uint8_t, PI4_SYMBOL_BYTE_COUNT>{
-                0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F, 0xE1, 0x5D,
-                0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A, 0x57, 0x64, 0x4A, 0x87,
-                0xDC, 0x43, 0x06, 0x4A, 0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D,
-                0xB7, 0x96, 0xC4, 0xE8, 0x9F, 0x80, 0x50}));
+  pi4_pack_symbols(symbols.data(), bytes.data());
+  EXPECT_EQ(bytes, std::to_array(kPi4TestBytes));
+}
+
+TEST(PackSymbolsTest, PutsFirstSymbolHighAndLastTwoInByte36) {
+  Bits symbols{};
+  symbols[0] = 2, symbols[1] = 2, symbols[2] = 3, symbols[3] = 0;
+  symbols[144] = 3, symbols[145] = 1;
+  std::array<uint8_t, PI4_SYMBOL_BYTE_COUNT> bytes;
+  pi4_pack_symbols(symbols.data(), bytes.data());
+  EXPECT_EQ(bytes[0], 0xAC);
+  EXPECT_EQ(bytes[1], 0);
+  EXPECT_EQ(bytes[36], 0xD0);
 }
 
 }  // namespace

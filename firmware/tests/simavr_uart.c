@@ -4,7 +4,10 @@
  * coloured lines with control characters masked, and cannot tell a
  * program that stopped from one that crashed or hung.
  *
- *   simavr_uart MCU FREQUENCY PROGRAM.elf OUTPUT
+ *   simavr_uart MCU FREQUENCY PROGRAM.elf OUTPUT [INPUT]
+ *
+ * With INPUT, the bytes of that file are sent to the program on UART 0,
+ * as fast as its receiver takes them.
  *
  * Exit status 0 when the program put the controller to sleep with
  * interrupts off (its way to say it is done), 1 when it crashed, ran
@@ -21,9 +24,37 @@ static void WriteByte(struct avr_irq_t* irq, uint32_t value, void* output) {
   fputc((int)(value & 0xFF), (FILE*)output);
 }
 
+/* The bytes still to send and whether the receiver takes more now. */
+typedef struct {
+  FILE* file;
+  avr_irq_t* receiver;
+  int stopped;
+} Input;
+
+/* The receiver's FIFO has room (XON, signalled again and again while it
+ * has): send until it is full (XOFF, signalled from inside the send). */
+static void ResumeInput(struct avr_irq_t* irq, uint32_t value, void* param) {
+  Input* input = param;
+  int c;
+  (void)irq;
+  (void)value;
+  input->stopped = 0;
+  while (!input->stopped && input->file != NULL &&
+         (c = fgetc(input->file)) != EOF) {
+    avr_raise_irq(input->receiver, (uint32_t)c);
+  }
+}
+
+static void StopInput(struct avr_irq_t* irq, uint32_t value, void* param) {
+  (void)irq;
+  (void)value;
+  ((Input*)param)->stopped = 1;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    fprintf(stderr, "usage: simavr_uart MCU FREQUENCY PROGRAM.elf OUTPUT\n");
+  if (argc != 5 && argc != 6) {
+    fprintf(stderr,
+            "usage: simavr_uart MCU FREQUENCY PROGRAM.elf OUTPUT [INPUT]\n");
     return 2;
   }
   elf_firmware_t firmware = {0};
@@ -54,6 +85,23 @@ int main(int argc, char** argv) {
       avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT),
       WriteByte, output);
 
+  Input input = {NULL, NULL, 1};
+  if (argc == 6) {
+    input.file = fopen(argv[5], "rb");
+    if (input.file == NULL) {
+      perror(argv[5]);
+      return 1;
+    }
+    input.receiver =
+        avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    avr_irq_register_notify(
+        avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XON),
+        ResumeInput, &input);
+    avr_irq_register_notify(
+        avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XOFF),
+        StopInput, &input);
+  }
+
   const avr_cycle_count_t limit = (avr_cycle_count_t)avr->frequency * 60;
   int state = cpu_Running;
   while (state != cpu_Done && state != cpu_Crashed && avr->cycle < limit) {
@@ -65,6 +113,7 @@ int main(int argc, char** argv) {
                                  : "stopped at the cycle limit",
           (unsigned long long)avr->cycle);
   avr_terminate(avr);
+  if (input.file != NULL) fclose(input.file);
   /* What elf_read_firmware allocated; simavr has no call to free it. */
   for (uint32_t k = 0; k < firmware.symbolcount; ++k) free(firmware.symbol[k]);
   free(firmware.symbol);

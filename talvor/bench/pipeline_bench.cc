@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <string_view>
 
-#include "core/encoder.h"
-#include "core/interleaver.h"
-#include "core/message.h"
-#include "core/symbol_include.h"
+#include "core/encoding.h"
+#include "core/symbol_formats.h"
 
 namespace talvor {
 namespace {
@@ -24,12 +23,11 @@ void BM_Pipeline(benchmark::State& state) {
   size_t k = 0;
   for (auto _ : state) {
     std::string_view raw = kMessages[k++ % kMessages.size()];
-    PackedValue value = PackMessage(NormaliseMessage(raw));
-    DecodedMessage decoded = UnpackMessage(value);
-    SymbolIncludeText text = FormatSymbolInclude(
-        decoded,
-        PackSymbolBytes(MergeSync(Interleave(ConvolutionalEncode(value)))));
-    benchmark::DoNotOptimize(text);
+    Encoding encoding = Encode(raw);
+    std::string file = FormatSymbolInclude(encoding);
+    std::string rows = FormatByteRows(encoding.bytes);
+    benchmark::DoNotOptimize(file);
+    benchmark::DoNotOptimize(rows);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/command_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace talvor {
@@ -44,7 +46,15 @@ std::optional<SymbolFormat> ReadFormat(std::string_view value) {
   if (lower == "inc") return SymbolFormat::kInclude;
   if (lower == "c") return SymbolFormat::kHeader;
   if (lower == "hex") return SymbolFormat::kIntelHex;
+  if (lower == "pic16-hex") return SymbolFormat::kPic16Hex;
   if (lower == "json") return SymbolFormat::kJson;
+  return std::nullopt;
+}
+
+std::optional<Mode> ReadMode(std::string_view value) {
+  const std::string lower = Lower(value);
+  if (lower == "pi4") return Mode::kPi4;
+  if (lower == "jt4") return Mode::kJt4;
   return std::nullopt;
 }
 
@@ -75,6 +85,10 @@ Command Answer(CommandAction action) {
   return command;
 }
 
+void AppendCapped(std::string& tail, std::string_view text) {
+  tail.append(text.substr(0, MaxTailBytes - tail.size()));
+}
+
 Command UsageError(std::string error) {
   Command command;
   command.action = CommandAction::kUsageError;
@@ -86,21 +100,25 @@ Command UsageError(std::string error) {
 
 bool TakesValue(std::string_view word) {
   word = OptionName(word);
-  return word == "--format" || word == "--output" || word == "--address";
+  return word == "--format" || word == "--output" || word == "--address" ||
+         word == "--mode";
 }
 
-std::string DefaultOutputName(SymbolFormat format) {
+std::string DefaultOutputName(Mode mode, SymbolFormat format) {
+  const std::string stem = mode == Mode::kJt4 ? "jt4" : "pi4";
   switch (format) {
     case SymbolFormat::kHeader:
-      return "pi4_symbols.h";
+      return stem + "_symbols.h";
     case SymbolFormat::kIntelHex:
-      return "pi4_symbols.hex";
+      return stem + "_symbols.hex";
+    case SymbolFormat::kPic16Hex:
+      return stem + "_symbols_pic16.hex";
     case SymbolFormat::kJson:
-      return "pi4_symbols.json";
+      return stem + "_symbols.json";
     case SymbolFormat::kInclude:
       break;
   }
-  return "PI4SYMBS.INC";
+  return mode == Mode::kJt4 ? "JT4SYMBS.INC" : "PI4SYMBS.INC";
 }
 
 SymbolFormat FormatOfName(std::string_view name) {
@@ -117,7 +135,70 @@ SymbolFormat FormatOfName(std::string_view name) {
   return SymbolFormat::kInclude;
 }
 
+std::string JoinCommandTail(int argc, const char* const* argv) {
+  std::string tail;
+  // While options are read, a value that holds a space goes in double
+  // quotes, so that it stays one word once the arguments are joined, and
+  // so does an empty value, so that it stays a value.
+  bool options = false;
+  bool value_next = false;
+  for (int i = 1; i < argc && tail.size() < MaxTailBytes; ++i) {
+    std::string_view arg = argv[i];
+    if (tail.empty()) {
+      arg.remove_prefix(std::min(arg.find_first_not_of(' '), arg.size()));
+      if (arg.empty()) continue;
+      options = TakesValue(arg);
+    } else {
+      tail.push_back(' ');
+    }
+    size_t quote_from = std::string_view::npos;
+    if (options) {
+      if (value_next) {
+        value_next = false;
+        quote_from = 0;
+      } else if (arg == "--" || !arg.starts_with('-')) {
+        options = false;
+      } else if (size_t equals = arg.find('='); equals != arg.npos) {
+        quote_from = equals + 1;
+      } else {
+        value_next = TakesValue(arg);
+      }
+    }
+    if (quote_from == std::string_view::npos ||
+        (arg.size() > quote_from &&
+         arg.find(' ', quote_from) == std::string_view::npos)) {
+      AppendCapped(tail, arg);
+    } else {
+      AppendCapped(tail, arg.substr(0, quote_from));
+      AppendCapped(tail, "\"");
+      AppendCapped(tail, arg.substr(quote_from));
+      AppendCapped(tail, "\"");
+    }
+  }
+  return tail;
+}
+
+std::wstring_view CommandTail(std::wstring_view command_line) {
+  size_t end;
+  if (!command_line.empty() && command_line[0] == L'"') {
+    end = command_line.find(L'"', 1);
+    end = end == std::wstring_view::npos ? command_line.size() : end + 1;
+  } else {
+    end = 0;
+    while (end < command_line.size() &&
+           static_cast<uint32_t>(command_line[end]) > 0x20 &&
+           command_line[end] != 0x7F) {
+      ++end;
+    }
+  }
+  command_line.remove_prefix(end);
+  size_t start = command_line.find_first_not_of(L' ');
+  return start == std::wstring_view::npos ? std::wstring_view()
+                                          : command_line.substr(start);
+}
+
 Command ParseCommandTail(std::string_view tail) {
+  const size_t tail_size = tail.size();
   if (tail == "--help" || tail == "-h") return Answer(CommandAction::kHelp);
   if (tail == "--version") return Answer(CommandAction::kVersion);
   std::string_view first_word = tail.substr(0, tail.find(' '));
@@ -125,17 +206,19 @@ Command ParseCommandTail(std::string_view tail) {
     tail.remove_prefix(first_word.size());
     SkipSpaces(tail);
   }
-  // A first word that does not begin with "--" is the message; so is all
+  // A first word that does not begin with "-" is the message; so is all
   // that follows a first word "--".
-  if (!first_word.starts_with("--") || first_word == "--") {
+  if (!first_word.starts_with('-') || first_word == "--") {
     Command command;
     command.message = std::string(tail);
     return command;
   }
 
+  std::optional<Mode> mode;
   std::optional<SymbolFormat> format;
   std::optional<std::string> output;
   std::optional<uint16_t> address;
+  std::string address_text;
   while (true) {
     SkipSpaces(tail);
     if (!tail.starts_with('-')) break;  // the message, or nothing
@@ -158,22 +241,35 @@ Command ParseCommandTail(std::string_view tail) {
       SkipSpaces(tail);
     }
     std::optional<std::string> value = TakeWord(tail);
+    // A value cut off by the cap would name another file; a quoted one
+    // cut off has lost its closing quote.
+    if ((value && tail_size - tail.size() >= MaxTailBytes) ||
+        (!value && tail_size >= MaxTailBytes)) {
+      return UsageError(name + " is too long");
+    }
     if (!value) return UsageError("unfinished quotes after " + name);
     if (value->empty()) return UsageError(name + " needs a value");
     if ((name == "--format" && format) || (name == "--output" && output) ||
-        (name == "--address" && address)) {
+        (name == "--address" && address) || (name == "--mode" && mode)) {
       return UsageError(name + " is given twice");
     }
-    if (name == "--format") {
+    if (name == "--mode") {
+      mode = ReadMode(*value);
+      if (!mode) {
+        return UsageError("--mode must be pi4 or jt4, not '" + *value + "'");
+      }
+    } else if (name == "--format") {
       format = ReadFormat(*value);
       if (!format) {
-        return UsageError("--format must be inc, c, hex or json, not '" +
-                          *value + "'");
+        return UsageError(
+            "--format must be inc, c, hex, pic16-hex or json, not '" + *value +
+            "'");
       }
     } else if (name == "--output") {
       output = *value;
     } else {
       address = ReadAddress(*value);
+      address_text = *value;
       if (!address) {
         return UsageError("--address must be 0 to 65499 (0xFFDB), not '" +
                           *value + "'");
@@ -186,14 +282,23 @@ Command ParseCommandTail(std::string_view tail) {
   }
   Command command;
   command.message = std::string(tail);
+  if (mode) command.mode = *mode;
   command.format =
       format ? *format : (output ? FormatOfName(*output) : command.format);
-  command.output = output ? *output : DefaultOutputName(command.format);
-  if (address) {
-    if (command.format != SymbolFormat::kIntelHex) {
-      return UsageError("--address is only for the hex format");
-    }
-    command.address = *address;
+  command.output =
+      output ? *output : DefaultOutputName(command.mode, command.format);
+  const bool hex = command.format == SymbolFormat::kIntelHex ||
+                   command.format == SymbolFormat::kPic16Hex;
+  if (address && !hex) {
+    return UsageError("--address is only for the hex formats");
+  }
+  if (command.format == SymbolFormat::kPic16Hex) {
+    command.address = Pic16EepromAddress;
+  }
+  if (address) command.address = *address;
+  if (command.mode == Mode::kJt4 && command.address > MaxJt4HexAddress) {
+    return UsageError("--address must be 0 to 65484 (0xFFCC) for jt4, not '" +
+                      address_text + "'");
   }
   return command;
 }

@@ -65,25 +65,6 @@ uint32_t TypedCodePoint(KeyedLine& keyed, char16_t unit) {
 
 }  // namespace
 
-std::wstring_view CommandTail(std::wstring_view command_line) {
-  size_t end;
-  if (!command_line.empty() && command_line[0] == L'"') {
-    end = command_line.find(L'"', 1);
-    end = end == std::wstring_view::npos ? command_line.size() : end + 1;
-  } else {
-    end = 0;
-    while (end < command_line.size() &&
-           static_cast<uint32_t>(command_line[end]) > 0x20 &&
-           command_line[end] != 0x7F) {
-      ++end;
-    }
-  }
-  command_line.remove_prefix(end);
-  size_t start = command_line.find_first_not_of(L' ');
-  return start == std::wstring_view::npos ? std::wstring_view()
-                                          : command_line.substr(start);
-}
-
 std::string TypeKey(KeyedLine& keyed, const KeyEvent& key) {
   // Alt+numpad digits deliver their character with the release of Alt.
   bool alt_code = !key.down && key.virtual_key == kAltKey;

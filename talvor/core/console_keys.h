@@ -10,11 +10,6 @@
 
 namespace talvor {
 
-// What follows the program name on a whole command line as Windows hands
-// it over: the name is skipped (a quoted one up to its closing quote, else
-// up to the first space or control character), then the spaces after it.
-std::wstring_view CommandTail(std::wstring_view command_line);
-
 // A console key event in the terms of the Windows console: virtual key
 // code, the UTF-16 unit it yields (0 for none) and the state of the
 // modifier keys (RIGHT_ALT_PRESSED = 1, LEFT_ALT_PRESSED = 2,

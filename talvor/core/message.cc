@@ -27,14 +27,34 @@ PackedValue PackMessage(const MessageText& text) {
 }
 
 DecodedMessage UnpackMessage(PackedValue value) {
-  // The packer's base-38 digits, the last character least significant.
-  const auto base = static_cast<PackedValue>(SymbolAlphabet.size());
-  DecodedMessage text(8, ' ');
-  for (int n = 7; n >= 0; --n) {
-    text[n] = SymbolAlphabet[value % base];
-    value /= base;
+  char text[PI4_MESSAGE_LENGTH + 1];
+  pi4_unpack_message(static_cast<uint64_t>(value), text);
+  return DecodedMessage(text, PI4_MESSAGE_LENGTH);
+}
+
+std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
+                         bool quotes_kept) {
+  const std::string head = "Sent as '" + sent + "': ";
+  // Spaces after the closing quote are the tail's, not the message's.
+  const std::string_view quoted = raw.substr(0, raw.find_last_not_of(' ') + 1);
+  if (quotes_kept && quoted.size() > 2 && quoted.front() == '"' &&
+      quoted.back() == '"') {
+    return head + "the quotes are part of the message; type talvor " +
+           std::string(quoted.substr(1, quoted.size() - 2));
   }
-  return text;
+  const bool cut = raw.size() > sent.size() &&
+                   raw.find_first_not_of(' ', sent.size()) != raw.npos;
+  const MessageText typed = NormaliseMessage(raw);
+  bool outside = false;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    outside = outside || typed[i] != sent[i];
+  }
+  const std::string outside_text =
+      "characters other than 0-9, A-Z, space and / are sent as spaces";
+  if (cut && outside) return head + "cut after 8 characters; " + outside_text;
+  if (cut) return head + "cut after 8 characters";
+  if (outside) return head + outside_text;
+  return "";
 }
 
 }  // namespace talvor

@@ -26,6 +26,16 @@ MessageText NormaliseMessage(std::string_view raw);
 PackedValue PackMessage(const MessageText& text);
 DecodedMessage UnpackMessage(PackedValue value);
 
+// What to tell the user when `sent` is not the message `raw` they gave,
+// or an empty text when it is: a message cut after eight characters (more
+// than trailing spaces) or holding a character outside SymbolAlphabet,
+// "Sent as 'K1ABC/P ': cut after 8 characters". Lower case sent as
+// capitals and a short message filled out with spaces need no word.
+// `quotes_kept` says that quotes around a command tail reach the message
+// (Windows), where quotes around the whole tail are the likely slip.
+std::string SentAsNotice(std::string_view raw, const DecodedMessage& sent,
+                         bool quotes_kept);
+
 }  // namespace talvor
 
 #endif  // TALVOR_CORE_MESSAGE_H_

@@ -10,13 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/encoder.h"
-#include "core/interleaver.h"
+#include "beacon_encoder.h"
+#include "core/encoding.h"
 #include "core/line_input.h"
 #include "core/message.h"
-#include "core/symbol_include.h"
+#include "core/symbol_formats.h"
 #include "fuzz_check.h"
-#include "beacon_encoder.h"
 
 namespace talvor {
 namespace {
@@ -25,8 +24,8 @@ constexpr PackedValue kLimit = 4347792138496;  // 38^8
 
 // The coded bits of "PI4 TEST", against which the code's linearity is
 // checked, and the symbols of all-zero data, which are the sync vector.
-const CodedBits kPi4TestBits = ConvolutionalEncode(2914980037877);
-const ChannelSymbols kSyncOnly = MergeSync(InterleavedBits{});
+const SymbolValues kPi4TestBits = Encode("PI4 TEST").coded;
+const SymbolValues kSyncOnly = Encode("00000000").symbols;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -51,10 +50,12 @@ void CheckMessagePath(std::string_view raw) {
   const MessageText text = NormaliseMessage(raw);
   Check(text.size() == 8, "MessageText is 8 bytes");
 
-  const PackedValue value = PackMessage(text);
+  const Encoding encoding = Encode(raw);
+  const PackedValue value = encoding.value;
+  Check(value == PackMessage(text), "Encode packs the normalised message");
   Check(value >= 0 && value < kLimit, "PackedValue below 38^8");
 
-  const DecodedMessage decoded = UnpackMessage(value);
+  const DecodedMessage& decoded = encoding.text;
   Check(decoded.size() == 8, "DecodedMessage is 8 characters");
   for (size_t i = 0; i < 8; ++i) {
     Check(SymbolAlphabet.find(decoded[i]) != std::string_view::npos,
@@ -67,12 +68,22 @@ void CheckMessagePath(std::string_view raw) {
           "DecodedMessage shows the normalised message");
   }
   Check(PackMessage(decoded) == value, "DecodedMessage packs to PackedValue");
+  // The user hears of every change but raised lower case and filling out.
+  const bool cut =
+      raw.size() > 8 && raw.find_first_not_of(' ', 8) != std::string_view::npos;
+  const std::string notice = SentAsNotice(raw, decoded, false);
+  Check(notice.empty() == (text == decoded && !cut),
+        "a Sent as notice exactly when the message sent is not the one given");
+  Check(notice.empty() || notice.starts_with("Sent as '" + decoded + "': "),
+        "the notice names what is sent");
 
-  const CodedBits coded = ConvolutionalEncode(value);
+  const SymbolValues& coded = encoding.coded;
   // The code is linear over GF(2): the bits of the exclusive-or of two
   // messages are the exclusive-or of their bits. Each pair starts as bit
   // 41 of the value twice and the flush leaves bit 0 twice at the end.
-  const CodedBits sum = ConvolutionalEncode(value ^ 2914980037877);
+  SymbolValues sum;
+  pi4_convolutional_encode(static_cast<uint64_t>(value ^ 2914980037877),
+                           sum.data());
   for (size_t k = 0; k < coded.size(); ++k) {
     Check(coded[k] <= 1, "coded bits are bits");
     Check((coded[k] ^ kPi4TestBits[k]) == sum[k], "the code is linear");
@@ -81,7 +92,7 @@ void CheckMessagePath(std::string_view raw) {
   Check(coded[0] == top && coded[1] == top, "first pair is bit 41");
   Check(coded[144] == bottom && coded[145] == bottom, "last pair is bit 0");
 
-  const InterleavedBits interleaved = Interleave(coded);
+  const SymbolValues& interleaved = encoding.interleaved;
   int coded_ones = 0, interleaved_ones = 0;
   for (size_t k = 0; k < coded.size(); ++k) {
     coded_ones += coded[k];
@@ -90,16 +101,16 @@ void CheckMessagePath(std::string_view raw) {
   }
   Check(coded_ones == interleaved_ones, "interleaving only reorders");
 
-  const ChannelSymbols symbols = MergeSync(interleaved);
+  const SymbolValues& symbols = encoding.symbols;
   for (size_t k = 0; k < 146; ++k) {
-    Check(symbols[k] >= 0 && symbols[k] <= 3, "symbols are 0 to 3");
+    Check(symbols[k] <= 3, "symbols are 0 to 3");
     Check((symbols[k] & 1) == kSyncOnly[k],
           "low bit of every symbol is the sync vector");
     Check((symbols[k] >> 1) == interleaved[k],
           "high bit of every symbol is the data bit");
   }
 
-  const SymbolBytes bytes = PackSymbolBytes(symbols);
+  const SymbolBytes& bytes = encoding.bytes;
   for (size_t k = 0; k < 146; ++k) {
     Check(((bytes[k / 4] >> (6 - 2 * (k % 4))) & 3) == symbols[k],
           "bytes carry the symbols four to a byte, first on top");
@@ -116,8 +127,8 @@ void CheckMessagePath(std::string_view raw) {
     }
   }
 
-  const SymbolIncludeText include = FormatSymbolInclude(decoded, bytes);
-  const std::string_view file = include.file;
+  const std::string include = FormatSymbolInclude(encoding);
+  const std::string_view file = include;
   Check(file.size() == 357, "include text is 357 bytes");
   std::vector<std::string_view> lines;
   std::string_view rest = file;
@@ -138,7 +149,7 @@ void CheckMessagePath(std::string_view raw) {
   Check(ReadCells(file, listed) && listed == bytes,
         "the file lists exactly the packed bytes");
   SymbolBytes shown{};
-  Check(ReadCells(include.console, shown) && shown == bytes,
+  Check(ReadCells(FormatByteRows(bytes), shown) && shown == bytes,
         "the console lists exactly the packed bytes");
 }
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/line_input.h"
+#include "core/utf8.h"
 #include "fuzz_check.h"
 
 namespace talvor {

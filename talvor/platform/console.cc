@@ -32,11 +32,18 @@ volatile sig_atomic_t colour_active = 0;
 volatile sig_atomic_t interrupted = 0;
 volatile sig_atomic_t continued = 0;
 
+// A stream that does not block is waited on while its pipe is full, as
+// standard input is waited on while it is empty.
 int WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd output = {fd, POLLOUT, 0};
+        if (poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
+        continue;
+      }
       return errno;
     }
     text.remove_prefix(static_cast<size_t>(n));
@@ -168,7 +175,7 @@ int OpenEchoTerminal(const Console& console) {
 std::string AnsiColour(int attribute) {
   int ansi = ((attribute & 1) << 2) | (attribute & 2) | ((attribute & 4) >> 2);
   int foreground = ((attribute & 8) ? 90 : 30) + ansi;
-  return "\x1b[" + std::to_string(foreground) + ";40m";
+  return "\x1b[" + std::to_string(foreground) + "m";
 }
 
 bool ColourWanted(bool output_is_terminal, const char* no_color,
@@ -184,6 +191,8 @@ std::string ReadCommandTail(int argc, const char* const* argv) {
 std::string MessageCharacters(std::string_view tail_text) {
   return ToCodePage(tail_text);
 }
+
+const bool TailKeepsQuotes = false;
 
 Console OpenConsole() {
   Console console;

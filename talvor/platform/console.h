@@ -24,8 +24,9 @@ struct Console {
   bool input_closed = false;
 };
 
-// ESC "[" fg ";40m" for a console attribute 0-15 (bit 0 blue, bit 1 green,
+// ESC "[" fg "m" for a console attribute 0-15 (bit 0 blue, bit 1 green,
 // bit 2 red, bit 3 bright); ANSI orders the colour bits the other way.
+// Only the foreground: the terminal keeps its own background.
 std::string AnsiColour(int attribute);
 
 // Whether a report on a terminal is shown in colour: not when NO_COLOR is
@@ -39,6 +40,9 @@ bool ColourWanted(bool output_is_terminal, const char* no_color,
 std::string ReadCommandTail(int argc, const char* const* argv);
 // A message from the command tail in 8-bit characters, one per character.
 std::string MessageCharacters(std::string_view tail_text);
+// Whether quotes typed around the message reach it: on Windows the tail
+// is the message as typed, on POSIX the shell takes the quotes away.
+extern const bool TailKeepsQuotes;
 
 // Puts /dev/null on every standard stream that is closed, so that no file
 // opened later can take its place; then opens the console.

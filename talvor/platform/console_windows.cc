@@ -227,6 +227,8 @@ std::string MessageCharacters(std::string_view tail_text) {
   return std::string(tail_text);
 }
 
+const bool TailKeepsQuotes = true;
+
 Console OpenConsole() {
   Console console;
   HANDLE output = Output();

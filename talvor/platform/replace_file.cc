@@ -3,7 +3,10 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -23,6 +26,13 @@ namespace {
 // How many links in a row are followed before giving up, as the kernel
 // does.
 constexpr int kMaxLinks = 40;
+
+// The first byte of a file while it is written in place: no assembler,
+// compiler or HEX or JSON reader takes a file that begins with it.
+constexpr char kUnfinishedMark = '\x01';
+
+constexpr char kChangedMeanwhile[] =
+    "it was replaced while talvor looked at it; not written";
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -45,15 +55,20 @@ int WriteFully(int fd, std::string_view data, off_t offset) {
   return 0;
 }
 
-// SIGTERM and SIGHUP wait while the file is written, so that a run they
-// end leaves neither a temporary file nor a half-replaced one.
+// Every signal sent from outside waits while the file is written, so
+// that a run it ends (SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM, ...)
+// leaves neither a temporary file nor a half-replaced one. Only the
+// signals of a fault in talvor itself stay unblocked; SIGKILL and SIGSTOP
+// cannot be blocked.
 class DeferredSignals {
  public:
   DeferredSignals() {
     sigset_t deferred;
-    sigemptyset(&deferred);
-    sigaddset(&deferred, SIGTERM);
-    sigaddset(&deferred, SIGHUP);
+    sigfillset(&deferred);
+    for (int fault :
+         {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+      sigdelset(&deferred, fault);
+    }
     sigprocmask(SIG_BLOCK, &deferred, &saved_);
   }
   ~DeferredSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
@@ -109,20 +124,25 @@ Target FindTarget(const std::string& name) {
   return target;
 }
 
-// A file no one may write stays as it is, even for root, who could.
-bool Writable(const Target& target) {
-  return (target.info.st_mode & 0222) != 0 &&
-         faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0;
+// 0 when the file may be written, else why not: a file no one may write
+// stays as it is, even for root, who could; a read-only file system
+// (EROFS) and an immutable file (EPERM) say so.
+int WriteError(const Target& target) {
+  if (faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0) {
+    return errno;
+  }
+  return (target.info.st_mode & 0222) != 0 ? 0 : EACCES;
 }
 
 // A new file beside the target, made as any new file is: its mode from
-// the umask, or from the folder's default ACL.
+// the umask, or from the folder's default ACL. Its name is short, so that
+// a target whose name is as long as a name may be still has one.
 int CreateTemporary(const std::filesystem::path& target, std::string& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, ".%06x", random() & 0xFFFFFF);
-    name = target.string() + suffix;
+    char leaf[16];
+    std::snprintf(leaf, sizeof leaf, ".talvor-%06x", random() & 0xFFFFFF);
+    name = (target.parent_path() / leaf).string();
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -146,9 +166,28 @@ std::vector<std::string> AttributeNames(const char* path, int fd) {
 
 enum class Kept { kAll, kNotAll, kFailed };
 
+// The inode flags a user may set (chattr: no dump, no atime, ...),
+// carried over to the new file; immutable and append-only are not, since
+// such a file is never replaced. A file system without flags has none to
+// keep.
+Kept KeepFlags(int fd, const Target& target) {
+  int old_fd = open(target.path.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (old_fd < 0) return Kept::kNotAll;
+  int old_flags = 0, new_flags = 0;
+  bool known = ioctl(old_fd, FS_IOC_GETFLAGS, &old_flags) == 0;
+  close(old_fd);
+  if (!known) return Kept::kAll;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &new_flags) != 0) return Kept::kNotAll;
+  const int kept = FS_FL_USER_MODIFIABLE & ~(FS_IMMUTABLE_FL | FS_APPEND_FL);
+  int wanted = (new_flags & ~kept) | (old_flags & kept);
+  if (wanted == new_flags) return Kept::kAll;
+  return ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0 ? Kept::kAll : Kept::kNotAll;
+}
+
 // Gives the new file the old one's owner, group, extended attributes
-// (its ACL among them) and mode, in that order: a change of owner clears
-// set-ID bits, and an ACL sets the group bits of the mode.
+// (its ACL among them), mode and inode flags, in that order: a change of
+// owner clears set-ID bits, and an ACL sets the group bits of the mode.
 Kept KeepIdentity(int fd, const Target& target, int& error) {
   const struct stat& old = target.info;
   if (fchown(fd, old.st_uid, old.st_gid) != 0 && !Unsupported(errno)) {
@@ -177,59 +216,125 @@ Kept KeepIdentity(int fd, const Target& target, int& error) {
     error = errno;
     return Kept::kFailed;
   }
-  return Kept::kAll;
+  return KeepFlags(fd, target);
 }
 
 // The same file with new content, for when a new file renamed over it
-// could not be the same file. A file size limit and a full disk stop the
-// run before a byte of the old content changes: the limit is checked and
-// the space taken (without changing the size) first; then the content
-// goes in with one write.
+// could not be the same file. It is opened without waiting (a FIFO put
+// in its place since it was looked at must not stall the run), checked
+// to be the regular file that was looked at, and locked for the whole
+// write, so that two runs never mix their bytes. A file size limit and a
+// full disk stop the run before a byte of the old content changes: the
+// limit is checked and the space taken (without changing the size)
+// first. Then the first byte becomes kUnfinishedMark, the rest of the
+// content goes in, the file is cut to its new size, and only then is the
+// first byte written, each step on disk before the next: a kill at any
+// moment leaves the old content, the new one, or a file that begins with
+// the mark, which no tool takes and the next run reports.
 std::string WriteInPlace(const Target& target, std::string_view data) {
-  int fd = open(target.path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Reason(errno);
+  int fd = open(target.path.c_str(),
+                O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A FIFO without a reader, a device that is not there, a link.
+    if (errno == ENXIO || errno == ELOOP) return kChangedMeanwhile;
+    return Reason(errno);
+  }
   int error = 0;
   struct stat opened;
   if (fstat(fd, &opened) != 0) {
     error = errno;
-  } else if (opened.st_dev != target.info.st_dev ||
+  } else if (!S_ISREG(opened.st_mode) || opened.st_dev != target.info.st_dev ||
              opened.st_ino != target.info.st_ino) {
-    error = EAGAIN;  // replaced while we looked
+    close(fd);
+    return kChangedMeanwhile;
   }
-  rlimit limit;
-  if (error == 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
-      limit.rlim_cur < data.size()) {
-    error = EFBIG;
-  }
+  if (error == 0 && flock(fd, LOCK_EX) != 0) error = errno;
   if (error == 0 &&
       fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(data.size())) !=
           0 &&
       !Unsupported(errno)) {
     error = errno;
   }
-  if (error == 0) error = WriteFully(fd, data, 0);
+  if (error == 0)
+    error = WriteFully(fd, std::string_view(&kUnfinishedMark, 1), 0);
+  if (error == 0 && fdatasync(fd) != 0) error = errno;
+  if (error == 0) error = WriteFully(fd, data.substr(1), 1);
   if (error == 0 && ftruncate(fd, static_cast<off_t>(data.size())) != 0) {
     error = errno;
   }
+  if (error == 0 && fdatasync(fd) != 0) error = errno;
+  if (error == 0) error = WriteFully(fd, data.substr(0, 1), 0);
   if (error == 0 && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   return error == 0 ? "" : Reason(error);
 }
 
+// The content goes to one of talvor's own standard streams, as it is.
+std::string WriteToStream(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Reason(errno);
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return "";
+}
+
 }  // namespace
+
+int StandardStreamNamed(const std::string& name) {
+  struct stat named;
+  if (stat(name.c_str(), &named) != 0) return -1;
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat stream;
+    int mode = fcntl(fd, F_GETFL);
+    if (mode >= 0 && (mode & O_ACCMODE) != O_RDONLY &&
+        fstat(fd, &stream) == 0 && stream.st_dev == named.st_dev &&
+        stream.st_ino == named.st_ino) {
+      return fd;
+    }
+  }
+  return -1;
+}
+
+bool LeftUnfinished(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info;
+  char first = 0;
+  bool unfinished = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                    pread(fd, &first, 1, 0) == 1 && first == kUnfinishedMark;
+  close(fd);
+  return unfinished;
+}
 
 // A beacon would transmit whatever the file holds, so it is never left
 // half written: the new content goes to a temporary file beside the old
 // one, reaches the disk, and only then replaces it in one rename. A
 // rename makes a new file, though, and the old one may be more than its
 // content: another user's file in a shared folder, a file of several
-// names, attributes a new file cannot get. Such a file is written in
-// place instead, as careful editors do.
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data) {
+// names, attributes or flags a new file cannot get. Such a file is
+// written in place instead, as careful editors do. A name that stands
+// for one of talvor's own standard streams (/dev/stdout, /proc/self/fd/2)
+// is written to that stream: replacing it would replace the file the
+// shell opened for the stream.
+std::string ReplaceFile(const std::string& name, std::string_view data) {
   DeferredSignals deferred;
+  if (int stream = StandardStreamNamed(name); stream >= 0) {
+    return WriteToStream(stream, data);
+  }
   Target target = FindTarget(name);
   if (!target.refusal.empty()) return target.refusal;
-  if (target.exists && !Writable(target)) return Reason(EACCES);
+  if (target.exists) {
+    if (int error = WriteError(target); error != 0) return Reason(error);
+  }
+  // Checked before any byte is written, for either way of writing.
+  rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur < data.size()) {
+    return Reason(EFBIG);
+  }
   if (target.exists && target.info.st_nlink > 1) {
     return WriteInPlace(target, data);
   }

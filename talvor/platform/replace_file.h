@@ -11,7 +11,15 @@ namespace talvor {
 // what makes the file the one it was (see the POSIX version). Returns an
 // empty text, or why it failed; on failure an existing file is left
 // exactly as it was.
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data);
+std::string ReplaceFile(const std::string& name, std::string_view data);
+
+// Which of talvor's standard streams open for writing (0, 1 or 2) `name`
+// stands for, such as /dev/stdout; -1 for none.
+int StandardStreamNamed(const std::string& name);
+
+// Whether the file `name` was left unfinished by a run killed while it
+// wrote the file in place.
+bool LeftUnfinished(const std::string& name);
 
 }  // namespace talvor
 

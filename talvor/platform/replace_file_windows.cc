@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <windows.h>
+// windows.h names its own ReplaceFileA and ReplaceFileW so; ours is meant.
+#undef ReplaceFile
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,9 +29,11 @@ int WriteFully(HANDLE file, std::string_view data) {
 }  // namespace
 
 // A beacon would transmit whatever the file holds, so it is never truncated
-// in place: the new content goes to a temporary file in the same folder,
-// reaches the disk, and only then replaces the old file in one move. Not
-// every file system refuses to replace a read-only file, hence the check.
+// in place: the new content goes to a temporary file in the target's own
+// folder (so that the move never crosses drives, and the new file is made
+// where it will live), reaches the disk, and only then replaces the old
+// file in one move. Not every file system refuses to replace a read-only
+// file, hence the check.
 namespace {
 
 int Replace(const std::string& name, std::string_view data) {
@@ -37,8 +42,10 @@ int Replace(const std::string& name, std::string_view data) {
       (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return EACCES;
   }
+  std::string folder = std::filesystem::path(name).parent_path().string();
+  if (folder.empty()) folder = ".";
   char temporary[MAX_PATH];
-  if (GetTempFileNameA(".", "PI4", 0, temporary) == 0) {
+  if (GetTempFileNameA(folder.c_str(), "PI4", 0, temporary) == 0) {
     return ErrnoOf(GetLastError());
   }
   HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr,
@@ -62,9 +69,16 @@ int Replace(const std::string& name, std::string_view data) {
 
 }  // namespace
 
-std::string ReplaceIncludeFile(const std::string& name, std::string_view data) {
+std::string ReplaceFile(const std::string& name, std::string_view data) {
   int error = Replace(name, data);
   return error == 0 ? "" : std::strerror(error);
 }
+
+// Windows has no names for a process's own streams that a path could
+// reach.
+int StandardStreamNamed(const std::string&) { return -1; }
+
+// A file is never written in place here, so none is left unfinished.
+bool LeftUnfinished(const std::string&) { return false; }
 
 }  // namespace talvor

@@ -13,7 +13,7 @@ class AnsiColourTest : public testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(AnsiColourTest, SwapsRedAndBlue) {
   EXPECT_EQ(AnsiColour(GetParam().first),
-            "\x1b[" + std::to_string(GetParam().second) + ";40m");
+            "\x1b[" + std::to_string(GetParam().second) + "m");
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, AnsiColourTest,

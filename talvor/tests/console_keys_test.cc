@@ -9,41 +9,6 @@
 namespace talvor {
 namespace {
 
-struct TailCase {
-  std::string name;
-  std::wstring command_line;
-  std::wstring tail;
-};
-
-void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
-
-class CommandTailTest : public testing::TestWithParam<TailCase> {};
-
-TEST_P(CommandTailTest, SkipsTheProgramNameAndTheSpacesAfterIt) {
-  EXPECT_EQ(CommandTail(GetParam().command_line), GetParam().tail);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    CommandLines, CommandTailTest,
-    testing::Values(
-        TailCase{"Plain", L"talvor PI4 TEST", L"PI4 TEST"},
-        TailCase{"InnerAndTrailingSpacesKept", L"talvor.exe   PI4  TEST  ",
-                 L"PI4  TEST  "},
-        TailCase{"QuotedName", L"\"C:\\Beacon tools\\talvor.exe\" PI4 TEST",
-                 L"PI4 TEST"},
-        TailCase{"QuotedNameNeedsNoSpace", L"\"C:\\x y\\talvor.exe\"PI4",
-                 L"PI4"},
-        TailCase{"QuotesOfTheTailAreKept", L"talvor \"PI4 TEST\"",
-                 L"\"PI4 TEST\""},
-        TailCase{"UnquotedNameEndsAtSpaceDespiteQuote",
-                 L"C:\\a\"b c\\talvor.exe x", L"c\\talvor.exe x"},
-        TailCase{"UnclosedQuoteIsAllName", L"\"C:\\talvor.exe PI4", L""},
-        TailCase{"ControlCharacterEndsNameAndStays", L"talvor\tPI4", L"\tPI4"},
-        TailCase{"NameOnly", L"talvor", L""},
-        TailCase{"NameAndSpaces", L"\"talvor\"    ", L""},
-        TailCase{"Empty", L"", L""}),
-    [](const auto& info) { return info.param.name; });
-
 constexpr uint16_t kBack = 0x08, kEnter = 0x0D, kAlt = 0x12, kEscape = 0x1B,
                    kLeft = 0x25, kF1 = 0x70;
 constexpr uint32_t kLeftAlt = 0x2, kRightAlt = 0x1, kLeftCtrl = 0x8;

@@ -4,6 +4,8 @@
 // attributes and hard links stay as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -42,6 +44,23 @@ int RunTool(const fs::path& folder, const char* tool,
   Process options = Args(std::move(args));
   options.argv[0] = tool;
   return RunTalvor(folder, options).exit_status;
+}
+
+int Flags(const fs::path& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  if (ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) flags = 0;
+  close(fd);
+  return flags;
+}
+
+bool SetFlag(const fs::path& path, int flag) {
+  int fd = open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  bool set = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+             (flags |= flag, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  close(fd);
+  return set;
 }
 
 struct Scene {
@@ -251,6 +270,19 @@ const IdentityCase kCases[] = {
      [](const Scene& s) {
        EXPECT_EQ(ReadFile(s.File()), kPi4TestFile);
        EXPECT_EQ(Attribute(s.File(), "user.beacon"), "GB3VHF");
+     }},
+    // Flags a user may set (chattr +d), which a new file lacks.
+    {"InodeFlagsAreKept", false, false,
+     [](Scene& s) {
+       OldFile(s.File());
+       if (!SetFlag(s.File(), FS_NODUMP_FL)) {
+         s.skip = std::string("no inode flags here: ") + std::strerror(errno);
+       }
+     },
+     "",
+     [](const Scene& s) {
+       EXPECT_EQ(ReadFile(s.File()), kPi4TestFile);
+       EXPECT_NE(Flags(s.File()) & FS_NODUMP_FL, 0);
      }},
     // Root's file, writable through a group the user shares: a rename
     // would make it the user's own.

@@ -154,7 +154,10 @@ TEST_P(FormatTest, JsonReadsBackToTheSameValues) {
   const auto json = test_support::JsonReader::Parse(
       Write({"--format", "json"}, "pi4_symbols.json"));
   ASSERT_TRUE(json);
-  ASSERT_EQ(json->members.size(), 4u);
+  ASSERT_EQ(json->members.size(), 5u);
+  const auto* mode = json->Find("mode");
+  ASSERT_TRUE(mode);
+  EXPECT_EQ(mode->text, "pi4");
   const auto* message = json->Find("message");
   const auto* value = json->Find("packed_value");
   const auto* symbols = json->Find("symbols");

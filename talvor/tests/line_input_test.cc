@@ -114,26 +114,5 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"A\xE2\x82", "A\xE2\x82"},
                     CodePageCase{"\x80Z", "\x80Z"}));
 
-TEST(JoinCommandTailTest, JoinsArgumentsLikeOneCommandLine) {
-  auto join = [](std::vector<const char*> args) {
-    args.insert(args.begin(), "talvor");
-    return JoinCommandTail(static_cast<int>(args.size()), args.data());
-  };
-  EXPECT_EQ(join({}), "");
-  EXPECT_EQ(join({"PI4", "TEST"}), "PI4 TEST");
-  EXPECT_EQ(join({"PI4 TEST"}), "PI4 TEST");
-  EXPECT_EQ(join({"\"PI4 TEST\""}), "\"PI4 TEST\"");
-  EXPECT_EQ(join({"  ", " "}), "");
-  EXPECT_EQ(join({" ", "A ", ""}), "A  ");
-  EXPECT_EQ(join({"", "B"}), "B");
-  // An option value with a space stays one word, in quotes; a message
-  // after the options does not get any.
-  EXPECT_EQ(join({"--output", "my beacon.h", "PI4 TEST"}),
-            "--output \"my beacon.h\" PI4 TEST");
-  EXPECT_EQ(join({"--output=my beacon.h", "--format", "c", "--", "A B"}),
-            "--output=\"my beacon.h\" --format c -- A B");
-  EXPECT_EQ(join({"PI4", "--output", "a b"}), "PI4 --output a b");
-}
-
 }  // namespace
 }  // namespace talvor

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "pi4_worked_example.h"
+
 namespace talvor {
 
 inline constexpr char kPi4TestMessageLines[] =
@@ -75,27 +77,12 @@ inline std::string ExpectedReport(const std::string& message_lines,
   return "\r\n\r\n\r\n"
          "Generate PI4 Symbols for text message of up to 8 characters"
          "\r\n\r\n\r\n" +
-         message_lines +
-         "\r\nConvolved data\r\n"
-         "110110010001001101101000001101"
-         "111001110001011001111101001010"
-         "101100010111010011000010000110"
-         "011110000001000110000010010011"
-         "11010111100001110001001111\r\n\r\n"
+         message_lines + "\r\nConvolved data\r\n" + kPi4TestCodedBits +
+         "\r\n\r\n"
          "Interleaver output (Raw Data\r\n" +
-         DigitCells(
-             "111001010001010000010011111001"
-             "111100001000101010001010111011"
-             "101100010100001110011010000100"
-             "010011111000001111110001011010"
-             "11011001100011101011100000") +
+         DigitCells(kPi4TestInterleavedBits) +
          "\r\n\r\nSymbols after merging with sync vector\r\n" +
-         DigitCells(
-             "223003131012121001020122233003"
-             "333201113100312131103031233032"
-             "202211131210102220133130100300"
-             "121022232011002223320003122131"
-             "23132112301032202133200011") +
+         DigitCells(kPi4TestSymbols) +
          "\r\n\r\nPacked Hex for export to PIC assembly\r\n"
          "0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F\r\n"
          "0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A\r\n"

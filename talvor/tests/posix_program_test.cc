@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/program_cases.h"
@@ -141,6 +143,44 @@ TEST_F(ProgramTest, InterruptWhileReadingCancels) {
   EXPECT_EQ(result.exit_status, 130);
   EXPECT_EQ(ReadFile(FilePath()), kOldContent);
   EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
+}
+
+// A name for talvor's own standard output writes to the stream the shell
+// opened, appending as >> asks, instead of replacing the file behind it.
+class StreamNameTest : public ProgramTest,
+                       public testing::WithParamInterface<std::string> {};
+
+TEST_P(StreamNameTest, WritesToTheOpenStream) {
+  TempFolder reports;
+  const std::filesystem::path report = reports.path / "rep.txt";
+  WriteFile(report, "earlier\n");
+  Process options = Args({"--output", GetParam(), "PI4 TEST"});
+  options.set_up = set_up::StandardOutputTo(report.string(), true);
+  RunResult result = Run(options);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(ReadFile(report), "earlier\n" + std::string(kPi4TestFile));
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StreamNameTest,
+                         testing::Values("/dev/stdout", "/proc/self/fd/1"));
+
+// A standard output that does not block, while its reader pauses: the
+// report waits for room, as standard input waits for a line.
+TEST_F(ProgramTest, NonBlockingOutputWaitsForRoom) {
+  Process options = Typed(std::string(10000, 'A') + "\n");
+  options.set_up = set_up::NonBlockingSmallOutput();
+  options.on_output = [paused = false](pid_t, std::string_view) mutable {
+    if (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    paused = true;
+  };
+  RunResult result = Run(options);
+  if (result.exit_status == 125) GTEST_SKIP() << "no pipe size to set here";
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  // No failure to write the report; only the note that the long line
+  // was cut.
+  EXPECT_EQ(result.errors, "Sent as 'AAAAAAAA': cut after 8 characters\n");
+  EXPECT_TRUE(result.output.ends_with("Any key to finish...\r\n"));
 }
 
 // Arguments as large as Linux allows (with the usual 8 MiB stack) cost no

@@ -179,6 +179,7 @@ struct OutputCase {
   std::vector<std::string> args;
   std::string file;   // the one file the run leaves; none for a usage error
   std::string holds;  // text the file holds, or the usage error's line
+  std::string errors = "";  // standard error of a run that writes the file
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
@@ -205,7 +206,7 @@ TEST_P(OutputTest, WritesTheChosenFileOrNothing) {
       "\r\n\r\nSymbols left justified packed four per byte in file  " + c.file +
       "\r\nAny key to finish...\r\n"))
       << result.output;
-  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.errors, c.errors);
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(ListFolder(folder_.path), std::vector<std::string>{c.file});
   EXPECT_NE(ReadFile(folder_.path / c.file).find(c.holds), std::string::npos);
@@ -222,6 +223,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format=hex", "PI4", "TEST"},
                    "pi4_symbols.hex",
                    ":10000000AC374664121ABC3F"},
+        OutputCase{"FormatPic16HexAtTheEeprom",
+                   {"--format", "pic16-hex", "PI4 TEST"},
+                   "pi4_symbols_pic16.hex",
+                   ":020000040000FA\r\n"
+                   ":10420000AC0037004600640012001A00BC003F00FA\r\n"},
         OutputCase{"FormatJson",
                    {"--format", "json", "PI4 TEST"},
                    "pi4_symbols.json",
@@ -241,12 +247,34 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"DoubleDashEndsOptions",
                    {"--format", "json", "--", "--x"},
                    "pi4_symbols.json",
-                   "\"message\": \"  X     \""},
+                   "\"message\": \"  X     \"",
+                   "Sent as '  X     ': characters other than 0-9, A-Z, space "
+                   "and / are sent as spaces\n"},
         OutputCase{"BadFormat",
                    {"--format", "pdf", "PI4"},
                    "",
-                   "--format must be inc, c, hex or json, not 'pdf'"},
+                   "--format must be inc, c, hex, pic16-hex or json, not "
+                   "'pdf'"},
         OutputCase{"MissingValue", {"--output"}, "", "--output needs a value"},
+        // No message begins with "-", which PI4 cannot send.
+        OutputCase{"SingleDashFirstWordIsAnOption",
+                   {"-f", "c", "PI4"},
+                   "",
+                   "unknown option '-f'"},
+        // An empty value is no value, not a reason to take the next word.
+        OutputCase{"EmptyOutputValue",
+                   {"--output", "", "PI4", "TEST"},
+                   "",
+                   "--output needs a value"},
+        OutputCase{"EmptyFormatValue",
+                   {"--format", "", "PI4"},
+                   "",
+                   "--format needs a value"},
+        // A value that reaches the tail's cap may have lost its end.
+        OutputCase{"OutputValueAtTheCap",
+                   {"--output", std::string(4091, 'a'), "PI4"},
+                   "",
+                   "--output is too long"},
         OutputCase{"UnknownOption",
                    {"--format", "c", "--ouput", "x.h", "PI4"},
                    "",
@@ -259,6 +287,55 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--format", "hex", "--address", "65500", "PI4"},
                    "",
                    "--address must be 0 to 65499 (0xFFDB), not '65500'"}),
+    [](const auto& info) { return info.param.name; });
+
+struct SentAsCase {
+  std::string name;
+  Process options;
+  std::string notice;  // the line on standard error; empty for none
+};
+
+void PrintTo(const SentAsCase& c, std::ostream* os) { *os << c.name; }
+
+class SentAsTest : public ProgramTest,
+                   public testing::WithParamInterface<SentAsCase> {};
+
+// A message that is not sent as given says what is sent, once, on
+// standard error; the report and the file are as ever, and the run
+// succeeds.
+TEST_P(SentAsTest, SaysWhatIsSentOnStandardError) {
+  const SentAsCase& c = GetParam();
+  RunResult result = Run(c.options);
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.errors, c.notice.empty() ? "" : c.notice + "\n");
+  EXPECT_EQ(result.output.find("Sent as"), std::string::npos);
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+// Quotes around the tail reach the message only where the tail is taken
+// as typed.
+#ifdef _WIN32
+constexpr char kQuotedTailNotice[] =
+    "Sent as ' PI4 TES': the quotes are part of the message; type talvor "
+    "PI4 TEST";
+#else
+constexpr char kQuotedTailNotice[] =
+    "Sent as ' PI4 TES': cut after 8 characters; characters other than 0-9, "
+    "A-Z, space and / are sent as spaces";
+#endif
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, SentAsTest,
+    testing::Values(
+        SentAsCase{"AsGiven", Args({"pi4", "test"}), ""},
+        SentAsCase{"Cut", Args({"K1ABC/P9X"}),
+                   "Sent as 'K1ABC/P9': cut after 8 characters"},
+        SentAsCase{"OutsideTheAlphabet", Typed("ab#d\n"),
+                   "Sent as 'AB D    ': characters other than 0-9, A-Z, "
+                   "space and / are sent as spaces"},
+        SentAsCase{"ToStandardOutput", Args({"--output", "-", "K1ABC/P9X"}),
+                   "Sent as 'K1ABC/P9': cut after 8 characters"},
+        SentAsCase{"QuotedTail", Args({"\"PI4 TEST\""}), kQuotedTailNotice}),
     [](const auto& info) { return info.param.name; });
 
 // "--output -": the file's content alone, on standard output; no report,

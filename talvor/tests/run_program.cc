@@ -69,9 +69,10 @@ Step CloseStandardOutput() {
   return [] { close(STDOUT_FILENO); };
 }
 
-Step StandardOutputTo(std::string path) {
-  return [path] {
-    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+Step StandardOutputTo(std::string path, bool append) {
+  return [path, append] {
+    int file = open(path.c_str(),
+                    O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0644);
     if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(125);
     close(file);
   };
@@ -79,6 +80,13 @@ Step StandardOutputTo(std::string path) {
 
 Step NonBlockingInput() {
   return [] { fcntl(STDIN_FILENO, F_SETFL, O_NONBLOCK); };
+}
+
+Step NonBlockingSmallOutput() {
+  return [] {
+    if (fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 4096) < 0) _exit(125);
+    fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
+  };
 }
 
 Step FileSizeLimit(rlim_t bytes, bool ignore_signal) {
@@ -114,9 +122,9 @@ Step FailCalls(std::vector<int> calls, int error) {
   };
 }
 
-Step KillAtCall(int call) {
-  return [call] {
-    if (!FilterCalls({call}, SECCOMP_RET_KILL_PROCESS)) _exit(125);
+Step KillAtCall(std::vector<int> calls) {
+  return [calls] {
+    if (!FilterCalls(calls, SECCOMP_RET_KILL_PROCESS)) _exit(125);
   };
 }
 

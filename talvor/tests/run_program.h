@@ -49,9 +49,12 @@ using Step = std::function<void()>;
 Step All(std::vector<Step> steps);
 Step CloseStandardInput();
 Step CloseStandardOutput();
-// Standard output goes to this file, made or emptied.
-Step StandardOutputTo(std::string path);
+// Standard output goes to this file, made or emptied, or appended to as
+// by >>.
+Step StandardOutputTo(std::string path, bool append = false);
 Step NonBlockingInput();
+// Standard output does not block, and its pipe holds one page only.
+Step NonBlockingSmallOutput();
 // ulimit -f in bytes; with `ignore_signal`, writing past it fails with
 // EFBIG instead of killing talvor (SIGXFSZ).
 Step FileSizeLimit(rlim_t bytes, bool ignore_signal);
@@ -62,9 +65,10 @@ Step AsUser(uid_t user, std::vector<gid_t> groups = {});
 // what they do; everything else runs as usual. The set-up fails (exit
 // status 125) where seccomp filters are not allowed.
 Step FailCalls(std::vector<int> calls, int error);
-// The process is killed (SIGSYS) when it makes this system call, before
-// the call does anything: a kill at an exact point of a run.
-Step KillAtCall(int call);
+// The process is killed (SIGSYS) when it first makes one of these system
+// calls, before the call does anything: a kill at an exact point of a
+// run.
+Step KillAtCall(std::vector<int> calls);
 }  // namespace set_up
 
 // Where a case needs a user without privileges: as root, `nobody`, with

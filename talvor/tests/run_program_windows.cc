@@ -6,6 +6,19 @@
 #include "tests/run_program.h"
 
 namespace talvor {
+namespace {
+
+// The cases' arguments are UTF-8.
+std::wstring Widen(const std::string& utf8) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                 static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                      wide.data(), size);
+  return wide;
+}
+
+}  // namespace
 
 std::wstring TalvorPath() {
   wchar_t own[MAX_PATH];
@@ -17,6 +30,12 @@ Process Talvor(std::vector<std::string> args) {
   Process process;
   process.argv = {std::filesystem::path(TalvorPath()).string()};
   process.argv.insert(process.argv.end(), args.begin(), args.end());
+  // As a user types it: the words as they are, an empty one as "".
+  std::wstring line = L"talvor";
+  for (const std::string& a : args) {
+    line += a.empty() ? std::wstring(L" \"\"") : L" " + Widen(a);
+  }
+  process.command_line = line;
   return process;
 }
 

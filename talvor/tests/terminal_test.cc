@@ -213,14 +213,15 @@ TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   Type("PI4 TESX\x7f\x1b[AT\r");
   ASSERT_TRUE(ReadUntil("Any key to finish...\r\n")) << output_;
   EXPECT_NE(output_.find("Message    PI4 TESX\b \bT\r\n"), std::string::npos);
-  EXPECT_NE(output_.find("\x1b[95;40m 2914980037877 \r\n"
-                         "\x1b[37;40m\x1b[36;40mPacked message    'PI4 TEST'"),
+  EXPECT_NE(output_.find("\x1b[95m 2914980037877 \r\n"
+                         "\x1b[37m\x1b[36mPacked message    'PI4 TEST'"),
             std::string::npos);
-  EXPECT_NE(output_.find("\x1b[36;40mPacked Hex for export to PIC assembly"
-                         "\x1b[37;40m\r\n0xAC, "),
+  EXPECT_NE(output_.find("\x1b[36mPacked Hex for export to PIC assembly"
+                         "\x1b[37m\r\n0xAC, "),
             std::string::npos);
-  EXPECT_NE(output_.find(std::string("\x1b[97;40m") + kNotice),
-            std::string::npos);
+  EXPECT_NE(output_.find(std::string("\x1b[97m") + kNotice), std::string::npos);
+  // Foreground colours only: a light terminal keeps its background.
+  EXPECT_EQ(output_.find(";40m"), std::string::npos) << output_;
   EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
   // Neither Ctrl+C nor Ctrl+\ as signals end the wait; a key does.
@@ -247,6 +248,27 @@ TEST_F(TerminalTest, CommandTailSkipsThePrompt) {
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A message that is not sent as given says so once, as the report's last
+// line before the key wait; standard error, on the same screen, stays
+// quiet.
+TEST_F(TerminalTest, SentAsLineComesOnceBeforeTheKeyWait) {
+  Start({"k1abc/p9x"});
+  ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
+  const std::string line = "Sent as 'K1ABC/P9': cut after 8 characters";
+  EXPECT_NE(output_.find(std::string(kNotice) + "\r\n\x1b[37m\x1b[97m" + line +
+                         "\r\n\x1b[37mAny key to finish..."),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(output_.find(line), output_.rfind(line));
+  Type("x");
+  int status = WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC").substr(0, 94),
+            "    ;  PI4 Symbols  generated from TALVOR   [ORSEL Apr 2015]\r\n"
+            "    ;  Message data 'K1ABC/P9'\r\n");
 }
 
 TEST_F(TerminalTest, SigtermAtThePromptRestoresTheTerminal) {
@@ -323,7 +345,7 @@ TEST_P(CancelTest, RestoresTheTerminalAndKeepsTheFile) {
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-  EXPECT_NE(output_.find(c.typed + "\r\n\x1b[91;40mCancelled; PI4SYMBS.INC "
+  EXPECT_NE(output_.find(c.typed + "\r\n\x1b[91mCancelled; PI4SYMBS.INC "
                                    "not written\r\n"),
             std::string::npos)
       << output_;
@@ -367,7 +389,7 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   ASSERT_TRUE(ReadUntil("[stopped]\r\n")) << output_;
   EXPECT_TRUE(TerminalIsCooked());
   kill(pid_, SIGUSR1);
-  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[37;40mMessage    PI")) << output_;
+  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[37mMessage    PI")) << output_;
   EXPECT_FALSE(TerminalIsCooked());
   Type("4 TEST\r");
   ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;

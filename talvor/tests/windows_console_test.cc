@@ -213,6 +213,28 @@ TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   EXPECT_EQ(info.wAttributes, kStartAttributes);
 }
 
+// The slip of quotes around the whole message, said once, in the
+// report's colours, as the row before the key wait.
+TEST_F(ConsoleTest, QuotedMessageIsNamedBeforeTheKeyWait) {
+  Send({Key('X', L'x')});
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor \"PI4 TEST\"", screen_);
+  ASSERT_EQ(Finish(process), 0);
+  std::vector<Row> screen = Screen();
+  const std::string line =
+      "Sent as ' PI4 TES': the quotes are part of the message; type talvor "
+      "PI4 TEST";
+  auto row = std::find_if(screen.begin(), screen.end(),
+                          [&](const Row& r) { return r.text == line; });
+  ASSERT_NE(row, screen.end());
+  EXPECT_EQ(row->attributes, 15);
+  ASSERT_NE(row + 1, screen.end());
+  EXPECT_EQ((row + 1)->text, "Any key to finish...");
+  EXPECT_EQ(std::count_if(screen.begin(), screen.end(),
+                          [&](const Row& r) { return r.text == line; }),
+            1);
+}
+
 // Nothing but a real key press ends the wait.
 TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
   Send({Key(VK_SHIFT), Key(VK_CONTROL), Key(VK_MENU), Key(VK_CAPITAL),

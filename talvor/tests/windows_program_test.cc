@@ -59,5 +59,28 @@ TEST_F(ProgramTest, ReadOnlyFileIsLeftUntouchedAndReported) {
   EXPECT_EQ(ListFolder(folder_.path), OnlyTheFile());
 }
 
+// The temporary file is made beside the target, so a target on another
+// file system than the current folder is still moved over in one piece,
+// and nothing is left in the current folder. Under Wine, Z:\dev\shm is
+// a tmpfs, apart from the temporary folder.
+TEST_F(ProgramTest, WritesATargetOnAnotherFileSystem) {
+  const std::filesystem::path shm = L"Z:\\dev\\shm";
+  std::error_code error;
+  if (!std::filesystem::is_directory(shm, error)) {
+    GTEST_SKIP() << "no second file system (Z:\\dev\\shm) here";
+  }
+  const std::filesystem::path target =
+      shm / ("talvor-test-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directory(target);
+  WriteFile(target / "PI4SYMBS.INC", kOldContent);
+  RunResult result =
+      Run(Args({"--output", (target / "PI4SYMBS.INC").string(), "PI4 TEST"}));
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(ReadFile(target / "PI4SYMBS.INC"), kPi4TestFile);
+  EXPECT_EQ(ListFolder(target), OnlyTheFile());
+  EXPECT_TRUE(ListFolder(folder_.path).empty());
+  std::filesystem::remove_all(target, error);
+}
+
 }  // namespace
 }  // namespace talvor

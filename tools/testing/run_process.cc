@@ -67,8 +67,14 @@ std::string ReadAvailable(int fd) {
 
 ProcessResult RunProcess(const Process& process) {
   if (process.argv.empty()) throw std::invalid_argument("no program");
-  // A child that stops reading must not end the test with SIGPIPE.
-  signal(SIGPIPE, SIG_IGN);
+  // A child that stops reading must not end the test with SIGPIPE. The
+  // signal is blocked, not ignored, in this thread: a child inherits an
+  // ignored signal until it execs, which would make it deaf to a SIGPIPE
+  // sent at its start.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   int output[2], errors[2], input[2] = {-1, -1};
   if (pipe2(output, O_CLOEXEC) != 0 || pipe2(errors, O_CLOEXEC) != 0 ||
       (process.input && pipe2(input, O_CLOEXEC) != 0)) {

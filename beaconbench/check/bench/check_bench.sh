@@ -12,6 +12,9 @@
 #           another message expected at -28 dB, and noise (expect_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
 #           wall time of several runs, their ratio, and the peak memory.
+#           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
+#           of its time here), and again with the plans it saved in
+#           jt9_wisdom.dat; the check plans nothing ahead.
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
 # BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500) and
@@ -70,11 +73,12 @@ check_messages() {
 }
 
 # The messages jt9 decodes in a file: its lines end in the message after
-# the mode's mark, with flags after two spaces.
+# the mode's mark ($, then * or # and no message where it synced without
+# decoding), with flags after two spaces.
 jt9_messages() {
   (cd "$work/jt9" && jt9 -4 -b A -f "$jt4_freq" "$1") |
     grep -v '^<DecodeFinished>' |
-    sed -n 's/^[0-9]\{4\} \+-\?[0-9]\+ \+-\?[0-9.]\+ \+[0-9]\+ \+\$\*\? *//p' |
+    sed -n 's/^[0-9]\{4\} \+-\?[0-9]\+ \+-\?[0-9.]\+ \+[0-9]\+ \+\$[*#]\? *//p' |
     sed 's/  .*$//; s/ *$//'
 }
 
@@ -112,10 +116,12 @@ printf '%11s  %s\n' "other msg" "$("$expect_bench" other -28 "$pi4_files")"
 printf '%11s  %s\n' "noise" "$("$expect_bench" noise "$noise_files")"
 
 # The median wall time in seconds of the command on one core (hyperfine,
-# no shell between), and its peak resident memory in MiB (/usr/bin/time).
+# no shell between; BENCH_PREPARE runs before each run), and its peak
+# resident memory in MiB (/usr/bin/time).
 median_seconds() {
   hyperfine -N --style none --warmup 2 --runs "$time_runs" \
-    --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null
+    --prepare "${BENCH_PREPARE:-true}" \
+    --export-json "$work/time.json" -- "taskset -c $core $*" >/dev/null 2>&1
   grep -o '"median": *[0-9.e-]*' "$work/time.json" | head -1 |
     sed 's/.*: *//'
 }
@@ -132,9 +138,13 @@ echo "Speed on one 60 s jt4sim file at -20 dB, one core (CPU $core)," \
 check_s=$(median_seconds "$beaconbench" check --mode jt4 --submode A "$file")
 check_mib=$(peak_mib "$beaconbench" check --mode jt4 --submode A "$file")
 cd "$work/jt9"
-jt9_s=$(median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+jt9_s=$(BENCH_PREPARE="rm -f $work/jt9/jt9_wisdom.dat" \
+  median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+rm -f jt9_wisdom.dat
 jt9_mib=$(peak_mib jt9 -4 -b A -f "$jt4_freq" "$file")
-printf '%-8s %8.4f s %8s MiB\n' "check" "$check_s" "$check_mib"
-printf '%-8s %8.4f s %8s MiB\n' "jt9 -4" "$jt9_s" "$jt9_mib"
-awk -v c="$check_s" -v j="$jt9_s" \
-  'BEGIN {printf "check / jt9 time: %.3f\n", c / j}'
+jt9_kept_s=$(median_seconds jt9 -4 -b A -f "$jt4_freq" "$file")
+printf '%-22s %8.4f s %8s MiB\n' "check" "$check_s" "$check_mib"
+printf '%-22s %8.4f s %8s MiB\n' "jt9 -4, fresh folder" "$jt9_s" "$jt9_mib"
+printf '%-22s %8.4f s\n' "jt9 -4, plans kept" "$jt9_kept_s"
+awk -v c="$check_s" -v j="$jt9_s" -v k="$jt9_kept_s" \
+  'BEGIN {printf "check / jt9 time: %.3f (plans kept: %.3f)\n", c / j, c / k}'

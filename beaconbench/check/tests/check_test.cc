@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "check/modes.h"
 #include "check/recording.h"
 #include "check_run.h"
+#include "core/beacon_symbols.h"
 #include "core/beacon_tones.h"
 #include "core/noise.h"
 #include "core/synthesis.h"
@@ -206,6 +208,58 @@ void WriteSound(const std::string& path, int format, int rate,
   sf_close(file);
 }
 
+// JT4 as the generator's synthesis makes it (the firmware library's
+// symbols on corvane's tones), in noise, checked as a user would.
+struct Jt4Case {
+  std::string message;
+  char submode;
+  std::optional<double> snr_db;
+  double start_s;
+  double offset_hz;
+};
+
+class Jt4Test : public testing::TestWithParam<Jt4Case> {};
+
+TEST_P(Jt4Test, DecodesWhereItWasSent) {
+  const Jt4Case& c = GetParam();
+  std::uint8_t symbols[JT4_SYMBOL_COUNT];
+  ASSERT_GT(jt4_encode(c.message.c_str(), symbols), 0);
+  ToneChoice choice;
+  choice.mode = Mode::kJt4;
+  choice.submode = c.submode;
+  const BeaconTones tones = PlanBeaconTones(choice);
+  std::vector<double> samples = SynthesizeTransmission(
+      symbols, std::span(tones.hz).first(4), SymbolSeconds(Mode::kJt4),
+      c.start_s, {.offset_hz = c.offset_hz}, 60);
+  if (c.snr_db) AddNoise(samples, *c.snr_db, 7);
+  const TempFile wav("jt4.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+             {samples});
+  const std::string submode(1, c.submode);
+  const JsonValue report = CheckJson(
+      {"--mode", "jt4", "--submode", submode, "--minute", wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  const JsonValue& decode = Decodes(report).items[0];
+  EXPECT_EQ(Text(decode, "message"), c.message);
+  EXPECT_EQ(Text(decode, "mode"), "JT4" + submode);
+  // --minute: DT from second 1, where JT4 starts.
+  EXPECT_NEAR(Number(decode, "dt_s"), c.start_s - 1, 0.01);
+  EXPECT_NEAR(Number(decode, "freq_hz"), tones.hz[0] + c.offset_hz,
+              !c.snr_db || *c.snr_db >= 0 ? 0.1 : 0.3);
+  if (c.snr_db) EXPECT_NEAR(Number(decode, "snr_db"), *c.snr_db, 1.0);
+}
+
+// A report after two calls is sent with the sync vector inverted.
+INSTANTIATE_TEST_SUITE_P(
+    Submodes, Jt4Test,
+    testing::Values(Jt4Case{"CQ DL0ABC JO62", 'A', std::nullopt, 1, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'A', -22, 1.4, -250},
+                    Jt4Case{"DL0ABC OZ7IGY -15", 'A', -18, 1, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'D', 0, 1, 100},
+                    Jt4Case{"DL0ABC OZ7IGY -15", 'D', -20, 0.3, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'G', -15, 2, 0},
+                    Jt4Case{"DL0ABC OZ7IGY R-21", 'G', 0, 1, -300}));
+
 struct FormatCase {
   std::string name;
   int subtype;
@@ -249,6 +303,38 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FormatCase>& info) {
       return info.param.name;
     });
+
+// Float samples may be anything: NaNs and infinities are silence, and
+// values far beyond full scale or far below it still decode.
+TEST(FloatFile, DecodesThroughNansInfinitiesAndAnyScale) {
+  for (const double scale : {1e-30, 1e30}) {
+    std::vector<double> samples = Pi4AtRate("WANTED", 12000, 1.5, 30);
+    AddWhiteNoise(samples, 12000, -10, 3);
+    std::vector<float> floats;
+    for (std::size_t n = 0; n < samples.size(); ++n) {
+      floats.push_back(n % 1000 == 7 ? NAN
+                       : n % 1000 == 500
+                           ? -INFINITY
+                           : static_cast<float>(scale * samples[n]));
+    }
+    const TempFile wav("float.wav");
+    SF_INFO info{};
+    info.samplerate = 12000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(wav.path().c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    // Written as they are: libsndfile would clip nothing, but the test
+    // must not normalise what the check must cope with.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    sf_writef_float(file, floats.data(),
+                    static_cast<sf_count_t>(floats.size()));
+    sf_close(file);
+    const JsonValue report = CheckJson({wav.path()});
+    ASSERT_EQ(Decodes(report).items.size(), 1u) << "scale " << scale;
+    EXPECT_EQ(Text(Decodes(report).items[0], "message"), "WANTED");
+  }
+}
 
 struct RefusedCase {
   std::string name;
@@ -334,6 +420,35 @@ TEST(RefusedFile, NamesAFileThatIsNoSoundOrIsMissing) {
                             ": No such file or directory\n");
 }
 
+// A recording of three minutes holds three transmissions on one
+// frequency: each decodes, in time order, DT from the file's start or,
+// with --minute, from its own minute's.
+TEST(LongRecording, DecodesEachMinutesTransmission) {
+  const TempFile minute("minute.wav");
+  ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                "--cw", "DL0ABC", "--snr", "-18", "--seed", "4", "--dt", "0.3",
+                "--output", minute.path(), "DL0ABC"}),
+            0);
+  const ReadRecordingResult read = ReadRecording(minute.path(), 1);
+  ASSERT_EQ(read.error, "");
+  std::vector<double> samples;
+  for (int k = 0; k < 3; ++k) {
+    samples.insert(samples.end(), read.recording.samples.begin(),
+                   read.recording.samples.end());
+  }
+  const TempFile wav("three.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+             {samples});
+  const JsonValue plain = CheckJson({wav.path()});
+  const JsonValue minutes = CheckJson({"--minute", wav.path()});
+  ASSERT_EQ(Decodes(plain).items.size(), 3u);
+  ASSERT_EQ(Decodes(minutes).items.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(Number(Decodes(plain).items[k], "dt_s"), 60 * k + 0.3, 0.01);
+    EXPECT_NEAR(Number(Decodes(minutes).items[k], "dt_s"), 0.3, 0.01);
+  }
+}
+
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
 // 0 dB, measured on the known symbols where the generator put them.
 class SnrCalibrationTest : public testing::TestWithParam<double> {};
@@ -376,6 +491,29 @@ TEST(NoiseFile, DecodesNothing) {
     EXPECT_TRUE(Decodes(report).items.empty()) << "seed " << seed;
     EXPECT_EQ(Check(std::vector<std::string_view>{wav.path()}).out,
               "No PI4 transmission decodes.\n");
+    EXPECT_TRUE(
+        Decodes(CheckJson({"--mode", "jt4", "--submode", "A", wav.path()}))
+            .items.empty())
+        << "seed " << seed;
+  }
+}
+
+// A search that reaches past the sound's 0 to 6000 Hz looks only where
+// all four tones fit, and finds nothing there.
+TEST(SearchRange, StopsAtTheEdgesOfTheSound) {
+  const TempFile wav("edges.wav");
+  ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                "--no-sequence", "--snr", "0", "--seed", "1", "--output",
+                wav.path(), "PI4 TEST"}),
+            0);
+  for (const auto& words : std::vector<std::vector<std::string_view>>{
+           {"--freq", "0", "--tolerance", "100", wav.path()},
+           {"--freq", "5990", "--tolerance", "100", wav.path()},
+           {"--mode", "jt4", "--submode", "G", "--freq", "6000", "--tolerance",
+            "3000", wav.path()}}) {
+    const CheckOutput output = Check(words);
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_TRUE(output.out.starts_with("No ")) << output.out;
   }
 }
 

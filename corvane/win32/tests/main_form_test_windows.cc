@@ -4,24 +4,87 @@
 // an X display; ./dev starts a virtual one.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/calculate.h"
 #include "core/controls.h"
 #include "core/form.h"
+#include "core/output_formats.h"
 #include "tests/listings.h"
 #include "win32/main_form.h"
 
 namespace corvane {
 namespace {
 
+// UTF-8, as the form's texts are.
+std::string Utf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0,
+                                       nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr,
+                      nullptr);
+  return narrow;
+}
+
 std::string Text(HWND window) {
   wchar_t text[4096];
   const int length = GetWindowTextW(window, text, 4096);
-  return std::string(text, text + length);  // the form's texts are ASCII
+  return Utf8(text, length);
+}
+
+// What the core renders for the initial form with the reference at 300
+// MHz, with the CR LF line ends of the Windows clipboard.
+std::string Rendered(OutputFormat format) {
+  Form form = InitialForm();
+  form.Fref = "300";
+  std::string text;
+  for (const char c : RenderOutput(format, Calculate(form))) {
+    if (c == '\n' && (text.empty() || text.back() != '\r')) text += '\r';
+    text += c;
+  }
+  return text;
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "(no clipboard)";
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+    const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
+    text = Utf8(wide, static_cast<int>(wcslen(wide)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// The save dialog's answer: the file name it types and accepts.
+std::wstring g_save_as;
+int g_save_dialogs = 0;
+
+BOOL CALLBACK AnswerSaveDialog(HWND window, LPARAM) {
+  if (!IsWindowVisible(window) || Text(window) != "Save the tuning words") {
+    return TRUE;
+  }
+  ++g_save_dialogs;
+  // The name field: cmb13 of the explorer dialog, else edt1.
+  HWND field = GetDlgItem(window, 0x47c);
+  if (field == nullptr) field = GetDlgItem(window, 0x480);
+  SetWindowTextW(field, g_save_as.c_str());
+  PostMessageW(window, WM_COMMAND, IDOK, 0);
+  return FALSE;
+}
+
+void CALLBACK WatchForSaveDialog(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), AnswerSaveDialog, 0);
 }
 
 std::string ClassOf(HWND window) {
@@ -210,10 +273,56 @@ class MainFormTest : public testing::Test {
     return colour;
   }
 
+  // The background the form gives an edit box when it is drawn.
+  COLORREF BackgroundColour(const char* name) {
+    HWND control = Window(name);
+    HDC dc = GetDC(control);
+    SetBkColor(dc, RGB(1, 2, 3));
+    SendMessageW(form_->window(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(control));
+    const COLORREF colour = GetBkColor(dc);
+    ReleaseDC(control, dc);
+    return colour;
+  }
+
+  // The tool tip's text for a control's window; "" for none.
+  std::string Tooltip(HWND control) {
+    wchar_t text[1024] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = form_->window();
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    SendMessageW(form_->tooltips(), TTM_GETTEXTW, std::size(text),
+                 reinterpret_cast<LPARAM>(&tool));
+    return Utf8(text, static_cast<int>(wcslen(text)));
+  }
+
+  // The warning line's caption fits its box in the line's own font, on
+  // the lines the box holds.
+  bool WarningFits() {
+    HWND warning = Window("Warning");
+    RECT box;
+    GetClientRect(warning, &box);
+    HDC dc = GetDC(warning);
+    HGDIOBJ old = SelectObject(
+        dc, reinterpret_cast<HFONT>(SendMessageW(warning, WM_GETFONT, 0, 0)));
+    wchar_t text[4096];
+    const int length = GetWindowTextW(warning, text, 4096);
+    RECT needed = {0, 0, box.right, 0};
+    DrawTextW(dc, text, length, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(warning, dc);
+    return needed.right <= box.right && needed.bottom <= box.bottom;
+  }
+
   std::unique_ptr<MainForm> form_;
 };
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kMarked =
+    RGB(kMarkedBox.red, kMarkedBox.green, kMarkedBox.blue);
 
 TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
   ASSERT_EQ(Text(form_->window()), kFormCaption);
@@ -239,6 +348,7 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     EXPECT_EQ(rect.right - rect.left, control.twips.width / kTwipsPerPixel);
     EXPECT_EQ(rect.bottom - rect.top, control.twips.height / kTwipsPerPixel);
     EXPECT_EQ(TextColour(name.c_str()) == kRed, control.red_text);
+    EXPECT_EQ(Tooltip(window), control.tooltip);
 
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)),
@@ -247,7 +357,7 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     // 13.5 points at 96 dots per inch for the warning line, at most 8.25
     // for the rest, smaller where a stand-in face would cut a caption off.
     if (control.name == "Warning") {
-      EXPECT_EQ(font.lfHeight, -18);
+      EXPECT_EQ(font.lfHeight, -18);  // until a run gives it a caption
     } else {
       EXPECT_GE(font.lfHeight, -11);
       EXPECT_LE(font.lfHeight, -8);
@@ -293,7 +403,7 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
   EXPECT_EQ(FocusName(), "Fout");
 }
 
-TEST_F(MainFormTest, AnEditTurnsThatBoxBlackAndEnterCalculatesNothing) {
+TEST_F(MainFormTest, AnEditTurnsThatBoxBlackAndEnterCalculates) {
   SetFocus(Window("Mult"));
   Key(VK_END);
   Type("5");
@@ -306,9 +416,26 @@ TEST_F(MainFormTest, AnEditTurnsThatBoxBlackAndEnterCalculatesNothing) {
   Type("0");
   EXPECT_NE(TextColour("RefTone"), kRed);
 
-  SetFocus(Window("Fout"));
-  Key(VK_RETURN);
-  EXPECT_EQ(Text(Window("Text1")), "");
+  // Enter in any one-line field or list field runs Calculate.
+  for (const Control& control : FormControls()) {
+    if (control.kind != ControlKind::kTextBox &&
+        control.kind != ControlKind::kComboBox) {
+      continue;
+    }
+    SCOPED_TRACE(control.name);
+    SetWindowTextW(Window("Text1"), L"");
+    HWND field = Window(std::string(control.name).c_str());
+    if (control.kind == ControlKind::kComboBox) {
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      GetComboBoxInfo(field, &info);
+      field = info.hwndItem;
+    }
+    ShowWindow(Window("SSBCarrier"), SW_SHOWNA);
+    SetFocus(field);
+    Key(VK_RETURN);
+    EXPECT_EQ(Text(Window("Text1")).rfind("FreqData", 0), 0u);
+  }
   EXPECT_EQ(g_failure_boxes, 0);
 }
 
@@ -358,7 +485,14 @@ TEST_F(MainFormTest, SpaceAndEnterOnTheButtonCalculate) {
     Key(key);
     EXPECT_EQ(Text(Window("Text1")), kDefaultListing);
     EXPECT_TRUE(Visible(Window("Warning")));
-    EXPECT_EQ(Text(Window("Warning")), "Ref too low, check values");
+    // What to change is on the line, whole or cut, and it fits.
+    EXPECT_EQ(Text(Window("Warning"))
+                  .rfind("Ref too low, check values: Master Reference must "
+                         "be above 276.2 MHz",
+                         0),
+              0u)
+        << Text(Window("Warning"));
+    EXPECT_TRUE(WarningFits());
   }
 }
 
@@ -377,19 +511,13 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
   EXPECT_EQ(SendMessageW(Window("JTMode"), CB_GETCURSEL, 0, 0), CB_ERR);
 
   ClickCalculate();
+  // The box names what to change, never the step.
   EXPECT_EQ(g_failure_boxes, 1);
-  EXPECT_EQ(g_failure_box_text,
-            "Calculate failed: Pick a JT4 submode or PI4 from the list");
+  EXPECT_EQ(g_failure_box_text, "Pick a JT4 submode or PI4 from the list");
   EXPECT_TRUE(Visible(Window("Warning")));
   EXPECT_EQ(Text(Window("Warning")),
             "Calculate failed: Pick a JT4 submode or PI4 from the list");
-  // Too long for the line even at the form's size, so it ends in an
-  // ellipsis rather than being cut off; the box above has it whole.
-  RECT warning;
-  GetClientRect(Window("Warning"), &warning);
-  EXPECT_GT(TextWidth(Window("Warning"), Text(Window("Warning"))),
-            warning.right);
-  EXPECT_NE(GetWindowLongW(Window("Warning"), GWL_STYLE) & SS_ENDELLIPSIS, 0);
+  EXPECT_TRUE(WarningFits());
 
   // Picked from the dropped list with the keyboard: with no entry
   // selected, the first Down selects the first entry, three more the
@@ -404,6 +532,122 @@ TEST_F(MainFormTest, ATypedSubmodeFailsAndAPickedOneWorks) {
   EXPECT_EQ(g_failure_boxes, 1);
   EXPECT_EQ(Text(Window("Text1")), kFref300Listing);
   EXPECT_FALSE(Visible(Window("Warning")));
+}
+
+TEST_F(MainFormTest, AFieldNotWhollyANumberIsShownAndMarked) {
+  const COLORREF base = BackgroundColour("Fout");
+  SetFocus(Window("Fref"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("300");
+  SetFocus(Window("Fout"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type(",1");
+  ASSERT_EQ(Text(Window("Fout")), "2320,1");
+  Key(VK_RETURN);
+  // Read as 2320: listed all the same, and said and marked.
+  EXPECT_NE(Text(Window("Text1")).find("Tone 4  2320.0000000MHz"),
+            std::string::npos);
+  EXPECT_TRUE(Visible(Window("Warning")));
+  EXPECT_EQ(Text(Window("Warning")),
+            "Output Frequency \"2320,1\" was read as 2320");
+  EXPECT_EQ(BackgroundColour("Fout"), kMarked);
+  EXPECT_NE(BackgroundColour("Mult"), kMarked);
+  EXPECT_EQ(g_failure_boxes, 0);
+
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type(".1");
+  Key(VK_RETURN);
+  EXPECT_FALSE(Visible(Window("Warning")));
+  EXPECT_EQ(BackgroundColour("Fout"), base);
+}
+
+TEST_F(MainFormTest, TheWarningLineShowsTheMostSeriousFirst) {
+  // Submode A from the list by the keyboard, and the 800 Hz reference.
+  SetFocus(Window("JTMode"));
+  Key(VK_F4);
+  for (int k = 0; k < 3; ++k) Key(VK_UP);  // from D
+  Key(VK_RETURN);  // closes the list; it calculates nothing
+  ASSERT_EQ(SendMessageW(Window("JTMode"), CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(Text(Window("Text1")), "");
+  Click(Window("Ref800"));
+  ClickCalculate();
+  const std::string line = Text(Window("Warning"));
+  EXPECT_EQ(line.rfind("Ref too low, check values: ", 0), 0u) << line;
+  EXPECT_TRUE(line.ends_with("  (+2 more)")) << line;
+  EXPECT_TRUE(WarningFits());
+  const std::string all = Tooltip(Window("Warning"));
+  EXPECT_EQ(all.rfind("Ref too low, check values: Master Reference must be "
+                      "above 276.2 MHz",
+                      0),
+            0u)
+      << all;
+  EXPECT_NE(all.find("\r\nResolution too low for this mode: "),
+            std::string::npos);
+  EXPECT_NE(all.find("\r\nTone0 offset / wrong mode - check: "),
+            std::string::npos);
+}
+
+TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
+  SetFocus(Window("Fref"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("300");
+  for (auto [button, format] : {std::pair{"CopyAsm", OutputFormat::kAsm},
+                                std::pair{"CopyC", OutputFormat::kC}}) {
+    SCOPED_TRACE(button);
+    SetWindowTextW(Window("Text1"), L"");
+    Click(Window(button));
+    // Each runs Calculate first.
+    EXPECT_EQ(Text(Window("Text1")), kFref300Listing);
+    EXPECT_EQ(ClipboardText(), Rendered(format));
+  }
+}
+
+TEST_F(MainFormTest, SaveWritesTheChosenFormatToAFile) {
+  SetFocus(Window("Fref"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type("300");
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring base = std::wstring(folder) + L"corvane_save_" +
+                            std::to_wstring(GetCurrentProcessId());
+  const auto read = [](const std::wstring& path) {
+    std::ifstream file(path.c_str(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  // The format of the name's extension; a name without one gets the
+  // chosen type's, the assembler include at first.
+  for (auto [name, format] :
+       {std::pair{L".h", OutputFormat::kC}, std::pair{L"", OutputFormat::kAsm},
+        std::pair{L".json", OutputFormat::kJson}}) {
+    g_save_as = base + name;
+    g_save_dialogs = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, WatchForSaveDialog);
+    Click(Window("Save"));
+    Pump();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_save_dialogs, 1);
+    const std::wstring path = base + (*name ? name : L".inc");
+    std::string expected = RenderOutput(format, [] {
+      Form form = InitialForm();
+      form.Fref = "300";
+      return Calculate(form);
+    }());
+    EXPECT_EQ(read(path), expected);
+    DeleteFileW(path.c_str());
+  }
+  EXPECT_EQ(g_failure_boxes, 0);
 }
 
 TEST_F(MainFormTest, NeverSmallerThanTheForm) {

@@ -104,5 +104,46 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, WindowsPrintTest,
                                   (program == L"corvane.com" ? "_com" : "_exe");
                          });
 
+// --output FILE, the way round PowerShell's > (which writes UTF-16): the
+// same bytes as standard output, the old file replaced in one step, and a
+// failed run leaving it as it was.
+TEST(WindowsOutputFileTest, WritesTheFormatToTheFile) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring wide = std::wstring(folder) + L"corvane_output_" +
+                            std::to_wstring(GetCurrentProcessId()) + L".inc";
+  const std::string path(wide.begin(), wide.end());  // the path is ASCII
+  const auto read = [&wide] {
+    std::string content;
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string("(missing)");
+    content.resize(GetFileSize(file, nullptr));
+    DWORD got = 0;
+    ReadFile(file, content.data(), static_cast<DWORD>(content.size()), &got,
+             nullptr);
+    CloseHandle(file);
+    content.resize(got);
+    return content;
+  };
+  const std::vector<std::string> args = {"--print", "--fref", "300", "--format",
+                                         "asm"};
+  const Output expected = RunProgram(L"corvane.com", args);
+  for (int round = 0; round < 2; ++round) {  // made, then replaced
+    std::vector<std::string> with_file = args;
+    with_file.insert(with_file.end(), {"--output", path});
+    const Output output = RunProgram(L"corvane.com", with_file);
+    EXPECT_EQ(output.status, 0) << output.err;
+    EXPECT_EQ(output.out, "");
+    EXPECT_EQ(output.err, expected.err);
+    EXPECT_EQ(read(), expected.out);
+  }
+  const Output failed = RunProgram(
+      L"corvane.com", {"--print", "--config", "reverse", "--output", path});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(read(), expected.out);
+  DeleteFileW(wide.c_str());
+}
+
 }  // namespace
 }  // namespace corvane

@@ -7,6 +7,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
@@ -19,7 +23,9 @@
 #include <QTest>
 #include <memory>
 
+#include "core/calculate.h"
 #include "core/controls.h"
+#include "core/output_formats.h"
 #include "tests/listings.h"
 
 namespace corvane {
@@ -27,6 +33,24 @@ namespace {
 
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
+const QColor kMarked(kMarkedBox.red, kMarkedBox.green, kMarkedBox.blue);
+
+const QString kRefTooLow =
+    "Ref too low, check values: Master Reference must be above 276.2 MHz "
+    "for these tones (each tone's DDS frequency stays below 0.35 of the "
+    "clock)";
+const QString kTone0Note =
+    "Tone0 offset / wrong mode - check: the 800 Hz reference is meant for "
+    "JT4G; pick G, or clear \"JT4G Reference Tone0 = 800Hz\"";
+
+// What the core renders for the initial form with the reference at 300
+// MHz, with the clipboard's line ends.
+QString Rendered(OutputFormat format) {
+  Form form = InitialForm();
+  form.Fref = "300";
+  return QString::fromStdString(RenderOutput(format, Calculate(form)))
+      .replace("\r\n", "\n");
+}
 
 QColor TextColor(const QWidget* box) {
   return box->palette().color(QPalette::Text);
@@ -58,6 +82,11 @@ class MainFormTest : public QObject {
   void TypedListTextRunsAsTheEntryItNames_data();
   void TypedListTextRunsAsTheEntryItNames();
   void EnterOrSpaceOnTheButtonPressesIt();
+  void EnterInAnyFieldCalculates();
+  void AFieldNotWhollyANumberIsShownAndMarked();
+  void TheWarningLineShowsTheMostSeriousFirstAndFits();
+  void CopyButtonsPutTheFormatsOnTheClipboard();
+  void SaveWritesTheChosenFormatToAFile();
   void TabOrderTakesInTheCarrierBoxAfterTheFirstRun();
 
  private:
@@ -175,6 +204,9 @@ void MainFormTest::BuiltControlsMatchTheTable() {
       QCOMPARE(widget->geometry(), QRect(twips.left / 15, twips.top / 15,
                                          twips.width / 15, twips.height / 15));
       QCOMPARE(widget->isHidden(), control.hidden);
+      QCOMPARE(widget->toolTip(),
+               QString::fromUtf8(control.tooltip.data(),
+                                 qsizetype(control.tooltip.size())));
       const QString text = QString::fromUtf8(control.text.data(),
                                              qsizetype(control.text.size()));
       const QColor color = widget->palette().color(
@@ -241,11 +273,6 @@ void MainFormTest::EveryCaptionFitsItsBox() {
     QVERIFY2(metrics.height() <= label->height(),
              qPrintable(label->objectName()));
   }
-  // The longest caption the warning line is given.
-  auto* warning = Find<QLabel>("Warning");
-  QVERIFY(QFontMetrics(warning->font())
-              .horizontalAdvance("Resolution too low for this mode") <=
-          warning->width());
   auto* ref800 = Find<QCheckBox>("Ref800");
   QVERIFY(ref800->sizeHint().width() <= ref800->width());
   auto* command1 = Find<QPushButton>("Command1");
@@ -284,8 +311,7 @@ void MainFormTest::CalculateFillsTheForm_data() {
   QTest::addColumn<QString>("fref");
   QTest::addColumn<QString>("listing");
   QTest::addColumn<QString>("warning");  // empty: no warning shown
-  QTest::newRow("default form")
-      << "250" << kDefaultListing << "Ref too low, check values";
+  QTest::newRow("default form") << "250" << kDefaultListing << kRefTooLow;
   QTest::newRow("300 MHz reference") << "300" << kFref300Listing << "";
 }
 
@@ -299,8 +325,17 @@ void MainFormTest::CalculateFillsTheForm() {
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
 
   QCOMPARE(QString::fromStdString(form_->ReadForm().Text1), listing);
-  QCOMPARE(Find<QLabel>("Warning")->isVisible(), !warning.isEmpty());
-  if (!warning.isEmpty()) QCOMPARE(Find<QLabel>("Warning")->text(), warning);
+  auto* line = Find<QLabel>("Warning");
+  QCOMPARE(line->isVisible(), !warning.isEmpty());
+  // What to change is on the line; the tool tip has the whole warning
+  // when the line cannot.
+  if (!warning.isEmpty()) {
+    QVERIFY2(line->text().startsWith(
+                 "Ref too low, check values: Master Reference must be above "
+                 "276.2 MHz"),
+             qPrintable(line->text()));
+    QCOMPARE(line->text() == warning ? warning : line->toolTip(), warning);
+  }
   QVERIFY(Find<QLabel>("Label10")->isVisible());
   QVERIFY(Find<QLineEdit>("SSBCarrier")->isVisible());
   QCOMPARE(Find<QLineEdit>("SSBCarrier")->text(), QString("2320.09873"));
@@ -336,8 +371,10 @@ void MainFormTest::Ref800SetsTheReferenceToneOnCalculate() {
   QTest::mouseClick(command1, Qt::LeftButton);
   QCOMPARE(ref_tone->text(), QString("800"));
   QVERIFY(Find<QLabel>("Warning")->isVisible());
-  QCOMPARE(Find<QLabel>("Warning")->text(),
-           QString("Tone0 offset / wrong mode - check"));
+  QCOMPARE(Find<QLabel>("Warning")->toolTip(), kTone0Note);
+  QVERIFY2(Find<QLabel>("Warning")->text().startsWith(
+               "Tone0 offset / wrong mode - check: "),
+           qPrintable(Find<QLabel>("Warning")->text()));
   QVERIFY(form_->ReadForm().Text1.find("Tone 0  2320.1004134MHz") !=
           std::string::npos);
 
@@ -386,9 +423,7 @@ void MainFormTest::TypedListTextRunsAsTheEntryItNames() {
   TypeOver(box->lineEdit(), typed);
   QCOMPARE(box->currentIndex(), -1);
   QCOMPARE(box->currentText(), typed);
-  // Neither Enter nor leaving the field brings a selection back, and
-  // Enter adds no entry.
-  QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+  // Leaving the field brings no selection back.
   QTest::keyClick(box->lineEdit(), Qt::Key_Tab);
   QCOMPARE(box->currentIndex(), -1);
   QCOMPARE(box->count(), entries);
@@ -408,17 +443,19 @@ void MainFormTest::TypedListTextRunsAsTheEntryItNames() {
   auto* message = form_->findChild<QMessageBox*>();
   QVERIFY(message);
   QTRY_VERIFY(message->isVisible());
+  // It names the field to change, never the step or the arithmetic.
   QCOMPARE(message->text(), failure);
+  QCOMPARE(message->informativeText(), QString());
   QCOMPARE(text1.isEmpty() ? 0 : text1.count("\r\n"), lines_left);
   QVERIFY(!text1.contains("Resolution"));
   QVERIFY(Find<QLineEdit>("SSBCarrier")->isHidden());
   // The warning line tells that the listing is not for these inputs.
   QVERIFY(warning->isVisible());
-  QCOMPARE(warning->toolTip(), "Calculate failed: " + failure);
-  QVERIFY2(warning->text().startsWith("Calculate failed: "),
-           qPrintable(warning->text()));
-  QVERIFY(QFontMetrics(warning->font()).horizontalAdvance(warning->text()) <=
-          warning->width());
+  QVERIFY2(
+      ("Calculate failed: " + failure).startsWith(warning->text().chopped(1)),
+      qPrintable(warning->text()));
+  QCOMPARE(warning->toolTip().isEmpty() ? warning->text() : warning->toolTip(),
+           "Calculate failed: " + failure);
   QTest::keyClick(message, Qt::Key_Return);
   QTRY_VERIFY(!form_->findChild<QMessageBox*>());
 
@@ -430,17 +467,12 @@ void MainFormTest::TypedListTextRunsAsTheEntryItNames() {
   QVERIFY(!form_->findChild<QMessageBox*>());
   QVERIFY(form_->ReadForm().Text1.find("Resolution") != std::string::npos);
   QVERIFY(Find<QLineEdit>("SSBCarrier")->isVisible());
-  QCOMPARE(warning->text(), QString("Ref too low, check values"));
-  QVERIFY(warning->toolTip().isEmpty());
+  QVERIFY(warning->text().startsWith("Ref too low, check values: "));
+  QCOMPARE(warning->toolTip(), kRefTooLow);
 }
 
 void MainFormTest::EnterOrSpaceOnTheButtonPressesIt() {
   auto* text1 = Find<QPlainTextEdit>("Text1");
-  // Enter in a field presses nothing.
-  QTest::keyClick(Find<QLineEdit>("Fout"), Qt::Key_Return);
-  QTest::keyClick(Find<QLineEdit>("Fout"), Qt::Key_Enter);
-  QCOMPARE(text1->toPlainText(), QString());
-
   auto* command1 = Find<QPushButton>("Command1");
   const struct {
     Qt::Key key;
@@ -456,10 +488,158 @@ void MainFormTest::EnterOrSpaceOnTheButtonPressesIt() {
   }
 }
 
+void MainFormTest::EnterInAnyFieldCalculates() {
+  auto* text1 = Find<QPlainTextEdit>("Text1");
+  QStringList fields;
+  for (const Control& control : FormControls()) {
+    if (control.kind == ControlKind::kTextBox ||
+        control.kind == ControlKind::kComboBox) {
+      fields << QString::fromUtf8(control.name.data(),
+                                  qsizetype(control.name.size()));
+    }
+  }
+  QCOMPARE(fields.size(), 10);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  for (const QString& name : fields) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      text1->clear();
+      QWidget* field = form_->findChild<QWidget*>(name);
+      if (auto* box = qobject_cast<QComboBox*>(field)) field = box->lineEdit();
+      field->setFocus();
+      QTest::keyClick(field, key);
+      QVERIFY2(text1->toPlainText().startsWith("FreqData"), qPrintable(name));
+    }
+  }
+  // A list's field still keeps its selection and gains no entry.
+  QCOMPARE(Find<QComboBox>("JTMode")->currentIndex(), 3);
+  QCOMPARE(Find<QComboBox>("JTMode")->count(), 8);
+}
+
+void MainFormTest::AFieldNotWhollyANumberIsShownAndMarked() {
+  auto* fout = Find<QLineEdit>("Fout");
+  auto* warning = Find<QLabel>("Warning");
+  const QColor base = fout->palette().color(QPalette::Base);
+  TypeOver(Find<QLineEdit>("Fref"), "300");
+  TypeOver(fout, "2320,1");
+  QTest::keyClick(fout, Qt::Key_Return);
+  // Read as 2320: the run lists what it computed, and says so.
+  QVERIFY(form_->ReadForm().Text1.find("Tone 4  2320.0000000MHz") !=
+          std::string::npos);
+  QVERIFY(warning->isVisible());
+  QCOMPARE(warning->text(),
+           QString("Output Frequency \"2320,1\" was read as 2320"));
+  QCOMPARE(fout->palette().color(QPalette::Base), kMarked);
+  QCOMPARE(Find<QLineEdit>("Mult")->palette().color(QPalette::Base), base);
+  QVERIFY(!form_->findChild<QMessageBox*>());
+
+  TypeOver(fout, "2320.1");
+  QTest::keyClick(fout, Qt::Key_Return);
+  QVERIFY(warning->isHidden());
+  QCOMPARE(fout->palette().color(QPalette::Base), base);
+}
+
+void MainFormTest::TheWarningLineShowsTheMostSeriousFirstAndFits() {
+  PickEntry(Find<QComboBox>("JTMode"), 0);
+  QTest::mouseClick(Find<QCheckBox>("Ref800"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  auto* warning = Find<QLabel>("Warning");
+  QVERIFY(warning->isVisible());
+  // The range warning outranks the resolution warning and the Tone0
+  // note; the line says how many more there are, and its tool tip has
+  // them all.
+  QVERIFY2(warning->text().startsWith("Ref too low, check values: "),
+           qPrintable(warning->text()));
+  QVERIFY2(warning->text().endsWith("  (+2 more)"),
+           qPrintable(warning->text()));
+  const QStringList all = warning->toolTip().split('\n');
+  QCOMPARE(all.size(), 3);
+  QCOMPARE(all[0], kRefTooLow);
+  QVERIFY(all[1].startsWith("Resolution too low for this mode: "));
+  QCOMPARE(all[2], kTone0Note);
+  // Shrunk and wrapped into the line's box, never cut off.
+  const QRect needed =
+      QFontMetrics(warning->font())
+          .boundingRect(warning->rect(), Qt::AlignHCenter | Qt::TextWordWrap,
+                        warning->text());
+  QVERIFY(needed.height() <= warning->height());
+  QVERIFY(needed.width() <= warning->width());
+  QVERIFY(warning->font().pointSizeF() >= kWarningSmallestPoints);
+  QVERIFY(warning->font().pointSizeF() < kWarningFontPoints);
+}
+
+void MainFormTest::CopyButtonsPutTheFormatsOnTheClipboard() {
+  TypeOver(Find<QLineEdit>("Fref"), "300");
+  const struct {
+    const char* button;
+    OutputFormat format;
+  } buttons[] = {{"CopyAsm", OutputFormat::kAsm}, {"CopyC", OutputFormat::kC}};
+  for (const auto& b : buttons) {
+    QApplication::clipboard()->clear();
+    Find<QPlainTextEdit>("Text1")->clear();
+    QTest::mouseClick(Find<QPushButton>(b.button), Qt::LeftButton);
+    // Each runs Calculate first, so what it copies is for the fields as
+    // they stand.
+    QCOMPARE(QString::fromStdString(form_->ReadForm().Text1),
+             QString(kFref300Listing));
+    QCOMPARE(QApplication::clipboard()->text(), Rendered(b.format));
+  }
+  QVERIFY(Rendered(OutputFormat::kAsm).contains("\n; Resolution  0.838Hz\n"));
+
+  // A failed run copies nothing.
+  QApplication::clipboard()->setText("before");
+  TypeOver(Find<QLineEdit>("Mult"), "0");
+  QTest::mouseClick(Find<QPushButton>("CopyAsm"), Qt::LeftButton);
+  QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+  QTRY_VERIFY(form_->findChild<QMessageBox*>());
+}
+
+void MainFormTest::SaveWritesTheChosenFormatToAFile() {
+  const QString folder =
+      QDir::temp().filePath(QStringLiteral("corvane_save_%1")
+                                .arg(QCoreApplication::applicationPid()));
+  QDir(folder).removeRecursively();
+  QVERIFY(QDir().mkpath(folder));
+  TypeOver(Find<QLineEdit>("Fref"), "300");
+  const auto save = [this](const QString& path, int filter) {
+    QTest::mouseClick(Find<QPushButton>("Save"), Qt::LeftButton);
+    auto* dialog = form_->findChild<QFileDialog*>("SaveOutput");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->isVisible());
+    // The user's yes to replacing a file is not what is tested here.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->selectNameFilter(dialog->nameFilters()[filter]);
+    dialog->selectFile(path);
+    // What the dialog's Save button does.
+    QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+    QTRY_VERIFY(!form_->findChild<QFileDialog*>("SaveOutput"));
+  };
+  const auto read = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll())
+                                          : QString("(unreadable)");
+  };
+  // The chosen filter's format, or the one the name's extension stands for.
+  save(folder + "/tones.inc", 0);
+  QCOMPARE(read(folder + "/tones.inc").replace("\r\n", "\n"),
+           Rendered(OutputFormat::kAsm));
+  save(folder + "/tones.h", 0);
+  QCOMPARE(read(folder + "/tones.h"), Rendered(OutputFormat::kC));
+  save(folder + "/tones", 2);
+  QCOMPARE(read(folder + "/tones.json"), Rendered(OutputFormat::kJson));
+  // Replaced in one step, leaving nothing else in the folder.
+  save(folder + "/tones.inc", 3);
+  QCOMPARE(read(folder + "/tones.inc").replace("\r\n", "\n"),
+           Rendered(OutputFormat::kAsm));
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
+  QVERIFY(!form_->findChild<QMessageBox*>());
+  QDir(folder).removeRecursively();
+}
+
 void MainFormTest::TabOrderTakesInTheCarrierBoxAfterTheFirstRun() {
-  const QStringList before = {
-      "Fout",     "Mult",  "Fref",   "RefTone", "UpTone", "DownTone", "JTMode",
-      "Command1", "Text1", "Config", "SpTone",  "Ref800", "Fout"};
+  const QStringList before = {"Fout",    "Mult",     "Fref",   "RefTone",
+                              "UpTone",  "DownTone", "JTMode", "Command1",
+                              "Text1",   "Config",   "SpTone", "Ref800",
+                              "CopyAsm", "CopyC",    "Save",   "Fout"};
   QCOMPARE(WalkTabOrder(), before);
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   QStringList after = before;

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The worked example "PI4 TEST" at every stage of the encoder, and the
+// PI4 sync vector as published, one character per bit or symbol: for the
+// library's tests and for the programs built on it.
+#ifndef FIRMWARE_TESTS_PI4_WORKED_EXAMPLE_H_
+#define FIRMWARE_TESTS_PI4_WORKED_EXAMPLE_H_
+
+#include <cstdint>
+
+inline constexpr uint64_t kPi4TestValue = 2914980037877;
+
+inline constexpr char kPi4TestCodedBits[] =
+    "110110010001001101101000001101"
+    "111001110001011001111101001010"
+    "101100010111010011000010000110"
+    "011110000001000110000010010011"
+    "11010111100001110001001111";
+
+inline constexpr char kPi4TestInterleavedBits[] =
+    "111001010001010000010011111001"
+    "111100001000101010001010111011"
+    "101100010100001110011010000100"
+    "010011111000001111110001011010"
+    "11011001100011101011100000";
+
+inline constexpr char kPi4TestSymbols[] =
+    "223003131012121001020122233003"
+    "333201113100312131103031233032"
+    "202211131210102220133130100300"
+    "121022232011002223320003122131"
+    "23132112301032202133200011";
+
+inline constexpr uint8_t kPi4TestBytes[37] = {
+    0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F, 0xE1, 0x5D,
+    0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A, 0x57, 0x64, 0x4A, 0x87,
+    0xDC, 0x43, 0x06, 0x4A, 0xB8, 0x50, 0xAB, 0xE0, 0x36, 0x9D,
+    0xB7, 0x96, 0xC4, 0xE8, 0x9F, 0x80, 0x50};
+
+// The symbols of all-zero data, "00000000".
+inline constexpr char kPi4SyncVector[] =
+    "001001111010101001000100011001"
+    "111001111100110111101011011010"
+    "000011111010100000111110100100"
+    "101000010011000001100001100111"
+    "01110110101010000111000011";
+
+#endif  // FIRMWARE_TESTS_PI4_WORKED_EXAMPLE_H_

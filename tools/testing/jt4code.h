@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// WSJT-X's jt4code run as a black box, for the tests that compare JT4
+// symbols with it: what it makes of a message, and its own test messages.
+#ifndef TOOLS_TESTING_JT4CODE_H_
+#define TOOLS_TESTING_JT4CODE_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+struct Jt4codeResult {
+  int type = 0;          // 1 to 6, as jt4code numbers the message types
+  std::string decoded;   // the text a receiver shows, no trailing spaces
+  bool changed = false;  // jt4code's '*': the decoded text is not the message
+  std::string symbols;   // one digit per channel symbol
+
+  bool operator==(const Jt4codeResult&) const = default;
+};
+
+// jt4code at `path` for one message; nothing when its output is not as
+// expected.
+std::optional<Jt4codeResult> RunJt4code(const std::string& path,
+                                        const std::string& message);
+
+// The messages of "jt4code -t".
+std::vector<std::string> Jt4codeTestMessages(const std::string& path);
+
+}  // namespace test_support
+
+#endif  // TOOLS_TESTING_JT4CODE_H_
