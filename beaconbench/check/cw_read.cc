@@ -180,16 +180,27 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   }
 
   // The carrier: a line whose power over each second stands 2 dB over
-  // the noise for five seconds or more.
+  // the noise for five seconds or more, and steady: over 50 ms it drops
+  // under a quarter of its mean in under a fifth of the time, where a CW
+  // tone drops in every gap between its elements.
   for (auto line = lines.begin(); line != lines.end(); ++line) {
-    const std::vector<double> second =
-        MovingMean(power_of(*line), kCarrierHalf);
+    const std::vector<double> power = power_of(*line);
+    const std::vector<double> second = MovingMean(power, kCarrierHalf);
     std::vector<bool> on(second.size());
     for (std::size_t f = 0; f < on.size(); ++f) on[f] = second[f] > 1.6;
-    const auto [first, last] = LongestRun(on);
+    auto [first, last] = LongestRun(on);
     // The moving mean widens the run by its half each side.
-    const double run_s = (last - first + 1 - 2 * kCarrierHalf) * kHop_s;
+    first += kCarrierHalf;
+    last -= kCarrierHalf;
+    const double run_s = (last - first + 1) * kHop_s;
     if (run_s < kCarrierMin_s) continue;
+    const std::vector<double> brief = MovingMean(power, kKeyHalf);
+    double mean = 0;
+    for (long f = first; f <= last; ++f) mean += power[f];
+    mean /= static_cast<double>(last - first + 1);
+    long drops = 0;
+    for (long f = first; f <= last; ++f) drops += brief[f] < mean / 4;
+    if (drops * 5 > last - first + 1) continue;
     const double length_s = std::min(run_s - 1, 4.0);
     const double middle_s = (time_of(first) + time_of(last)) / 2 + kFrame_s / 2;
     reading.carrier_hz =

@@ -80,25 +80,19 @@ SignalMeasurement MeasureDecode(const Recording& recording,
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request) {
   BuiltExpectation built;
-  const BeaconSymbols encoded = EncodeBeacon(request.mode, request.message);
-  if (!encoded.error.empty()) {
-    built.error = encoded.error;
-    return built;
-  }
-  built.sent_as = encoded.sent_as;
   ToneChoice choice;
   choice.mode = request.mode;
   choice.submode = request.submode;
   const BeaconTones tones = PlanBeaconTones(choice);
-  if (!tones.error.empty()) {
-    built.error = tones.error;
-    return built;
-  }
   built.tones = tones.hz;
   if (request.tone0_hz) {
     const double shift = *request.tone0_hz - built.tones[0];
     for (int j = 0; j < 4; ++j) built.tones[j] += shift;
   }
+  const BeaconSymbols encoded = EncodeBeacon(request.mode, request.message);
+  built.error = !tones.error.empty() ? tones.error : encoded.error;
+  if (!built.error.empty()) return built;
+  built.sent_as = encoded.sent_as;
   Expectation& e = built.expectation;
   e.symbols.assign(encoded.symbols.begin(), encoded.symbols.end());
   e.grid.symbol_s = SymbolSeconds(request.mode);
@@ -165,8 +159,14 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
   WaterfallMarks marks;
   marks.title = title;
   if (tones) {
+    // JT4's narrow submodes have their tones closer than a label is wide:
+    // one label for the four.
+    const bool narrow = (*tones)[1] - (*tones)[0] < 50;
     for (int j = 0; j < 4; ++j) {
-      marks.tones.push_back({(*tones)[j], std::to_string(j), true});
+      const std::string label = !narrow  ? std::to_string(j)
+                                : j == 0 ? "0-3"
+                                         : "";
+      marks.tones.push_back({(*tones)[j], label, true});
     }
     marks.tones.push_back({(*tones)[ReferenceTone], "REF", false});
     marks.tones.push_back({(*tones)[KeyUpTone], "UP", false});

@@ -36,9 +36,11 @@ struct ExpectRequest {
 
 struct BuiltExpectation {
   Expectation expectation;
-  corvane::TonePlan tones{};  // the tone plan, moved to tone0_hz
-  std::string sent_as;        // the message as the beacon sends it
-  std::string error;          // why the message cannot be sent
+  // The tone plan, moved to tone0_hz; set even when the message cannot
+  // be sent.
+  corvane::TonePlan tones{};
+  std::string sent_as;  // the message as the beacon sends it
+  std::string error;    // why the message cannot be sent
 };
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request);

@@ -170,6 +170,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
     for (int y = kWaterfallTop; y < bottom; y += 8) {
       canvas.Fill(x, y, x + 1, std::min(y + 3, bottom), kToneMarkColour);
     }
+    if (tone.label.empty()) continue;
     const int label_y = tone.data ? 26 : 44;
     canvas.Fill(x, label_y + text_height + 2, x + 1, kWaterfallTop,
                 kToneMarkColour);

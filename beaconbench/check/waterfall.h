@@ -28,8 +28,10 @@ struct RgbImage {
 // A tone the beacon should send: a dashed line from top to bottom.
 struct ToneMark {
   double hz = 0;
-  std::string label;  // "0" to "3" for data tones go in the first row
-  bool data = true;   // of labels, the others in the second
+  // Data tones' labels go in the first row of labels, the others' in the
+  // second; a tone without one has its line only.
+  std::string label;
+  bool data = true;
 };
 
 // Something found in the recording: a box over its time and band.
