@@ -186,8 +186,12 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   for (auto line = lines.begin(); line != lines.end(); ++line) {
     const std::vector<double> power = power_of(*line);
     const std::vector<double> second = MovingMean(power, kCarrierHalf);
+    // Over the noise and within 10 dB of the line's strongest second:
+    // a keyed tone's splatter is no carrier.
+    const double floor =
+        std::max(1.6, *std::max_element(second.begin(), second.end()) / 10);
     std::vector<bool> on(second.size());
-    for (std::size_t f = 0; f < on.size(); ++f) on[f] = second[f] > 1.6;
+    for (std::size_t f = 0; f < on.size(); ++f) on[f] = second[f] > floor;
     auto [first, last] = LongestRun(on);
     // The moving mean widens the run by its half each side.
     first += kCarrierHalf;

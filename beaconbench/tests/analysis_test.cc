@@ -290,6 +290,29 @@ INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr, testing::Values(100, 0, -5),
                                                     : std::string("0dB");
                          });
 
+TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
+  // JT4A's data to second 48.1, the CW from 49 to 56.5, the carrier for
+  // the 2.5 s left: not the five seconds a carrier needs, and the CW's
+  // key-down tone is no carrier either.
+  MinuteRequest request;
+  request.mode = Mode::kJt4;
+  request.symbols = EncodeBeacon(Mode::kJt4, "CQ DL0ABC JO62").symbols;
+  ToneChoice choice;
+  choice.mode = Mode::kJt4;
+  request.tones_hz = PlanBeaconTones(choice).hz;
+  request.cw = "DL0ABC";
+  const MinutePlan plan = PlanMinute(request);
+  std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+  const double data_end = TransmissionStart(Mode::kJt4) +
+                          request.symbols.size() * SymbolSeconds(Mode::kJt4);
+  const CwReading cw = ReadCw(ToFloat(samples), SampleRate,
+                              TransmissionStart(Mode::kJt4), data_end);
+  ASSERT_TRUE(cw.text);
+  EXPECT_EQ(*cw.text, "DL0ABC");
+  EXPECT_NEAR(cw.start_s, 49, 0.05);
+  EXPECT_FALSE(cw.carrier_hz);
+}
+
 TEST(ReadCw, NothingInADataTransmissionAlone) {
   const Expectation expected = Pi4Expectation();
   const CwReading cw =
