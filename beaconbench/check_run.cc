@@ -122,9 +122,8 @@ CheckOutput Check(std::span<const std::string_view> words) {
     const std::string title =
         "BEACONBENCH CHECK  " + ModeName(command.mode, command.submode) + "  " +
         std::filesystem::path(command.file).filename().string();
-    const RgbImage image =
-        DrawWaterfall(samples, kWorkingRate,
-                      MarksOf(report, title, expected.tones, diagnosis, cw));
+    const RgbImage image = DrawWaterfall(
+        samples, kWorkingRate, MarksOf(report, title, expected, diagnosis, cw));
     if (const auto error = WritePng(*command.plot, image)) {
       return Failure(1, *error);
     }

@@ -153,25 +153,22 @@ std::string FormatInstrument(const CheckReport& report,
 }
 
 WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
-                       const std::optional<corvane::TonePlan>& tones,
+                       const BuiltExpectation& expected,
                        const std::optional<Diagnosis>& diagnosis,
-                       const std::optional<CwReading>& cw) {
+                       const CwReading& cw) {
   WaterfallMarks marks;
   marks.title = title;
-  if (tones) {
-    // JT4's narrow submodes have their tones closer than a label is wide:
-    // one label for the four.
-    const bool narrow = (*tones)[1] - (*tones)[0] < 50;
-    for (int j = 0; j < 4; ++j) {
-      const std::string label = !narrow  ? std::to_string(j)
-                                : j == 0 ? "0-3"
-                                         : "";
-      marks.tones.push_back({(*tones)[j], label, true});
-    }
-    marks.tones.push_back({(*tones)[ReferenceTone], "REF", false});
-    marks.tones.push_back({(*tones)[KeyUpTone], "UP", false});
-    marks.tones.push_back({(*tones)[KeyDownTone], "DN", false});
+  const corvane::TonePlan& tones = expected.tones;
+  // JT4's narrow submodes have their tones closer than a label is wide:
+  // one label for the four.
+  const bool narrow = tones[1] - tones[0] < 50;
+  for (int j = 0; j < 4; ++j) {
+    const std::string label = !narrow ? std::to_string(j) : j == 0 ? "0-3" : "";
+    marks.tones.push_back({tones[j], label, true});
   }
+  marks.tones.push_back({tones[ReferenceTone], "REF", false});
+  marks.tones.push_back({tones[KeyUpTone], "UP", false});
+  marks.tones.push_back({tones[KeyDownTone], "DN", false});
   const std::string mode = ModeName(report.mode, report.submode);
   for (const DecodeReport& decode : report.decodes) {
     const Transmission& t = decode.transmission;
@@ -187,8 +184,8 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
   }
   if (diagnosis && diagnosis->present && report.decodes.empty()) {
     const SymbolGrid& g = diagnosis->measurement.grid;
-    std::string label =
-        "EXPECTED" + Printed(" %.0f DB", diagnosis->measurement.snr_db);
+    std::string label = "EXPECTED " + Trimmed(expected.sent_as) +
+                        Printed(" %.0f DB", diagnosis->measurement.snr_db);
     if (diagnosis->fault && *diagnosis->fault != Fault::kNone) {
       label += " " + std::string(FaultName(*diagnosis->fault));
     }
@@ -197,15 +194,15 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          g.start_s + diagnosis->measurement.received.size() * g.symbol_s,
          g.tones_hz[0] - 15, g.tones_hz[3] + 15, label});
   }
-  if (cw && cw->text) {
+  if (cw.text) {
     marks.found.push_back(
-        {cw->start_s, cw->end_s, std::min(cw->key_down_hz, cw->key_up_hz) - 15,
-         std::max(cw->key_down_hz, cw->key_up_hz) + 15, "CW " + *cw->text});
+        {cw.start_s, cw.end_s, std::min(cw.key_down_hz, cw.key_up_hz) - 15,
+         std::max(cw.key_down_hz, cw.key_up_hz) + 15, "CW " + *cw.text});
   }
-  if (cw && cw->carrier_hz) {
-    marks.found.push_back({cw->carrier_start_s, cw->carrier_end_s,
-                           *cw->carrier_hz - 15, *cw->carrier_hz + 15,
-                           Printed("CARRIER %.1f HZ", *cw->carrier_hz)});
+  if (cw.carrier_hz) {
+    marks.found.push_back({cw.carrier_start_s, cw.carrier_end_s,
+                           *cw.carrier_hz - 15, *cw.carrier_hz + 15,
+                           Printed("CARRIER %.1f HZ", *cw.carrier_hz)});
   }
   return marks;
 }

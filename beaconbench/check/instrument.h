@@ -55,12 +55,13 @@ std::string FormatInstrument(const CheckReport& report,
                              const BuiltExpectation& expected,
                              const std::optional<Diagnosis>& diagnosis);
 
-// The waterfall's marks: the tone plan's tones (when known), each decode,
-// the expected transmission where it was found, the CW and the carrier.
+// The waterfall's marks: the tone plan's tones, each decode, the
+// expected transmission where only --expect found it, the CW and the
+// carrier.
 WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
-                       const std::optional<corvane::TonePlan>& tones,
+                       const BuiltExpectation& expected,
                        const std::optional<Diagnosis>& diagnosis,
-                       const std::optional<CwReading>& cw);
+                       const CwReading& cw);
 
 }  // namespace beaconbench
 
