@@ -109,8 +109,11 @@ BuiltExpectation BuildExpectation(const ExpectRequest& request) {
 ExpectedReport ReportExpected(const Diagnosis& d) {
   ExpectedReport report;
   report.present = d.present;
-  report.symbol_errors = d.symbol_errors;
-  if (d.present) report.snr_db = d.measurement.snr_db;
+  // Where the expected message was not found, the symbols read are noise.
+  if (d.present) {
+    report.snr_db = d.measurement.snr_db;
+    report.symbol_errors = d.symbol_errors;
+  }
   if (d.fault && *d.fault != Fault::kNone) {
     report.fault = std::string(FaultName(*d.fault));
   }

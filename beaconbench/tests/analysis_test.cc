@@ -456,7 +456,10 @@ TEST_F(CheckCommandTest, NamesAMessageOtherThanTheOneSentAsNotFound) {
   ASSERT_TRUE(json) << out.out;
   const test_support::JsonValue& expected = *json->Find("expected");
   EXPECT_FALSE(expected.Find("present")->boolean) << out.out;
-  EXPECT_EQ(expected.Find("fault")->kind, test_support::JsonValue::Kind::kNull);
+  for (const char* key : {"snr_db", "symbol_errors", "fault"}) {
+    EXPECT_EQ(expected.Find(key)->kind, test_support::JsonValue::Kind::kNull)
+        << key;
+  }
 }
 
 TEST_F(CheckCommandTest, PlotWritesTheWaterfall) {
