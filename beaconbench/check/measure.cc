@@ -11,7 +11,7 @@ namespace {
 // The x in [lo, hi] where a function with one peak there is largest, by
 // golden-section search.
 template <typename Function>
-double Maximize(double lo, double hi, Function f, int steps = 20) {
+double Maximize(double lo, double hi, Function f, int steps = 14) {
   const double r = (std::sqrt(5.0) - 1) / 2;
   double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
   double fa = f(a), fb = f(b);
@@ -128,25 +128,15 @@ Measurement MeasureTransmission(std::span<const float> samples,
   Measurement m;
   m.grid = grid;
   SymbolGrid& g = m.grid;
-  const auto refine_tones = [&] {
-    for (int j = 0; j < 4 && refine; ++j) {
-      if (tx.Count(0, count, j) > 0) {
-        g.tones_hz[j] = tx.ToneFrequency(g, 0, count, j);
-      }
-    }
-  };
   int sent_tones = 0;
   for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
   // Start and symbol length from how far the first and the last quarter
   // of the symbols lie from the grid. One tone alone has no symbol
   // boundaries to find.
   const int quarter = count / 4;
-  const double span =
-      count - quarter;  // from one quarter's centre to the other's
-  for (int round = 0; round < (refine && sent_tones >= 2 ? 2 : 0); ++round) {
-    const double reach = g.symbol_s / (round == 0 ? 2 : 8);
+  if (refine && sent_tones >= 2) {
     const auto shift_of = [&](int first) {
-      return Maximize(-reach, reach, [&](double d) {
+      return Maximize(-g.symbol_s / 2, g.symbol_s / 2, [&](double d) {
         SymbolGrid moved = g;
         moved.start_s += d;
         return tx.SymbolPower(moved, first, first + quarter);
@@ -154,13 +144,32 @@ Measurement MeasureTransmission(std::span<const float> samples,
     };
     const double early = shift_of(0);
     const double late = shift_of(count - quarter);
-    const double stretch = (late - early) / span;
+    // From one quarter's centre to the other's.
+    const double stretch = (late - early) / (count - quarter);
     g.start_s += early - stretch * quarter / 2.0;
     g.symbol_s += stretch;
+    m.symbol_rate_baud = 1 / g.symbol_s;
   }
-  refine_tones();
 
-  if (sent_tones >= 2) m.symbol_rate_baud = 1 / g.symbol_s;
+  // Each tone in each half of the transmission: their mean by the
+  // symbols in each is the tone's frequency, their difference the drift
+  // (the halves' centres lie half a transmission apart).
+  const int half = count / 2;
+  double moved = 0;
+  int drifting = 0;
+  for (int j = 0; j < 4 && refine; ++j) {
+    const int early = tx.Count(0, half, j), late = tx.Count(half, count, j);
+    if (early + late == 0) continue;
+    const double f1 = early ? tx.ToneFrequency(g, 0, half, j) : 0;
+    const double f2 = late ? tx.ToneFrequency(g, half, count, j) : 0;
+    g.tones_hz[j] = (early * f1 + late * f2) / (early + late);
+    if (early >= 3 && late >= 3) {
+      moved += f2 - f1;
+      ++drifting;
+    }
+  }
+  if (drifting > 0) m.drift_hz = 2 * moved / drifting;
+
   double sum_j = 0, sum_f = 0;
   int sent = 0;
   for (int j = 0; j < 4; ++j) {
@@ -179,18 +188,6 @@ Measurement MeasureTransmission(std::span<const float> samples,
     }
     m.spacing_hz = num / den;
   }
-
-  // The halves' centres lie half a transmission apart.
-  const int half = count / 2;
-  double moved = 0;
-  int tones = 0;
-  for (int j = 0; j < 4; ++j) {
-    if (tx.Count(0, half, j) < 3 || tx.Count(half, count, j) < 3) continue;
-    moved +=
-        tx.ToneFrequency(g, half, count, j) - tx.ToneFrequency(g, 0, half, j);
-    ++tones;
-  }
-  if (tones > 0 && refine) m.drift_hz = 2 * moved / tones;
 
   std::vector<double> off;
   double on = 0;
