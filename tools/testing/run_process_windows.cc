@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "testing/run_process.h"
@@ -108,12 +109,24 @@ ProcessResult RunProcess(const Process& process) {
   std::wstring folder = process.folder.wstring();
   const auto start = Clock::now();
   PROCESS_INFORMATION child = {};
-  if (!CreateProcessW(Widen(process.argv[0]).c_str(), line.data(), nullptr,
-                      nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.empty() ? nullptr : environment.data(),
-                      folder.empty() ? nullptr : folder.c_str(), &startup,
-                      &child)) {
-    throw std::runtime_error("CreateProcessW failed");
+  // Wine now and then fails a start on a busy machine; that is no verdict
+  // on the program, so a start is tried a few times.
+  DWORD failure = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (CreateProcessW(Widen(process.argv[0]).c_str(), line.data(), nullptr,
+                       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.empty() ? nullptr : environment.data(),
+                       folder.empty() ? nullptr : folder.c_str(), &startup,
+                       &child)) {
+      failure = 0;
+      break;
+    }
+    failure = GetLastError();
+    Sleep(100);
+  }
+  if (failure != 0) {
+    throw std::runtime_error("CreateProcessW failed with error " +
+                             std::to_string(failure));
   }
   CloseHandle(output_write);
   CloseHandle(errors_write);
