@@ -3,13 +3,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "check/check_command.h"
+#include "check/cw_read.h"
 #include "check/decode.h"
+#include "check/diagnose.h"
+#include "check/instrument.h"
 #include "check/modes.h"
 #include "check/recording.h"
 #include "check/report.h"
+#include "check/waterfall.h"
 #include "core/minute.h"
 
 namespace beaconbench {
@@ -55,8 +61,13 @@ CheckOutput Check(std::span<const std::string_view> words) {
   if (command.action == CheckAction::kHelp) {
     return {0, std::string(CheckUsage), ""};
   }
-  if (command.expect) return UsageError("--expect is not built in yet");
-  if (command.plot) return UsageError("--plot is not built in yet");
+  ExpectRequest expect_request{
+      command.mode,    command.submode,      command.expect.value_or(""),
+      command.freq_hz, command.tolerance_hz, command.minute};
+  BuiltExpectation expected = BuildExpectation(expect_request);
+  if (command.expect && !expected.error.empty()) {
+    return UsageError(expected.error);
+  }
 
   const ReadRecordingResult read = ReadRecording(command.file, command.channel);
   if (!read.error.empty()) return Failure(1, read.error);
@@ -77,10 +88,52 @@ CheckOutput Check(std::span<const std::string_view> words) {
       report.decodes.push_back(std::move(decode));
     }
   }
-  return {0,
-          command.format == ReportFormat::kJson ? FormatJson(report)
-                                                : FormatText(report),
-          ""};
+
+  // The instrument: what each decode's signal measures, the comparison
+  // with the expected message, the CW and the carrier outside the data.
+  const std::vector<float>& samples = read.recording.samples;
+  for (DecodeReport& decode : report.decodes) {
+    decode.measured = MeasureDecode(read.recording, decode.transmission);
+  }
+  std::optional<Diagnosis> diagnosis;
+  if (command.expect) {
+    if (!command.freq_hz && !report.decodes.empty()) {
+      expect_request.tone0_hz = report.decodes.front().transmission.tone0_hz;
+      expected = BuildExpectation(expect_request);
+    }
+    diagnosis = CheckExpected(samples, kWorkingRate, expected.expectation);
+    report.expected = ReportExpected(*diagnosis);
+  }
+  double data_from = 0, data_to = 0;
+  if (!report.decodes.empty()) {
+    const Transmission& t = report.decodes.front().transmission;
+    data_from = t.start_seconds;
+    data_to = data_from + t.shape.symbol_count * t.shape.symbol_seconds;
+  } else if (diagnosis && diagnosis->present) {
+    const SymbolGrid& g = diagnosis->measurement.grid;
+    data_from = g.start_s;
+    data_to = data_from + expected.expectation.symbols.size() * g.symbol_s;
+  }
+  const CwReading cw = ReadCw(samples, kWorkingRate, data_from, data_to);
+  report.cw = cw.text;
+  report.carrier_hz = cw.carrier_hz;
+
+  if (command.plot) {
+    const std::string title =
+        "BEACONBENCH CHECK  " + ModeName(command.mode, command.submode) + "  " +
+        std::filesystem::path(command.file).filename().string();
+    const RgbImage image = DrawWaterfall(
+        samples, kWorkingRate, MarksOf(report, title, expected, diagnosis, cw));
+    if (const auto error = WritePng(*command.plot, image)) {
+      return Failure(1, *error);
+    }
+  }
+  return {
+      0,
+      command.format == ReportFormat::kJson
+          ? FormatJson(report)
+          : FormatText(report) + FormatInstrument(report, expected, diagnosis),
+      ""};
 }
 
 int RunCheck(std::span<const std::string_view> words) {

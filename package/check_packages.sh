@@ -177,7 +177,8 @@ if [[ " $packages " == *" beaconbench "* ]]; then
   # The check decodes it with the FFTW the package depends on.
   decoded=$(cd "$scratch/run" && beaconbench check beacon.wav 2>&1) ||
     fail "beaconbench check beacon.wav exited with status $?: $decoded"
-  [[ $decoded == *" 0.00  1153.3  PI4  DL0ABC" ]] ||
+  # Its first line is the decode; the measurements follow.
+  [[ ${decoded%%$'\n'*} == *" 0.00  1153.3  PI4  DL0ABC" ]] ||
     fail "beaconbench check beacon.wav says '$decoded'"
 fi
 

@@ -8,6 +8,8 @@
 #           side by side, and the false ones of each;
 #   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
 #           and minutes of noise alone (check_bench);
+#   expect  the same with the message known (--expect) at -27 to -30 dB,
+#           another message expected at -28 dB, and noise (expect_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
 #           wall time of several runs, their ratio, and the peak memory.
 #           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
@@ -28,7 +30,8 @@ time_runs=${BENCH_TIME_RUNS:-11}
 
 beaconbench=$build/beaconbench/beaconbench
 check_bench=$build/beaconbench/check/check_bench
-for program in "$beaconbench" "$check_bench"; do
+expect_bench=$build/beaconbench/check/expect_bench
+for program in "$beaconbench" "$check_bench" "$expect_bench"; do
   if [ ! -x "$program" ]; then
     echo "check_bench: $program is missing; build $build first" >&2
     exit 1
@@ -103,6 +106,14 @@ for snr in -21 -22.5 -24; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
+
+echo
+echo "PI4 with --expect, the message known: \"present\" (faults named)"
+for snr in -27 -28 -29 -30; do
+  printf '%8s dB  %s\n' "$snr" "$("$expect_bench" pi4 "$snr" "$pi4_files")"
+done
+printf '%11s  %s\n' "other msg" "$("$expect_bench" other -28 "$pi4_files")"
+printf '%11s  %s\n' "noise" "$("$expect_bench" noise "$noise_files")"
 
 # The median wall time in seconds of the command on one core (hyperfine,
 # no shell between; BENCH_PREPARE runs before each run), and its peak

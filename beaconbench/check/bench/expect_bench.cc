@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How far below the decoder's threshold --expect finds the expected
+// message, and how often it finds it where it is not, on minutes of the
+// generator's sound made in memory as `beaconbench sound` makes its files
+// (the same synthesis, noise and 16-bit rounding):
+//
+//   expect_bench pi4 SNR FILES     PI4 minutes of random messages at SNR dB
+//   expect_bench other SNR FILES   the same, another message expected
+//   expect_bench noise FILES       minutes of noise alone
+//
+// Prints "present P of FILES, fault F" (F: a fault named where there is
+// none).
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "beacon_encoder.h"
+#include "check/diagnose.h"
+#include "check/instrument.h"
+#include "check/transmission.h"
+#include "core/beacon_tones.h"
+#include "core/minute.h"
+#include "core/noise.h"
+#include "core/synthesis.h"
+
+namespace beaconbench {
+namespace {
+
+// The sound's samples as the check reads them from a 16-bit file.
+std::vector<float> AsRead(const std::vector<double>& samples) {
+  const Pcm16 pcm = ToPcm16(samples);
+  std::vector<float> read;
+  read.reserve(pcm.samples.size());
+  for (const std::int16_t sample : pcm.samples)
+    read.push_back(sample / 32768.0f);
+  return read;
+}
+
+std::string RandomMessage(std::mt19937_64& random) {
+  std::string message;
+  for (int k = 0; k < PI4_MESSAGE_LENGTH; ++k) {
+    message += PI4_SYMBOL_ALPHABET[random() % 38];
+  }
+  return message;
+}
+
+// files minutes: sent (or noise alone when sent is false), expected
+// checked; counts "present" and faults named.
+int Count(bool sent, bool other, double snr_db, int files) {
+  std::mt19937_64 random(7);
+  int present = 0, faults = 0;
+  for (int file = 0; file < files; ++file) {
+    const std::string message = RandomMessage(random);
+    const std::string expect = other ? RandomMessage(random) : message;
+    const BuiltExpectation expected =
+        BuildExpectation({Mode::kPi4, 'A', expect, {}, 50, true});
+    std::vector<double> samples(60 * SampleRate, 0.0);
+    if (sent) {
+      MinuteRequest request;
+      const BuiltExpectation sending =
+          BuildExpectation({Mode::kPi4, 'A', message, {}, 50, true});
+      for (const int s : sending.expectation.symbols) {
+        request.symbols.push_back(static_cast<std::uint8_t>(s));
+      }
+      request.tones_hz = expected.tones;
+      request.cw = "DL0ABC JO62QM";
+      const MinutePlan plan = PlanMinute(request);
+      samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+    }
+    AddNoise(samples, sent ? snr_db : 0, 9000 + file);
+    const Diagnosis d =
+        CheckExpected(AsRead(samples), kWorkingRate, expected.expectation);
+    present += d.present;
+    faults += d.present && d.fault && *d.fault != Fault::kNone;
+  }
+  std::printf("present %d of %d, fault %d\n", present, files, faults);
+  return 0;
+}
+
+}  // namespace
+}  // namespace beaconbench
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> words(argv + 1, argv + argc);
+  if (words.size() == 3 && (words[0] == "pi4" || words[0] == "other")) {
+    return beaconbench::Count(true, words[0] == "other", std::atof(argv[2]),
+                              std::atoi(argv[3]));
+  }
+  if (words.size() == 2 && words[0] == "noise") {
+    return beaconbench::Count(false, false, 0, std::atoi(argv[2]));
+  }
+  std::fputs(
+      "Usage: expect_bench pi4 SNR FILES | other SNR FILES | noise FILES\n",
+      stderr);
+  return 2;
+}

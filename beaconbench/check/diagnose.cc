@@ -1,0 +1,424 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/diagnose.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "check/power_map.h"
+
+namespace beaconbench {
+namespace {
+
+constexpr std::array<std::string_view, 11> kFaultNames = {"none",
+                                                          "packing_reversed",
+                                                          "order_reversed",
+                                                          "data_sync_swapped",
+                                                          "tones_exchanged",
+                                                          "tone_stuck",
+                                                          "tone_missing",
+                                                          "spacing_wrong",
+                                                          "rate_wrong",
+                                                          "early",
+                                                          "late"};
+
+// How far the expected pattern must stand out of the search's noise to
+// count as present: calibrated on recordings of noise alone (the commit
+// says how), for no fault and for the best of all faults searched.
+// A transmission within kNearStart_s of its expected start needs less,
+// since fewer placements are searched there.
+constexpr double kPresentSigma = 7.0;
+constexpr double kPresentNearSigma = 5.5;
+constexpr double kNearStart_s = 1.0;
+constexpr double kPresentAnyFaultSigma = 9.0;
+constexpr double kRefineSigma = 10.0;
+// Another message's data agrees this well in under 1 % of transmissions
+// (the sum of n signs of mean zero over its spread, about normal); the
+// expected one at -28 dB in about 95 %, and noise where the pattern
+// stands highest in about 70 %: it tells messages apart, not noise.
+constexpr double kDataAgreement = 2.5;
+// A fault of the symbols is named only when its pattern holds this much
+// more power than the expected one, a margin no noise reaches.
+constexpr double kFaultGain = 1.25;
+constexpr double kFaultMarginSigma = 6.0;
+constexpr double kGridMarginSigma = 3.0;
+// Spacing and rate are wrong beyond 1 %, the start beyond half a second.
+constexpr double kGridTolerance = 0.01;
+constexpr double kStartTolerance_s = 0.5;
+// How early a transmission may start, before the recording.
+constexpr double kEarliest_s = 2.5;
+
+// One way the beacon may have sent the expected symbols.
+struct Hypothesis {
+  SymbolFault symbol_fault;
+  std::vector<int> symbols;
+  double spacing_factor = 1;
+  double rate_factor = 1;
+};
+
+struct Placement {
+  int frame = 0;
+  int bin = 0;
+  double excess = 0;  // best score over the median score of the search
+  double sigma = 1;   // the scores' spread, from their median deviation
+  // The best placement starting in the frames [near_first, near_last].
+  int near_frame = 0;
+  int near_bin = 0;
+  double near_excess = 0;
+};
+
+double Median(std::vector<double> values) {
+  auto middle = values.begin() + values.size() / 2;
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+// The score of a placement is the sum of the map's power at each
+// symbol's tone; tone 0 ranges over [low_bin, high_bin].
+// Where hypothesis h puts symbol k and tone j on the map, in frames and
+// bins from its first symbol's frame and tone 0's bin.
+struct Offsets {
+  std::vector<int> frame_of;
+  std::array<int, 4> bin_of;
+};
+
+Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
+                  const Hypothesis& h) {
+  const SymbolGrid& grid = expected.grid;
+  Offsets o;
+  o.frame_of.resize(h.symbols.size());
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    o.frame_of[k] =
+        static_cast<int>(std::lround(k * grid.symbol_s * h.rate_factor *
+                                     map.sample_rate / map.layout.hop_samples));
+  }
+  for (int j = 0; j < 4; ++j) {
+    o.bin_of[j] = static_cast<int>(std::lround(
+        (grid.tones_hz[j] - grid.tones_hz[0]) * h.spacing_factor / map.bin_hz));
+  }
+  return o;
+}
+
+Placement Search(const PowerMap& map, const Expectation& expected,
+                 const Hypothesis& h, int low_bin, int high_bin, int near_first,
+                 int near_last) {
+  const int count = static_cast<int>(h.symbols.size());
+  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  const int top = *std::max_element(bin_of.begin(), bin_of.end());
+  low_bin = std::max(low_bin, 0);
+  high_bin = std::min(high_bin, map.bins - 1 - top);
+  // A transmission may start before the recording does, by as much as
+  // a receiver looks for one early; score row s starts at frame s - lead.
+  const int lead = static_cast<int>(
+      std::lround(kEarliest_s * map.sample_rate / map.layout.hop_samples));
+  const int starts = lead + map.frames - frame_of.back();
+  Placement best;
+  if (map.frames <= frame_of.back() || high_bin < low_bin) return best;
+  const int width = high_bin - low_bin + 1;
+  std::vector<double> scores(static_cast<std::size_t>(starts) * width, 0.0);
+  for (int s = 0; s < starts; ++s) {
+    double* row = scores.data() + static_cast<std::size_t>(s) * width;
+    for (int k = 0; k < count; ++k) {
+      const int frame = s - lead + frame_of[k];
+      if (h.symbols[k] == kNoTone || frame < 0) continue;
+      const float* power =
+          &map.power[static_cast<std::size_t>(frame) * map.bins + low_bin +
+                     bin_of[h.symbols[k]]];
+      for (int b = 0; b < width; ++b) row[b] += power[b];
+    }
+  }
+  const auto frame_and_bin = [&](auto at, int& frame, int& bin) {
+    frame = static_cast<int>((at - scores.begin()) / width) - lead;
+    bin = low_bin + static_cast<int>((at - scores.begin()) % width);
+  };
+  const auto top_score = std::max_element(scores.begin(), scores.end());
+  frame_and_bin(top_score, best.frame, best.bin);
+  const double median = Median(scores);
+  best.excess = *top_score - median;
+  near_first = std::max(near_first + lead, 0);
+  near_last = std::min(near_last + lead, starts - 1);
+  if (near_first <= near_last) {
+    const auto near = std::max_element(
+        scores.begin() + static_cast<long>(near_first) * width,
+        scores.begin() + static_cast<long>(near_last + 1) * width);
+    frame_and_bin(near, best.near_frame, best.near_bin);
+    best.near_excess = *near - median;
+  }
+  for (double& v : scores) v = std::abs(v - median);
+  best.sigma = std::max(1.4826 * Median(std::move(scores)), 1e-9);
+  return best;
+}
+
+// Whether the data bits agree: the sync vector is half of every symbol,
+// so a transmission of another message matches half the symbols too.
+// Each symbol's power on its tone less the power on the tone with the
+// same sync bit and the other data bit has a mean of zero for another
+// message's data and for noise; the sum over the symbols is taken in
+// units of its own spread, which scales with the signal.
+double DataAgreement(const PowerMap& map, const Expectation& expected,
+                     const Hypothesis& h, int frame, int bin) {
+  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  double sum = 0, squares = 0;
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    const int f = frame + frame_of[k];
+    const int s = h.symbols[k];
+    if (s == kNoTone || f < 0 || f >= map.frames) continue;
+    const int sent = bin + bin_of[s];
+    const int other = bin + bin_of[s ^ 2];
+    if (std::min(sent, other) < 0 || std::max(sent, other) >= map.bins) {
+      continue;
+    }
+    const double d = map.At(f, sent) - map.At(f, other);
+    sum += d;
+    squares += d * d;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
+}
+
+std::vector<Hypothesis> Hypotheses(std::span<const int> symbols) {
+  std::vector<Hypothesis> list;
+  const auto add = [&](SymbolFault f) {
+    list.push_back({f, ApplySymbolFault(symbols, f)});
+  };
+  add({});
+  add({Fault::kPackingReversed});
+  add({Fault::kOrderReversed});
+  add({Fault::kDataSyncSwapped});
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) {
+      if (a != 1 || b != 2) add({Fault::kTonesExchanged, a, b});
+    }
+  }
+  for (int a = 0; a < 4; ++a) add({Fault::kToneStuck, a});
+  for (int a = 0; a < 4; ++a) {
+    for (int b = 0; b < 4; ++b) {
+      if (a != b) add({Fault::kToneMissing, a, b});
+    }
+  }
+  // Spacing and rate are searched in steps of 1 % up to 10 % off, and
+  // measured exactly once found.
+  for (int step = -10; step <= 10; ++step) {
+    if (step == 0) continue;
+    list.push_back({{}, {symbols.begin(), symbols.end()}, 1 + step / 100.0});
+    list.push_back({{}, {symbols.begin(), symbols.end()}, 1, 1 + step / 100.0});
+  }
+  return list;
+}
+
+bool IsSymbolFault(const Hypothesis& h) {
+  return h.symbol_fault.fault != Fault::kNone;
+}
+
+// The tone whose symbols carry no power while the others do: a tone the
+// beacon leaves silent. kNoTone when every tone is there.
+int SilentTone(std::span<const float> samples, double sample_rate,
+               const Measurement& m, std::span<const int> symbols) {
+  const SymbolGrid& g = m.grid;
+  std::array<double, 4> on{};
+  std::array<int, 4> on_count{};
+  std::vector<double> off;
+  for (std::size_t k = 0; k < symbols.size(); ++k) {
+    for (int j = 0; j < 4; ++j) {
+      const double p =
+          TonePower(samples, sample_rate, g.start_s + k * g.symbol_s,
+                    g.symbol_s, g.tones_hz[j]);
+      if (j == symbols[k]) {
+        on[j] += p;
+        ++on_count[j];
+      } else {
+        off.push_back(p);
+      }
+    }
+  }
+  const double noise = Median(std::move(off)) / std::log(2.0);
+  std::array<double, 4> excess{};
+  for (int j = 0; j < 4; ++j) {
+    excess[j] = on_count[j] ? on[j] / on_count[j] / noise - 1 : 0;
+  }
+  for (int j = 0; j < 4; ++j) {
+    if (on_count[j] < 4) continue;
+    double others = 0;
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (i != j && on_count[i] > 0) {
+        others += excess[i];
+        ++n;
+      }
+    }
+    // Each other tone stands 3 dB or more above the noise of a symbol,
+    // and this one holds under a tenth of their power.
+    if (n > 0 && others / n > 2 && excess[j] < 0.1 * others / n) return j;
+  }
+  return kNoTone;
+}
+
+}  // namespace
+
+std::string_view FaultName(Fault fault) {
+  return kFaultNames[static_cast<std::size_t>(fault)];
+}
+
+std::optional<Fault> FaultNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kFaultNames.size(); ++i) {
+    if (kFaultNames[i] == name) return static_cast<Fault>(i);
+  }
+  return std::nullopt;
+}
+
+std::vector<int> ApplySymbolFault(std::span<const int> symbols,
+                                  const SymbolFault& fault) {
+  const int count = static_cast<int>(symbols.size());
+  std::vector<int> sent(symbols.begin(), symbols.end());
+  switch (fault.fault) {
+    case Fault::kPackingReversed:
+      for (int k = 0; k < count; ++k) {
+        const int from = k / 4 * 4 + 3 - k % 4;
+        sent[k] = from < count ? symbols[from] : 0;
+      }
+      break;
+    case Fault::kOrderReversed:
+      std::reverse(sent.begin(), sent.end());
+      break;
+    case Fault::kDataSyncSwapped:
+      for (int& s : sent) s = (s & 1) << 1 | s >> 1;
+      break;
+    case Fault::kTonesExchanged:
+      for (int& s : sent) {
+        if (s == fault.tone) {
+          s = fault.other;
+        } else if (s == fault.other) {
+          s = fault.tone;
+        }
+      }
+      break;
+    case Fault::kToneStuck:
+      std::fill(sent.begin(), sent.end(), fault.tone);
+      break;
+    case Fault::kToneMissing:
+      std::replace(sent.begin(), sent.end(), fault.tone, fault.other);
+      break;
+    default:
+      break;
+  }
+  return sent;
+}
+
+Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
+                        const Expectation& expected) {
+  const SymbolGrid& grid = expected.grid;
+  const double span_hz = (grid.tones_hz[3] - grid.tones_hz[0]) * 1.1;
+  PowerMapLayout layout;
+  layout.frame_samples =
+      static_cast<int>(std::lround(grid.symbol_s * sample_rate));
+  // An eighth of a symbol in time and an eighth of the symbol rate in
+  // frequency lose under 0.5 dB where the pattern falls between them.
+  layout.hop_samples = std::max(1, layout.frame_samples / 8);
+  layout.padding = 4;
+  layout.low_hz = grid.tones_hz[0] - expected.tolerance_hz - 2 / grid.symbol_s;
+  layout.high_hz =
+      grid.tones_hz[0] + expected.tolerance_hz + span_hz + 2 / grid.symbol_s;
+  PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  const int low_bin = map.BinOf(grid.tones_hz[0] - expected.tolerance_hz);
+  const int high_bin = map.BinOf(grid.tones_hz[0] + expected.tolerance_hz);
+
+  const auto frame_at = [&](double s) {
+    return static_cast<int>(std::lround(s * sample_rate / layout.hop_samples));
+  };
+  const int near_first = frame_at(grid.start_s - kNearStart_s);
+  const int near_last = frame_at(grid.start_s + kNearStart_s);
+  const std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
+  std::vector<Placement> placed;
+  placed.reserve(hypotheses.size());
+  for (const Hypothesis& h : hypotheses) {
+    placed.push_back(
+        Search(map, expected, h, low_bin, high_bin, near_first, near_last));
+  }
+  const Placement& none = placed[0];
+  std::size_t chosen = 0;
+  double best_sigma = 0;
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    best_sigma = std::max(best_sigma, placed[i].excess / placed[i].sigma);
+    const bool better = placed[i].excess > placed[chosen].excess;
+    if (!IsSymbolFault(hypotheses[i])) {
+      // Another spacing or rate must beat the expected one by more than
+      // noise does, or a weak signal's noise would name one.
+      if (better && !IsSymbolFault(hypotheses[chosen]) &&
+          placed[i].excess > none.excess + kGridMarginSigma * none.sigma) {
+        chosen = i;
+      }
+    } else if (better &&
+               placed[i].excess >
+                   kFaultGain * none.excess + kFaultMarginSigma * none.sigma) {
+      chosen = i;
+    }
+  }
+  const Hypothesis& h = hypotheses[chosen];
+  Placement p = placed[chosen];
+
+  Diagnosis report;
+  report.sigma = none.excess / none.sigma;
+  const double near_sigma = none.near_excess / none.sigma;
+  if (chosen == 0 && report.sigma < kPresentSigma &&
+      near_sigma >= kPresentNearSigma) {
+    p.frame = p.near_frame;
+    p.bin = p.near_bin;
+    report.sigma = near_sigma;
+  }
+  report.data_agreement = DataAgreement(map, expected, h, p.frame, p.bin);
+  report.present =
+      (report.sigma >= kPresentSigma || near_sigma >= kPresentNearSigma ||
+       best_sigma >= kPresentAnyFaultSigma) &&
+      report.data_agreement >= kDataAgreement;
+  SymbolGrid found;
+  found.start_s = map.StartOf(p.frame);
+  found.symbol_s = grid.symbol_s * h.rate_factor;
+  const double tone0 = map.FrequencyOf(p.bin);
+  for (int j = 0; j < 4; ++j) {
+    found.tones_hz[j] =
+        tone0 + (grid.tones_hz[j] - grid.tones_hz[0]) * h.spacing_factor;
+  }
+  report.symbol_fault = h.symbol_fault;
+  std::vector<int> sent = h.symbols;
+  // Below this the refinement would fit the noise around the signal.
+  const bool refine =
+      report.sigma >= kRefineSigma || best_sigma >= kRefineSigma;
+  report.measurement =
+      MeasureTransmission(samples, sample_rate, found, sent, refine);
+  if (refine && !IsSymbolFault(h)) {
+    const int silent =
+        SilentTone(samples, sample_rate, report.measurement, sent);
+    if (silent != kNoTone) {
+      report.symbol_fault = {Fault::kToneMissing, silent, kNoTone};
+      sent = ApplySymbolFault(expected.symbols, report.symbol_fault);
+      report.measurement =
+          MeasureTransmission(samples, sample_rate, found, sent, refine);
+    }
+  }
+  const Measurement& m = report.measurement;
+  for (std::size_t k = 0; k < expected.symbols.size(); ++k) {
+    if (m.received[k] != expected.symbols[k]) ++report.symbol_errors;
+  }
+  if (!report.present) return report;
+
+  const double spacing =
+      (grid.tones_hz[3] - grid.tones_hz[0]) / 3;  // the expected slope
+  const double late = m.grid.start_s - grid.start_s;
+  if (report.symbol_fault.fault != Fault::kNone) {
+    report.fault = report.symbol_fault.fault;
+  } else if (m.spacing_hz != 0 &&
+             std::abs(m.spacing_hz / spacing - 1) > kGridTolerance) {
+    report.fault = Fault::kSpacingWrong;
+  } else if (m.symbol_rate_baud != 0 &&
+             std::abs(m.symbol_rate_baud * grid.symbol_s - 1) >
+                 kGridTolerance) {
+    report.fault = Fault::kRateWrong;
+  } else if (expected.judge_start && late < -kStartTolerance_s) {
+    report.fault = Fault::kEarly;
+  } else if (expected.judge_start && late > kStartTolerance_s) {
+    report.fault = Fault::kLate;
+  } else {
+    report.fault = Fault::kNone;
+  }
+  return report;
+}
+
+}  // namespace beaconbench

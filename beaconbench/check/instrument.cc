@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/instrument.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "check/measure.h"
+#include "core/beacon_symbols.h"
+#include "core/minute.h"
+
+namespace beaconbench {
+namespace {
+
+std::string Printed(const char* format, double a, double b = 0, double c = 0,
+                    double d = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, a, b, c, d);
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+// What the fault means for this beacon, after its name.
+std::string Explain(const Diagnosis& d, const Expectation& e) {
+  const Measurement& m = d.measurement;
+  const SymbolFault& s = d.symbol_fault;
+  switch (*d.fault) {
+    case Fault::kPackingReversed:
+      return "the four symbols of each byte sent last first";
+    case Fault::kOrderReversed:
+      return "the symbols sent last first";
+    case Fault::kDataSyncSwapped:
+      return "2 * sync + data sent instead of 2 * data + sync";
+    case Fault::kTonesExchanged:
+      return Printed("tones %.0f and %.0f exchanged", s.tone, s.other);
+    case Fault::kToneStuck:
+      return Printed("tone %.0f throughout", s.tone);
+    case Fault::kToneMissing:
+      return s.other == kNoTone
+                 ? Printed("tone %.0f never sent", s.tone)
+                 : Printed("tone %.0f sent as tone %.0f", s.tone, s.other);
+    case Fault::kSpacingWrong:
+      return Printed("tone spacing %.2f Hz, not %.2f Hz", m.spacing_hz,
+                     (e.grid.tones_hz[3] - e.grid.tones_hz[0]) / 3);
+    case Fault::kRateWrong:
+      return Printed("%.4f baud, not %.4f baud", m.symbol_rate_baud,
+                     1 / e.grid.symbol_s);
+    case Fault::kEarly:
+      return Printed("starts %.2f s early", e.grid.start_s - m.grid.start_s);
+    case Fault::kLate:
+      return Printed("starts %.2f s late", m.grid.start_s - e.grid.start_s);
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
+SignalMeasurement MeasureDecode(const Recording& recording,
+                                const Transmission& decoded) {
+  SymbolGrid grid;
+  grid.start_s = decoded.start_seconds;
+  grid.symbol_s = decoded.shape.symbol_seconds;
+  for (int j = 0; j < 4; ++j) {
+    grid.tones_hz[j] = decoded.tone0_hz + j * decoded.shape.tone_spacing_hz;
+  }
+  const std::vector<int> symbols(decoded.decoded_symbols.begin(),
+                                 decoded.decoded_symbols.end());
+  const Measurement m =
+      MeasureTransmission(recording.samples, kWorkingRate, grid, symbols);
+  SignalMeasurement measured;
+  measured.tones_hz.assign(m.tones_hz.begin(), m.tones_hz.end());
+  if (m.symbol_rate_baud > 0) measured.symbol_rate_baud = m.symbol_rate_baud;
+  measured.drift_hz = m.drift_hz;
+  return measured;
+}
+
+BuiltExpectation BuildExpectation(const ExpectRequest& request) {
+  BuiltExpectation built;
+  ToneChoice choice;
+  choice.mode = request.mode;
+  choice.submode = request.submode;
+  const BeaconTones tones = PlanBeaconTones(choice);
+  built.tones = tones.hz;
+  if (request.tone0_hz) {
+    const double shift = *request.tone0_hz - built.tones[0];
+    for (int j = 0; j < 4; ++j) built.tones[j] += shift;
+  }
+  const BeaconSymbols encoded = EncodeBeacon(request.mode, request.message);
+  built.error = !tones.error.empty() ? tones.error : encoded.error;
+  if (!built.error.empty()) return built;
+  built.sent_as = encoded.sent_as;
+  Expectation& e = built.expectation;
+  e.symbols.assign(encoded.symbols.begin(), encoded.symbols.end());
+  e.grid.symbol_s = SymbolSeconds(request.mode);
+  for (int j = 0; j < 4; ++j) e.grid.tones_hz[j] = built.tones[j];
+  // Without --minute the recording's start is still the likeliest start
+  // of the minute (WSJT-X and the generator write their files so), but
+  // no start is a fault.
+  e.grid.start_s = TransmissionStart(request.mode);
+  e.judge_start = request.minute;
+  e.tolerance_hz = request.tolerance_hz;
+  return built;
+}
+
+ExpectedReport ReportExpected(const Diagnosis& d) {
+  ExpectedReport report;
+  report.present = d.present;
+  // Where the expected message was not found, the symbols read are noise.
+  if (d.present) {
+    report.snr_db = d.measurement.snr_db;
+    report.symbol_errors = d.symbol_errors;
+  }
+  if (d.fault && *d.fault != Fault::kNone) {
+    report.fault = std::string(FaultName(*d.fault));
+  }
+  return report;
+}
+
+std::string FormatInstrument(const CheckReport& report,
+                             const BuiltExpectation& expected,
+                             const std::optional<Diagnosis>& diagnosis) {
+  std::string text;
+  for (const DecodeReport& decode : report.decodes) {
+    const SignalMeasurement& m = decode.measured;
+    if (m.tones_hz.size() != 4) continue;
+    text += Printed("  tones %.2f %.2f %.2f %.2f Hz", m.tones_hz[0],
+                    m.tones_hz[1], m.tones_hz[2], m.tones_hz[3]);
+    if (m.symbol_rate_baud) {
+      text += Printed(", %.4f baud", *m.symbol_rate_baud);
+    }
+    if (m.drift_hz) text += Printed(", drift %+.2f Hz", *m.drift_hz);
+    text += "\n";
+  }
+  if (report.cw) text += "CW " + *report.cw + "\n";
+  if (report.carrier_hz) {
+    text += Printed("Carrier %.2f Hz\n", *report.carrier_hz);
+  }
+  if (!diagnosis) return text;
+  const Diagnosis& d = *diagnosis;
+  text += "Expected " + Trimmed(expected.sent_as) + ": ";
+  if (!d.present) return text + "not found\n";
+  text += Printed("present at %.0f dB", d.measurement.snr_db);
+  if (d.fault && *d.fault != Fault::kNone) {
+    text += ", " + std::string(FaultName(*d.fault)) + " (" +
+            Explain(d, expected.expectation) + ")";
+  } else if (report.decodes.empty()) {
+    text += "; too weak to decode without --expect";
+  }
+  return text +
+         Printed(", %.0f of %.0f symbols wrong\n", d.symbol_errors,
+                 static_cast<double>(expected.expectation.symbols.size()));
+}
+
+WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
+                       const BuiltExpectation& expected,
+                       const std::optional<Diagnosis>& diagnosis,
+                       const CwReading& cw) {
+  WaterfallMarks marks;
+  marks.title = title;
+  const corvane::TonePlan& tones = expected.tones;
+  // JT4's narrow submodes have their tones closer than a label is wide:
+  // one label for the four.
+  const bool narrow = tones[1] - tones[0] < 50;
+  for (int j = 0; j < 4; ++j) {
+    const std::string label = !narrow ? std::to_string(j) : j == 0 ? "0-3" : "";
+    marks.tones.push_back({tones[j], label, true});
+  }
+  marks.tones.push_back({tones[ReferenceTone], "REF", false});
+  marks.tones.push_back({tones[KeyUpTone], "UP", false});
+  marks.tones.push_back({tones[KeyDownTone], "DN", false});
+  const std::string mode = ModeName(report.mode, report.submode);
+  for (const DecodeReport& decode : report.decodes) {
+    const Transmission& t = decode.transmission;
+    const double end =
+        t.start_seconds + t.shape.symbol_count * t.shape.symbol_seconds;
+    marks.found.push_back(
+        {t.start_seconds, end, t.tone0_hz - 15,
+         t.tone0_hz + 3 * t.shape.tone_spacing_hz + 15,
+         mode + " " + Trimmed(t.message) +
+             // Rounded first, so that -0.001 s shows as 0.00.
+             Printed(" %.0f DB DT %.2f", t.snr_db,
+                     std::round(decode.dt_seconds * 100) / 100 + 0.0)});
+  }
+  if (diagnosis && diagnosis->present && report.decodes.empty()) {
+    const SymbolGrid& g = diagnosis->measurement.grid;
+    std::string label = "EXPECTED " + Trimmed(expected.sent_as) +
+                        Printed(" %.0f DB", diagnosis->measurement.snr_db);
+    if (diagnosis->fault && *diagnosis->fault != Fault::kNone) {
+      label += " " + std::string(FaultName(*diagnosis->fault));
+    }
+    marks.found.push_back(
+        {g.start_s,
+         g.start_s + diagnosis->measurement.received.size() * g.symbol_s,
+         g.tones_hz[0] - 15, g.tones_hz[3] + 15, label});
+  }
+  if (cw.text) {
+    marks.found.push_back(
+        {cw.start_s, cw.end_s, std::min(cw.key_down_hz, cw.key_up_hz) - 15,
+         std::max(cw.key_down_hz, cw.key_up_hz) + 15, "CW " + *cw.text});
+  }
+  if (cw.carrier_hz) {
+    marks.found.push_back({cw.carrier_start_s, cw.carrier_end_s,
+                           *cw.carrier_hz - 15, *cw.carrier_hz + 15,
+                           Printed("CARRIER %.1f HZ", *cw.carrier_hz)});
+  }
+  return marks;
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/measure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace beaconbench {
+namespace {
+
+// The x in [lo, hi] where a function with one peak there is largest, by
+// golden-section search.
+template <typename Function>
+double Maximize(double lo, double hi, Function f, int steps = 14) {
+  const double r = (std::sqrt(5.0) - 1) / 2;
+  double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
+  double fa = f(a), fb = f(b);
+  for (int i = 0; i < steps; ++i) {
+    if (fa < fb) {
+      lo = a;
+      a = b;
+      fa = fb;
+      b = lo + r * (hi - lo);
+      fb = f(b);
+    } else {
+      hi = b;
+      b = a;
+      fb = fa;
+      a = hi - r * (hi - lo);
+      fa = f(a);
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+struct Transmission {
+  std::span<const float> samples;
+  double sample_rate;
+  std::span<const int> symbols;
+
+  double Power(double start_s, double symbol_s, int k, double hz) const {
+    return TonePower(samples, sample_rate, start_s + k * symbol_s, symbol_s,
+                     hz);
+  }
+
+  // The power of the symbols k in [first, last) that send `tone` (or any
+  // tone, when tone is kNoTone), each at its own tone's frequency.
+  double SymbolPower(const SymbolGrid& grid, int first, int last,
+                     int tone = kNoTone, double hz = 0) const {
+    double sum = 0;
+    for (int k = first; k < last; ++k) {
+      const int sent = symbols[k];
+      if (sent == kNoTone || (tone != kNoTone && sent != tone)) continue;
+      sum += Power(grid.start_s, grid.symbol_s, k,
+                   tone == kNoTone ? grid.tones_hz[sent] : hz);
+    }
+    return sum;
+  }
+
+  int Count(int first, int last, int tone) const {
+    return static_cast<int>(
+        std::count(symbols.begin() + first, symbols.begin() + last, tone));
+  }
+
+  // The frequency of `tone` over symbols [first, last), within half the
+  // symbol rate of the grid's.
+  double ToneFrequency(const SymbolGrid& grid, int first, int last,
+                       int tone) const {
+    const double hz = grid.tones_hz[tone];
+    const double half = 0.5 / grid.symbol_s;
+    return Maximize(hz - half, hz + half, [&](double f) {
+      return SymbolPower(grid, first, last, tone, f);
+    });
+  }
+};
+
+}  // namespace
+
+double TonePower(std::span<const float> samples, double sample_rate,
+                 double start_s, double length_s, double hz) {
+  const long first = std::lround(start_s * sample_rate);
+  const long end = first + std::lround(length_s * sample_rate);
+  const long from = std::max(0L, first);
+  const long to = std::min(static_cast<long>(samples.size()), end);
+  if (from >= to) return 0;
+  const double step = -2 * std::numbers::pi * hz / sample_rate;
+  // Four rotations, each for every fourth sample and turning four steps
+  // at a time, so that the products of one do not wait on another's: a
+  // quarter of the time of one rotation, which is most of the time of
+  // --expect and of the measurements. They run in double precision; over
+  // the longest span their error stays far below any recording's noise.
+  constexpr int kLanes = 4;
+  const double turn_re = std::cos(kLanes * step);
+  const double turn_im = std::sin(kLanes * step);
+  double re[kLanes], im[kLanes], sum_re[kLanes] = {}, sum_im[kLanes] = {};
+  for (int k = 0; k < kLanes; ++k) {
+    re[k] = std::cos(step * (from - first + k));
+    im[k] = std::sin(step * (from - first + k));
+  }
+  const float* x = samples.data();
+  long n = from;
+  for (; n + kLanes <= to; n += kLanes) {
+    for (int k = 0; k < kLanes; ++k) {
+      sum_re[k] += x[n + k] * re[k];
+      sum_im[k] += x[n + k] * im[k];
+      const double r = re[k] * turn_re - im[k] * turn_im;
+      im[k] = re[k] * turn_im + im[k] * turn_re;
+      re[k] = r;
+    }
+  }
+  double total_re = 0, total_im = 0;
+  for (int k = 0; k < kLanes; ++k) {
+    if (n + k < to) {
+      total_re += x[n + k] * re[k];
+      total_im += x[n + k] * im[k];
+    }
+    total_re += sum_re[k];
+    total_im += sum_im[k];
+  }
+  return total_re * total_re + total_im * total_im;
+}
+
+Measurement MeasureTransmission(std::span<const float> samples,
+                                double sample_rate, const SymbolGrid& grid,
+                                std::span<const int> symbols, bool refine) {
+  const Transmission tx{samples, sample_rate, symbols};
+  const int count = static_cast<int>(symbols.size());
+  Measurement m;
+  m.grid = grid;
+  SymbolGrid& g = m.grid;
+  int sent_tones = 0;
+  for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
+  // Start and symbol length from how far the first and the last quarter
+  // of the symbols lie from the grid. One tone alone has no symbol
+  // boundaries to find.
+  const int quarter = count / 4;
+  if (refine && sent_tones >= 2) {
+    const auto shift_of = [&](int first) {
+      return Maximize(-g.symbol_s / 2, g.symbol_s / 2, [&](double d) {
+        SymbolGrid moved = g;
+        moved.start_s += d;
+        return tx.SymbolPower(moved, first, first + quarter);
+      });
+    };
+    const double early = shift_of(0);
+    const double late = shift_of(count - quarter);
+    // From one quarter's centre to the other's.
+    const double stretch = (late - early) / (count - quarter);
+    g.start_s += early - stretch * quarter / 2.0;
+    g.symbol_s += stretch;
+    m.symbol_rate_baud = 1 / g.symbol_s;
+  }
+
+  // Each tone in each half of the transmission: their mean by the
+  // symbols in each is the tone's frequency, their difference the drift
+  // (the halves' centres lie half a transmission apart).
+  const int half = count / 2;
+  double moved = 0;
+  int drifting = 0;
+  for (int j = 0; j < 4 && refine; ++j) {
+    const int early = tx.Count(0, half, j), late = tx.Count(half, count, j);
+    if (early + late == 0) continue;
+    const double f1 = early ? tx.ToneFrequency(g, 0, half, j) : 0;
+    const double f2 = late ? tx.ToneFrequency(g, half, count, j) : 0;
+    g.tones_hz[j] = (early * f1 + late * f2) / (early + late);
+    if (early >= 3 && late >= 3) {
+      moved += f2 - f1;
+      ++drifting;
+    }
+  }
+  if (drifting > 0) m.drift_hz = 2 * moved / drifting;
+
+  double sum_j = 0, sum_f = 0;
+  int sent = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (tx.Count(0, count, j) == 0) continue;
+    m.tones_hz[j] = g.tones_hz[j];
+    sum_j += j;
+    sum_f += g.tones_hz[j];
+    ++sent;
+  }
+  if (sent >= 2) {
+    double num = 0, den = 0;
+    for (int j = 0; j < 4; ++j) {
+      if (m.tones_hz[j] == 0) continue;
+      num += (j - sum_j / sent) * (m.tones_hz[j] - sum_f / sent);
+      den += (j - sum_j / sent) * (j - sum_j / sent);
+    }
+    m.spacing_hz = num / den;
+  }
+
+  std::vector<double> off;
+  double on = 0;
+  int on_count = 0;
+  m.received.resize(symbols.size());
+  for (int k = 0; k < count; ++k) {
+    std::array<double, 4> p;
+    for (int j = 0; j < 4; ++j)
+      p[j] = tx.Power(g.start_s, g.symbol_s, k, g.tones_hz[j]);
+    m.received[k] =
+        static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
+    for (int j = 0; j < 4; ++j) {
+      if (j == symbols[k]) {
+        on += p[j];
+        ++on_count;
+      } else {
+        off.push_back(p[j]);
+      }
+    }
+  }
+  if (on_count > 0 && !off.empty()) {
+    auto middle = off.begin() + off.size() / 2;
+    std::nth_element(off.begin(), middle, off.end());
+    const double noise = *middle / std::log(2.0);
+    const double excess = noise > 0 ? on / on_count / noise - 1 : 1e9;
+    m.snr_db = 10 * std::log10(std::max(excess, 1e-3) / (2500 * g.symbol_s));
+  }
+  return m;
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "check/waterfall.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "check/bitmap_font.h"
+#include "check/power_map.h"
+
+namespace beaconbench {
+namespace {
+
+// 4096 samples: bins of 2.9 Hz at 12000 samples per second, fine enough
+// to tell JT4A's tones 4.4 Hz apart.
+constexpr int kFrameSamples = 4096;
+constexpr int kScale = 2;  // each font pixel is 2 by 2
+constexpr int kCharWidth = (kGlyphWidth + 1) * kScale;
+constexpr int kRight = 12;
+constexpr int kBottom = 34;
+// dB over the noise floor at the palette's two ends.
+constexpr double kDarkDb = -3;
+constexpr double kBrightDb = 27;
+
+struct Canvas {
+  RgbImage& image;
+
+  void Set(int x, int y, std::uint32_t colour) {
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+    std::uint8_t* p =
+        &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
+    p[0] = static_cast<std::uint8_t>(colour >> 16);
+    p[1] = static_cast<std::uint8_t>(colour >> 8);
+    p[2] = static_cast<std::uint8_t>(colour);
+  }
+  void Fill(int x0, int y0, int x1, int y1, std::uint32_t colour) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) Set(x, y, colour);
+    }
+  }
+  static int TextWidth(const std::string& text) {
+    return static_cast<int>(text.size()) * kCharWidth - kScale;
+  }
+  // Text with its top left corner at (x, y), on a dark backing so that it
+  // reads over the waterfall too.
+  void Text(int x, int y, const std::string& text, std::uint32_t colour) {
+    Fill(x - kScale, y - kScale, x + TextWidth(text) + kScale,
+         y + kGlyphHeight * kScale + kScale, 0x000000);
+    for (const char c : text) {
+      const Glyph& g = GlyphOf(c);
+      for (int r = 0; r < kGlyphHeight; ++r) {
+        for (int col = 0; col < kGlyphWidth; ++col) {
+          if (g[r] >> (kGlyphWidth - 1 - col) & 1) {
+            Fill(x + col * kScale, y + r * kScale, x + (col + 1) * kScale,
+                 y + (r + 1) * kScale, colour);
+          }
+        }
+      }
+      x += kCharWidth;
+    }
+  }
+};
+
+// Dark blue through cyan and yellow to white.
+std::uint32_t Palette(double level) {
+  constexpr std::array<std::array<double, 3>, 5> stops = {
+      {{0, 0, 24}, {0, 0, 150}, {0, 170, 220}, {255, 220, 0}, {255, 255, 255}}};
+  level = std::clamp(level, 0.0, 1.0) * (stops.size() - 1);
+  const auto i = std::min(static_cast<std::size_t>(level), stops.size() - 2);
+  const double f = level - i;
+  std::uint32_t colour = 0;
+  for (int c = 0; c < 3; ++c) {
+    const double v = stops[i][c] + f * (stops[i + 1][c] - stops[i][c]);
+    colour = colour << 8 | static_cast<std::uint32_t>(std::lround(v));
+  }
+  return colour;
+}
+
+std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
+}  // namespace
+
+std::uint32_t RgbImage::At(int x, int y) const {
+  const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  return static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+}
+
+int WaterfallColumn(double hz, double sample_rate) {
+  const double bin_hz = sample_rate / kFrameSamples;
+  const int first = static_cast<int>(std::ceil(kWaterfallLowHz / bin_hz));
+  return kWaterfallLeft + static_cast<int>(std::lround(hz / bin_hz)) - first;
+}
+
+int WaterfallRow(double t_s) {
+  // Row r shows the frame starting at r rows' time; a frame is centred
+  // half a frame later, which the eye does not notice at 0.34 s.
+  return kWaterfallTop + static_cast<int>(std::lround(t_s / kWaterfallRow_s));
+}
+
+RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
+                       const WaterfallMarks& marks) {
+  PowerMapLayout layout;
+  layout.frame_samples = kFrameSamples;
+  layout.hop_samples =
+      static_cast<int>(std::lround(kWaterfallRow_s * sample_rate));
+  layout.low_hz = kWaterfallLowHz;
+  layout.high_hz = kWaterfallHighHz;
+  layout.floor_per_bin = false;
+  layout.hann = true;
+  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  // A file shorter than a frame still gets the picture's frame.
+  const int columns =
+      map.bins > 0
+          ? map.bins
+          : WaterfallColumn(kWaterfallHighHz, sample_rate) - kWaterfallLeft;
+  const int rows = std::max(map.frames, 1);
+
+  RgbImage image;
+  image.width = kWaterfallLeft + columns + kRight;
+  image.height = kWaterfallTop + rows + kBottom;
+  image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3,
+                   0x20);
+  Canvas canvas{image};
+  canvas.Fill(kWaterfallLeft, kWaterfallTop, kWaterfallLeft + columns,
+              kWaterfallTop + rows, Palette(0));
+  for (int f = 0; f < map.frames; ++f) {
+    for (int b = 0; b < map.bins; ++b) {
+      const double db = 10 * std::log10(std::max(map.At(f, b), 1e-6f));
+      canvas.Set(kWaterfallLeft + b, kWaterfallTop + f,
+                 Palette((db - kDarkDb) / (kBrightDb - kDarkDb)));
+    }
+  }
+
+  const int bottom = kWaterfallTop + rows;
+  const int text_height = kGlyphHeight * kScale;
+  // Frequency ticks every 100 Hz, labelled every 500 Hz.
+  for (int hz = 200; hz <= 3000; hz += 100) {
+    const int x = WaterfallColumn(hz, sample_rate);
+    const int length = hz % 500 == 0 ? 8 : 4;
+    canvas.Fill(x, bottom, x + 1, bottom + length, 0xC0C0C0);
+    if (hz % 500 == 0 && hz < 3000) {
+      const std::string label = Number(hz);
+      canvas.Text(x - Canvas::TextWidth(label) / 2, bottom + 12, label,
+                  0xE0E0E0);
+    }
+  }
+  canvas.Text(image.width - kRight - Canvas::TextWidth("HZ"), bottom + 12, "HZ",
+              0xE0E0E0);
+  // Time ticks every 10 s.
+  for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
+    const int y = WaterfallRow(t);
+    canvas.Fill(kWaterfallLeft - 6, y, kWaterfallLeft, y + 1, 0xC0C0C0);
+    const std::string label = Number(t) + "S";
+    canvas.Text(kWaterfallLeft - 10 - Canvas::TextWidth(label),
+                std::max(y - text_height / 2, kWaterfallTop), label, 0xE0E0E0);
+  }
+
+  // The expected tones: dashed lines, so the signal shows between them.
+  for (const ToneMark& tone : marks.tones) {
+    const int x = WaterfallColumn(tone.hz, sample_rate);
+    for (int y = kWaterfallTop; y < bottom; y += 8) {
+      canvas.Fill(x, y, x + 1, std::min(y + 3, bottom), kToneMarkColour);
+    }
+    if (tone.label.empty()) continue;
+    const int label_y = tone.data ? 26 : 44;
+    canvas.Fill(x, label_y + text_height + 2, x + 1, kWaterfallTop,
+                kToneMarkColour);
+    canvas.Text(x - Canvas::TextWidth(tone.label) / 2, label_y, tone.label,
+                kToneMarkColour);
+  }
+  // What was found: a box, its label above it or, at the top, inside.
+  for (const FoundMark& found : marks.found) {
+    const int x0 = WaterfallColumn(found.low_hz, sample_rate);
+    const int x1 = WaterfallColumn(found.high_hz, sample_rate);
+    const int y0 = std::max(WaterfallRow(found.start_s), kWaterfallTop);
+    const int y1 = std::min(WaterfallRow(found.end_s), bottom - 1);
+    for (int t = 0; t < 2; ++t) {
+      canvas.Fill(x0 - t, y0 - t, x1 + t + 1, y0 - t + 1, kFoundMarkColour);
+      canvas.Fill(x0 - t, y1 + t, x1 + t + 1, y1 + t + 1, kFoundMarkColour);
+      canvas.Fill(x0 - t, y0, x0 - t + 1, y1, kFoundMarkColour);
+      canvas.Fill(x1 + t, y0, x1 + t + 1, y1, kFoundMarkColour);
+    }
+    int x = x0;
+    if (x + Canvas::TextWidth(found.label) > kWaterfallLeft + columns) {
+      x = std::max(kWaterfallLeft,
+                   kWaterfallLeft + columns - Canvas::TextWidth(found.label));
+    }
+    canvas.Text(x + 2, y0 + 6, found.label, kFoundMarkColour);
+  }
+  canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);
+  return image;
+}
+
+std::optional<std::string> WritePng(const std::string& path,
+                                    const RgbImage& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    return "cannot write " + path + ": " + std::strerror(errno);
+  }
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return "cannot write " + path + ": libpng failed";
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y) {
+    png_write_row(png,
+                  &image.rgb[static_cast<std::size_t>(y) * image.width * 3]);
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  if (std::fclose(file) != 0) {
+    return "cannot write " + path + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+}  // namespace beaconbench

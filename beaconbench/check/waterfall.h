@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// --plot: a waterfall of the whole recording, time down and 200-3000 Hz
+// across, with the tones the beacon should send and what was found in it
+// marked and labelled.
+#ifndef BEACONBENCH_CHECK_WATERFALL_H_
+#define BEACONBENCH_CHECK_WATERFALL_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace beaconbench {
+
+inline constexpr double kWaterfallLowHz = 200;
+inline constexpr double kWaterfallHighHz = 3000;
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;  // rows top down, 3 bytes a pixel
+
+  // The pixel at (x, y) as 0xRRGGBB.
+  std::uint32_t At(int x, int y) const;
+};
+
+// A tone the beacon should send: a dashed line from top to bottom.
+struct ToneMark {
+  double hz = 0;
+  // Data tones' labels go in the first row of labels, the others' in the
+  // second; a tone without one has its line only.
+  std::string label;
+  bool data = true;
+};
+
+// Something found in the recording: a box over its time and band.
+struct FoundMark {
+  double start_s = 0;
+  double end_s = 0;
+  double low_hz = 0;
+  double high_hz = 0;
+  std::string label;
+};
+
+struct WaterfallMarks {
+  std::string title;
+  std::vector<ToneMark> tones;
+  std::vector<FoundMark> found;
+};
+
+// The picture's layout, for the marks and the tests.
+inline constexpr int kWaterfallLeft = 56;  // the first column of the map
+inline constexpr int kWaterfallTop = 64;   // its first row
+inline constexpr double kWaterfallRow_s = 0.1;
+inline constexpr std::uint32_t kToneMarkColour = 0x40FF40;
+inline constexpr std::uint32_t kFoundMarkColour = 0xFF40FF;
+
+// The column of hz and the row of t seconds in the picture.
+int WaterfallColumn(double hz, double sample_rate);
+int WaterfallRow(double t_s);
+
+RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
+                       const WaterfallMarks& marks);
+
+// Writes the picture as an 8-bit RGB PNG with libpng; on failure, the
+// reason.
+std::optional<std::string> WritePng(const std::string& path,
+                                    const RgbImage& image);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_WATERFALL_H_
