@@ -257,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Jt4Case{"DL0ABC OZ7IGY -15", 'A', -18, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'D', 0, 1, 100},
                     Jt4Case{"DL0ABC OZ7IGY -15", 'D', -20, 0.3, 0},
+                    Jt4Case{"CQ DL0ABC JO62", 'G', std::nullopt, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'G', -15, 2, 0},
                     Jt4Case{"DL0ABC OZ7IGY R-21", 'G', 0, 1, -300}));
 
