@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       kPi4Tone0,
                       std::nullopt},
+        GeneratedCase{"clean_moved",
+                      {"--no-sequence", "--offset-hz=-27", "DL0ABC"},
+                      {},
+                      "DL0ABC",
+                      0,
+                      kPi4Tone0 - 27,
+                      std::nullopt},
         GeneratedCase{
             "at_0_db",
             {"--no-sequence", "--snr", "0", "--seed", "1", "PI4 TEST"},
