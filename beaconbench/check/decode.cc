@@ -75,6 +75,21 @@ double MinPathMetric(const ModeShape& shape) {
   return -0.25 * shape.symbol_count;
 }
 
+// Whether the weaker of two decodes lies in the stronger one's band while
+// it is on the air: its tones, or the bins beside them where the stronger
+// one's noise is measured, which only noise and its own leakage may fill.
+// There one of a strong transmission's tones, with the leakage around it,
+// decodes on the other sync as the message of all zero bits.
+bool InBandOf(const Transmission& weaker, const Transmission& stronger) {
+  const ModeShape& shape = stronger.shape;
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  const double band = 3 * shape.tone_spacing_hz;
+  const double guard = kLastNoiseBin / shape.symbol_seconds;
+  return std::abs(weaker.start_seconds - stronger.start_seconds) < span &&
+         weaker.tone0_hz + band > stronger.tone0_hz - guard &&
+         weaker.tone0_hz < stronger.tone0_hz + band + guard;
+}
+
 }  // namespace
 
 Transmission ReadTransmission(const Recording& recording,
@@ -165,11 +180,24 @@ std::vector<Transmission> DecodeRecording(const Recording& recording,
       if (!again) decodes.push_back(std::move(found));
     }
   }
+  // The strongest first, each keeping out of its band the decodes its
+  // leakage makes.
   std::sort(decodes.begin(), decodes.end(),
+            [](const Transmission& a, const Transmission& b) {
+              return a.snr_db > b.snr_db;
+            });
+  std::vector<Transmission> kept;
+  for (Transmission& found : decodes) {
+    const bool leakage = std::any_of(
+        kept.begin(), kept.end(),
+        [&](const Transmission& other) { return InBandOf(found, other); });
+    if (!leakage) kept.push_back(std::move(found));
+  }
+  std::sort(kept.begin(), kept.end(),
             [](const Transmission& a, const Transmission& b) {
               return a.start_seconds < b.start_seconds;
             });
-  return decodes;
+  return kept;
 }
 
 }  // namespace beaconbench

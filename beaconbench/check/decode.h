@@ -19,7 +19,9 @@ Transmission ReadTransmission(const Recording& recording,
                               const Candidate& candidate);
 
 // Every transmission of the mode in the range that decodes, each once, in
-// the order they start.
+// the order they start; none within the band of a stronger one on the air
+// at the same time (its tones and the bins where its noise is measured),
+// which holds only that one's leakage.
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range);

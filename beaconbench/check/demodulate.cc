@@ -157,7 +157,7 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
   // tones, which no tone of the transmission leaks into much.
   const double bin_hz = 1.0 / shape.symbol_seconds;
   std::vector<double> frequencies;
-  for (int m = 3; m <= 6; ++m) {
+  for (int m = kFirstNoiseBin; m <= kLastNoiseBin; ++m) {
     const double below = tone0_hz - m * bin_hz;
     const double above = tone0_hz + 3 * shape.tone_spacing_hz + m * bin_hz;
     if (below > 50) frequencies.push_back(below);

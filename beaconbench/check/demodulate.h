@@ -27,7 +27,10 @@ std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
 
 // The power of noise alone in one bin of a symbol's length, measured on
 // the frequencies just below tone 0 and just above tone 3 during the
-// transmission; a sample's mean square is its unit.
+// transmission (whole bins of a symbol's length from kFirstNoiseBin to
+// kLastNoiseBin away); a sample's mean square is its unit.
+inline constexpr int kFirstNoiseBin = 3;
+inline constexpr int kLastNoiseBin = 6;
 double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
                           double start_seconds, double tone0_hz);
 

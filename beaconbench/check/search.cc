@@ -112,46 +112,68 @@ std::vector<float> FlattenNoise(Spectrogram& spectrogram, int half_window) {
   return flat_mean;
 }
 
-// The sync's correlation at every start row for tone 0 in one bin.
-std::vector<float> SyncOverTime(const Spectrogram& spectrogram,
-                                const ModeShape& shape,
-                                const std::array<int, 4>& tone_bins,
-                                int starts) {
+// The sync's correlation at every start row for tone 0 in one bin, and
+// the same correlation unclipped, which tells places apart where the
+// clipped one saturates.
+struct SyncRow {
+  std::vector<float> score;
+  std::vector<float> strength;
+
+  // Whether start t here correlates better than start u of other.
+  bool Beats(int t, const SyncRow& other, int u) const {
+    if (score[t] != other.score[u]) return score[t] > other.score[u];
+    return strength[t] > other.strength[u];
+  }
+};
+
+SyncRow SyncOverTime(const Spectrogram& spectrogram, const ModeShape& shape,
+                     const std::array<int, 4>& tone_bins, int starts) {
   std::vector<float> difference(spectrogram.rows);
   for (int r = 0; r < spectrogram.rows; ++r) {
-    // Clipped at three standard deviations of noise, so that a strong
-    // steady tone (a carrier, the CW identification) in one of the bins
-    // over part of the transmission's length cannot sum to a sync; a
-    // transmission near the decoding threshold gives about 2.
-    difference[r] = std::clamp(
+    difference[r] =
         spectrogram.at(r, tone_bins[1]) + spectrogram.at(r, tone_bins[3]) -
-            spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]),
-        -6.0f, 6.0f);
+        spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]);
+  }
+  // Clipped at three standard deviations of noise, so that a strong
+  // steady tone (a carrier, the CW identification) in one of the bins
+  // over part of the transmission's length cannot sum to a sync; a
+  // transmission near the decoding threshold gives about 2. A clean or
+  // strong transmission fills every symbol's clip at its tones' bins and
+  // at bins many away (its leakage over a floor of its own leakage), in
+  // starts up to half a symbol off: there only the unclipped sum finds
+  // the peak.
+  std::vector<float> clipped(spectrogram.rows);
+  for (int r = 0; r < spectrogram.rows; ++r) {
+    clipped[r] = std::clamp(difference[r], -6.0f, 6.0f);
   }
   // Noise alone gives each difference a variance of about 4.
   const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
   // Symbol by symbol, each adding its term to every start at once.
-  std::vector<float> sync(starts, 0);
+  SyncRow sync{std::vector<float>(starts, 0), std::vector<float>(starts, 0)};
   for (int k = 0; k < shape.symbol_count; ++k) {
     const float sign = shape.sync[k] ? scale : -scale;
+    const float* c = &clipped[2 * k];
     const float* d = &difference[2 * k];
-    for (int t = 0; t < starts; ++t) sync[t] += sign * d[t];
+    for (int t = 0; t < starts; ++t) {
+      sync.score[t] += sign * c[t];
+      sync.strength[t] += sign * d[t];
+    }
   }
   return sync;
 }
 
-float LargestOf(const std::array<std::vector<float>, 3>& rows) {
+float LargestOf(const std::array<SyncRow, 3>& rows) {
   float largest = -std::numeric_limits<float>::infinity();
-  for (const std::vector<float>& row : rows) {
-    for (float value : row) largest = std::max(largest, value);
+  for (const SyncRow& row : rows) {
+    for (float value : row.score) largest = std::max(largest, value);
   }
   return largest;
 }
 
-float SmallestOf(const std::array<std::vector<float>, 3>& rows) {
+float SmallestOf(const std::array<SyncRow, 3>& rows) {
   float smallest = std::numeric_limits<float>::infinity();
-  for (const std::vector<float>& row : rows) {
-    for (float value : row) smallest = std::min(smallest, value);
+  for (const SyncRow& row : rows) {
+    for (float value : row.score) smallest = std::min(smallest, value);
   }
   return smallest;
 }
@@ -228,11 +250,15 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       [](const Scored& a, const Scored& b) { return a.score > b.score; });
   peaks.resize(frequency_count);
 
-  std::vector<Candidate> found;
+  struct Found {
+    Candidate candidate;
+    float strength;
+  };
+  std::vector<Found> found;
   for (const Scored& peak : peaks) {
     // The bin beside the peak as well: the sync peaks where the tones
     // fall best into the bins, which the power alone does not show.
-    std::array<std::vector<float>, 3> sync;
+    std::array<SyncRow, 3> sync;
     for (int d = -1; d <= 1; ++d) {
       const int b = std::clamp(peak.bin + d, first_bin, last_bin - offsets[3]);
       std::array<int, 4> tone_bins;
@@ -245,8 +271,9 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
             ? -1.0f
             : 1.0f;
     if (sign < 0) {
-      for (std::vector<float>& row : sync) {
-        for (float& value : row) value = -value;
+      for (SyncRow& row : sync) {
+        for (float& value : row.score) value = -value;
+        for (float& value : row.strength) value = -value;
       }
     }
     // The best start, and in a longer recording the best of each stretch
@@ -261,7 +288,7 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
           const bool free = std::none_of(
               taken.begin(), taken.end(),
               [&](int other) { return std::abs(t - other) < apart; });
-          if (free && (best_d < 0 || sync[d][t] > sync[best_d][best_t])) {
+          if (free && (best_d < 0 || sync[d].Beats(t, sync[best_d], best_t))) {
             best_d = d;
             best_t = t;
           }
@@ -269,28 +296,33 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       }
       if (best_d < 0) break;
       taken.push_back(best_t);
-      const std::vector<float>& best = sync[best_d];
+      const std::vector<float>& best = sync[best_d].score;
       const double mid = best[best_t];
       const double dt =
           best_t > 0 && best_t + 1 < starts
               ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
               : 0;
-      const double df =
-          best_d == 1 ? PeakOffset(sync[0][best_t], mid, sync[2][best_t]) : 0;
+      const double df = best_d == 1 ? PeakOffset(sync[0].score[best_t], mid,
+                                                 sync[2].score[best_t])
+                                    : 0;
       Candidate candidate;
       candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
       candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
       candidate.sync_score = mid;
       candidate.inverted_sync = sign < 0;
-      found.push_back(candidate);
+      found.push_back({candidate, sync[best_d].strength[best_t]});
     }
   }
-  std::sort(found.begin(), found.end(),
-            [](const Candidate& a, const Candidate& b) {
-              return a.sync_score > b.sync_score;
-            });
+  // Best first, the unclipped sum deciding between equal scores: of two
+  // near candidates the first is kept.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    if (a.candidate.sync_score != b.candidate.sync_score)
+      return a.candidate.sync_score > b.candidate.sync_score;
+    return a.strength > b.strength;
+  });
   std::vector<Candidate> kept;
-  for (const Candidate& c : found) {
+  for (const Found& f : found) {
+    const Candidate& c = f.candidate;
     bool near = false;
     for (const Candidate& k : kept) {
       near =

@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                       0,
                       kPi4Tone0,
                       std::nullopt},
+        GeneratedCase{"clean_moved",
+                      {"--no-sequence", "--offset-hz=-27", "DL0ABC"},
+                      {},
+                      "DL0ABC",
+                      0,
+                      kPi4Tone0 - 27,
+                      std::nullopt},
         GeneratedCase{
             "at_0_db",
             {"--no-sequence", "--snr", "0", "--seed", "1", "PI4 TEST"},
@@ -257,6 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Jt4Case{"DL0ABC OZ7IGY -15", 'A', -18, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'D', 0, 1, 100},
                     Jt4Case{"DL0ABC OZ7IGY -15", 'D', -20, 0.3, 0},
+                    Jt4Case{"DL0ABC OZ7IGY -15", 'B', std::nullopt, 1, -27},
+                    Jt4Case{"G4JNT K1JT R-21", 'C', std::nullopt, 1, 10.3},
+                    Jt4Case{"CQ DL0ABC JO62", 'G', std::nullopt, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'G', -15, 2, 0},
                     Jt4Case{"DL0ABC OZ7IGY R-21", 'G', 0, 1, -300}));
 
