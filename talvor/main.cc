@@ -48,21 +48,24 @@ std::string DigitRows(std::span<const uint8_t> values) {
   return rows;
 }
 
+// One stage of the encoder: its heading, then its digits and a blank line.
+void ShowStage(Console& console, std::string_view heading,
+               std::string_view digits) {
+  ShowLine(console, kHeading, heading);
+  Write(console, digits);
+  LineEnd(console, 2);
+}
+
 // The stages of the encoder, each under its heading.
 void ShowStages(Console& console, const Encoding& encoding) {
   ShowLine(console, kValue, FormatDecimal(encoding.value));
-  ShowLine(console, kHeading, "Packed message    '" + encoding.text + "'");
-  Write(console, FormatBinary(encoding.value));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Convolved data");
-  Write(console, DigitRun(encoding.coded));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Interleaver output (Raw Data");
-  Write(console, DigitRows(encoding.interleaved));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Symbols after merging with sync vector");
-  Write(console, DigitRows(encoding.symbols));
-  LineEnd(console, 2);
+  ShowStage(console, "Packed message    '" + encoding.text + "'",
+            FormatBinary(encoding.value));
+  ShowStage(console, "Convolved data", DigitRun(encoding.coded));
+  ShowStage(console, "Interleaver output (Raw Data",
+            DigitRows(encoding.interleaved));
+  ShowStage(console, "Symbols after merging with sync vector",
+            DigitRows(encoding.symbols));
 }
 
 // JT4's stages, each under its heading, as PI4's.
@@ -70,18 +73,12 @@ void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
   ShowLine(console, kValue,
            "Message type " + std::to_string(encoding.type) + ", " +
                std::string(Jt4TypeName(encoding.type)));
-  ShowLine(console, kHeading, "Decoded message   '" + encoding.decoded + "'");
-  Write(console, DigitRun(encoding.source_bits));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Convolved data");
-  Write(console, DigitRun(encoding.coded));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Interleaver output");
-  Write(console, DigitRows(encoding.interleaved));
-  LineEnd(console, 2);
-  ShowLine(console, kHeading, "Symbols after merging with sync vector");
-  Write(console, DigitRows(encoding.symbols));
-  LineEnd(console, 2);
+  ShowStage(console, "Decoded message   '" + encoding.decoded + "'",
+            DigitRun(encoding.source_bits));
+  ShowStage(console, "Convolved data", DigitRun(encoding.coded));
+  ShowStage(console, "Interleaver output", DigitRows(encoding.interleaved));
+  ShowStage(console, "Symbols after merging with sync vector",
+            DigitRows(encoding.symbols));
 }
 
 // What to say when the receiver will not show the message as it was
