@@ -97,6 +97,18 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
+// The end of a JSON symbol file, the same for PI4 and JT4: the symbols,
+// the bytes and the closing brace.
+std::string JsonSymbolsAndBytes(std::span<const uint8_t> symbols,
+                                std::span<const uint8_t> bytes) {
+  return "  \"symbols\": [\r\n" + Rows(SymbolCells(symbols), 16, "    ") +
+         "  ],\r\n"
+         "  \"bytes\": [\r\n" +
+         Rows(DecimalCells(bytes), 8, "    ") +
+         "  ]\r\n"
+         "}\r\n";
+}
+
 // One Intel HEX record: count, 16-bit address, type, data and the
 // checksum that makes the record's bytes sum to 0, then CR LF.
 std::string HexRecord(uint8_t type, unsigned address,
@@ -210,15 +222,8 @@ std::string FormatSymbolJson(const Encoding& encoding) {
          JsonString(encoding.text) +
          ",\r\n"
          "  \"packed_value\": " +
-         Decimal(encoding.value) +
-         ",\r\n"
-         "  \"symbols\": [\r\n" +
-         Rows(SymbolCells(encoding.symbols), 16, "    ") +
-         "  ],\r\n"
-         "  \"bytes\": [\r\n" +
-         Rows(DecimalCells(encoding.bytes), 8, "    ") +
-         "  ]\r\n"
-         "}\r\n";
+         Decimal(encoding.value) + ",\r\n" +
+         JsonSymbolsAndBytes(encoding.symbols, encoding.bytes);
 }
 
 std::string FormatSymbolFile(SymbolFormat format, uint16_t address,
@@ -297,15 +302,8 @@ std::string FormatJt4Json(std::string_view raw, const Jt4Encoding& encoding) {
          JsonString(std::string(Jt4TypeName(encoding.type))) +
          ",\r\n"
          "  \"source_bits\": \"" +
-         bits +
-         "\",\r\n"
-         "  \"symbols\": [\r\n" +
-         Rows(SymbolCells(encoding.symbols), 16, "    ") +
-         "  ],\r\n"
-         "  \"bytes\": [\r\n" +
-         Rows(DecimalCells(encoding.bytes), 8, "    ") +
-         "  ]\r\n"
-         "}\r\n";
+         bits + "\",\r\n" +
+         JsonSymbolsAndBytes(encoding.symbols, encoding.bytes);
 }
 
 std::string FormatJt4File(SymbolFormat format, uint16_t address,
