@@ -17,13 +17,8 @@ with_elf=$6 without_elf=$7
 flash_limit=2048
 ram_limit=64
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAILED: $*"
-  failed=1
-}
+# shellcheck source=avr_common.sh
+. "$(dirname "$0")/avr_common.sh"
 
 "$simavr_uart" atmega328p 16000000 "$table_elf" "$work/avr.txt"
 "$host_table" >"$work/host.txt"
@@ -60,25 +55,5 @@ done
 echo "$blocks messages: the same symbols on the controller, on the build" \
   "machine and in talvor's include file"
 
-# Berkeley format: text data bss; flash holds text and data, RAM data and
-# bss.
-flash() { "$avr_size" "$1" | awk 'NR == 2 {print $1 + $2}'; }
-ram() { "$avr_size" "$1" | awk 'NR == 2 {print $2 + $3}'; }
-flash_bytes=$(($(flash "$with_elf") - $(flash "$without_elf")))
-static_ram=$(($(ram "$with_elf") - $(ram "$without_elf")))
-stack_line=$(tail -n 1 "$work/avr.txt")
-encode_stack=$(echo "$stack_line" | sed -n 's/^stack pi4_encode \([0-9]*\) .*/\1/p')
-pack_stack=$(echo "$stack_line" | sed -n 's/.* pi4_pack_symbols \([0-9]*\)$/\1/p')
-if [ -z "$encode_stack" ] || [ -z "$pack_stack" ]; then
-  fail "no stack figures from the controller: '$stack_line'"
-  exit 1
-fi
-ram_bytes=$((static_ram + (encode_stack > pack_stack ? encode_stack : pack_stack)))
-echo "flash: $flash_bytes bytes (at most $flash_limit)"
-echo "RAM: $static_ram bytes static, stack $encode_stack bytes in" \
-  "pi4_encode and $pack_stack in pi4_pack_symbols:" \
-  "$ram_bytes bytes (at most $ram_limit)"
-[ "$flash_bytes" -gt 0 ] || fail "no flash measured"
-[ "$flash_bytes" -le "$flash_limit" ] || fail "flash above $flash_limit bytes"
-[ "$ram_bytes" -le "$ram_limit" ] || fail "RAM above $ram_limit bytes"
+check_size pi4
 exit "$failed"

@@ -17,13 +17,8 @@ with_elf=$6 without_elf=$7 messages=$8
 flash_limit=6144
 ram_limit=160
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-fail() {
-  echo "FAILED: $*"
-  failed=1
-}
+# shellcheck source=avr_common.sh
+. "$(dirname "$0")/avr_common.sh"
 
 # jt4code -t lists its messages in columns 6 to 27; an empty line ends
 # the controller's input.
@@ -67,25 +62,5 @@ done
 echo "$compared messages: the same type and symbols on the controller," \
   "on the build machine and from jt4code"
 
-# Berkeley format: text data bss; flash holds text and data, RAM data and
-# bss.
-flash() { "$avr_size" "$1" | awk 'NR == 2 {print $1 + $2}'; }
-ram() { "$avr_size" "$1" | awk 'NR == 2 {print $2 + $3}'; }
-flash_bytes=$(($(flash "$with_elf") - $(flash "$without_elf")))
-static_ram=$(($(ram "$with_elf") - $(ram "$without_elf")))
-stack_line=$(tail -n 1 "$work/avr.txt")
-encode_stack=$(echo "$stack_line" | sed -n 's/^stack jt4_encode \([0-9]*\) .*/\1/p')
-pack_stack=$(echo "$stack_line" | sed -n 's/.* jt4_pack_symbols \([0-9]*\)$/\1/p')
-if [ -z "$encode_stack" ] || [ -z "$pack_stack" ]; then
-  fail "no stack figures from the controller: '$stack_line'"
-  exit 1
-fi
-ram_bytes=$((static_ram + (encode_stack > pack_stack ? encode_stack : pack_stack)))
-echo "flash: $flash_bytes bytes (at most $flash_limit)"
-echo "RAM: $static_ram bytes static, stack $encode_stack bytes in" \
-  "jt4_encode and $pack_stack in jt4_pack_symbols:" \
-  "$ram_bytes bytes (at most $ram_limit)"
-[ "$flash_bytes" -gt 0 ] || fail "no flash measured"
-[ "$flash_bytes" -le "$flash_limit" ] || fail "flash above $flash_limit bytes"
-[ "$ram_bytes" -le "$ram_limit" ] || fail "RAM above $ram_limit bytes"
+check_size jt4
 exit "$failed"
