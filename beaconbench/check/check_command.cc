@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/check_command.h"
 
-#include <charconv>
-#include <cmath>
+#include "core/options.h"
 
 namespace beaconbench {
 namespace {
@@ -37,28 +36,6 @@ constexpr OptionName kOptionNames[] = {
 
 std::string Quoted(std::string_view name, std::string_view value) {
   return std::string(name) + " '" + std::string(value) + "'";
-}
-
-// A decimal number and nothing else; nullopt for anything else, an
-// infinity or a NaN.
-std::optional<double> ReadDecimal(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() ||
-      end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    if ((a[k] | 0x20) != (b[k] | 0x20)) return false;
-  }
-  return true;
 }
 
 // Sets one option of `command` from its value; returns the usage error,

@@ -2,9 +2,9 @@
 #include "core/sound_command.h"
 
 #include <charconv>
-#include <cmath>
 
 #include "core/morse.h"
+#include "core/options.h"
 
 namespace beaconbench {
 namespace {
@@ -80,20 +80,6 @@ bool HoldsControlCharacter(std::string_view text) {
   return Printable(text) != text;
 }
 
-// A decimal number and nothing else ("-15", "+0.5", "1e-2"); nullopt for
-// anything else, an infinity or a NaN.
-std::optional<double> ReadDecimal(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() ||
-      end != text.data() + text.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // Reads a number option within [lowest, highest] into `value`; returns
 // the usage error, or empty.
 std::string ReadBounded(std::string_view name, std::string_view text,
@@ -106,17 +92,6 @@ std::string ReadBounded(std::string_view name, std::string_view text,
   }
   value = *number;
   return {};
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const auto lower = [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    if (lower(a[k]) != lower(b[k])) return false;
-  }
-  return true;
 }
 
 // Sets one option of `command` from its value; returns the usage error,
