@@ -2,13 +2,20 @@
 #include "check/cw_read.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "check/demodulate.h"
 #include "check/measure.h"
 #include "check/power_map.h"
+#include "core/minute.h"
 #include "core/morse.h"
 
 namespace beaconbench {
@@ -22,13 +29,10 @@ constexpr double kCarrierMin_s = 5.0;
 constexpr int Frames(double seconds) {
   return static_cast<int>(seconds / kHop_s + 0.5);
 }
-// Half the frames of the moving averages: 1 s for the carrier, 0.3 s for
-// the keying's extent, 50 ms for the key's state.
+// Half the frames of the moving averages: 1 s for the carrier, 50 ms for
+// the drops between a keyed tone's elements.
 constexpr int kCarrierHalf = Frames(0.5);
-constexpr int kKeyingHalf = Frames(0.15);
 constexpr int kKeyHalf = Frames(0.025);
-// Runs of key up or down shorter than this are noise.
-constexpr int kGlitch = Frames(0.025);
 
 // The mean of values[f - half .. f + half], cut at the ends.
 std::vector<double> MovingMean(const std::vector<double>& values, int half) {
@@ -111,6 +115,321 @@ double PeakFrequency(std::span<const float> samples, double sample_rate,
     }
   }
   return (lo + hi) / 2;
+}
+
+// A line's frequency between the bins: the vertex of the Gaussian through
+// its bin's and its neighbours' mean power over the noise's (a Hann
+// window's main lobe is close to a Gaussian).
+double LineFrequency(const std::vector<double>& mean, int bin,
+                     const PowerMap& map) {
+  if (bin == 0 || bin + 1 >= map.bins) return map.FrequencyOf(bin);
+  const auto level = [&](int b) {
+    return std::log(std::max(mean[b] - 1, 1e-3));
+  };
+  const double low = level(bin - 1), mid = level(bin), high = level(bin + 1);
+  const double curvature = low - 2 * mid + high;
+  const double shift =
+      curvature < 0 ? std::clamp(0.5 * (low - high) / curvature, -0.5, 0.5) : 0;
+  return map.FrequencyOf(bin) + shift * map.bin_hz;
+}
+
+// The weakest run's margin, a log-likelihood ratio, for a clear reading:
+// on the minutes of the benchmark, no wrong text came with more than 1.3.
+constexpr double kClearMargin = 2;
+
+// Samples a block of the tone filters holds: 2 ms, a fiftieth of a dot.
+constexpr int kBlock = 24;
+
+// A tone's DFT over any stretch of whole blocks: the samples turned down
+// by the tone, z[n] = x[n] exp(-2 pi i f n / fs), summed block by block
+// into running sums, so that the sum of z over blocks [from, to) is one
+// difference. Its squared magnitude over L samples is the output of a
+// filter 1/L wide on the tone: the matched filter of a key-down L long.
+class ToneFilter {
+ public:
+  ToneFilter(std::span<const float> samples, double sample_rate, double hz) {
+    const double step = -2 * std::numbers::pi * hz / sample_rate;
+    // In real arithmetic: std::complex's product checks for infinities.
+    const double c = std::cos(step), d = std::sin(step);
+    double sum_re = 0, sum_im = 0, re = 1, im = 0;
+    sums_.push_back(0);
+    for (std::size_t start = 0; start + kBlock <= samples.size();
+         start += kBlock) {
+      for (int n = 0; n < kBlock; ++n) {
+        const double x = samples[start + n];
+        sum_re += x * re;
+        sum_im += x * im;
+        const double next_re = re * c - im * d;
+        im = re * d + im * c;
+        re = next_re;
+      }
+      // Back to magnitude 1 each block, so that rounding does not grow.
+      const double scale = 1 / std::sqrt(re * re + im * im);
+      re *= scale;
+      im *= scale;
+      sums_.emplace_back(sum_re, sum_im);
+    }
+  }
+  long blocks() const { return static_cast<long>(sums_.size()) - 1; }
+  double Power(long from, long to) const {
+    from = std::clamp(from, 0L, blocks());
+    to = std::clamp(to, from, blocks());
+    return std::norm(sums_[to] - sums_[from]);
+  }
+
+ private:
+  std::vector<std::complex<double>> sums_;
+};
+
+// A tone's frequency to a fraction of a hertz, as the runs of the keying
+// are summed coherently: the frequency within 1.5 Hz of `hz` (the line's
+// frequency is that good) whose filters
+// of `length` blocks, one after another, hold the most power in sum (a
+// golden-section search).
+double RefineTone(std::span<const float> samples, double sample_rate, double hz,
+                  long length) {
+  const auto power = [&](double f) {
+    const ToneFilter filter(samples, sample_rate, f);
+    double sum = 0;
+    for (long b = 0; b + length <= filter.blocks(); b += length)
+      sum += filter.Power(b, b + length);
+    return sum;
+  };
+  double lo = hz - 1.5, hi = hz + 1.5;
+  const double r = (std::sqrt(5.0) - 1) / 2;
+  double x = hi - r * (hi - lo), y = lo + r * (hi - lo);
+  double power_x = power(x), power_y = power(y);
+  // Six steps narrow the 3 Hz to 0.17 Hz, an eighth of a word gap's
+  // filter.
+  for (int i = 0; i < 6; ++i) {
+    if (power_x < power_y) {
+      lo = x;
+      x = y;
+      power_x = power_y;
+      y = lo + r * (hi - lo);
+      power_y = power(y);
+    } else {
+      hi = y;
+      y = x;
+      power_y = power_x;
+      x = hi - r * (hi - lo);
+      power_x = power(x);
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+// The noise a filter of `length` blocks passes near a tone: at the
+// filter's null five bins above it (where the tone itself leaks nothing),
+// the median power of windows over the whole stretch, over ln 2 (the
+// median of an exponential's mean of 1).
+double NoiseNear(std::span<const float> samples, double sample_rate, double hz,
+                 long length) {
+  const double bin_hz = sample_rate / static_cast<double>(length * kBlock);
+  std::vector<double> powers;
+  const ToneFilter filter(samples, sample_rate, hz + 5 * bin_hz);
+  for (long b = 0; b + length <= filter.blocks(); b += length) {
+    powers.push_back(filter.Power(b, b + length));
+  }
+  if (powers.empty()) return 0;
+  auto middle = powers.begin() + static_cast<long>(powers.size() / 2);
+  std::nth_element(powers.begin(), middle, powers.end());
+  return *middle / std::numbers::ln2;
+}
+
+struct Keyed {
+  std::optional<std::string> text;
+  bool a_down = true;
+  double hz_a = 0, hz_b = 0;
+  double unit_s = 0, start_s = 0, end_s = 0;
+};
+
+// The most likely keying of K slots: silence, then runs of the key down
+// for 1 or 3 units and up for 1, 3 or 7 between them, then silence (the
+// grammar of PARIS timing). `down(k, n)` and `up(k, n)` are the
+// log-likelihoods, against noise alone, of the key down or up in the n
+// slots from k, a silent slot's being 0. The Viterbi algorithm over runs
+// (a semi-Markov chain): best[k] is the best score of the slots before k
+// that ends silent, down or up there. Returns the runs, a leading silence
+// as an up run (trimmed by the caller), and the slot the keying starts.
+struct KeyStep {
+  double score = -1e300;  // never
+  int from = 0;           // the state before the run
+  int units = 0;
+};
+template <typename Down, typename Up>
+Keying MostLikelyKeying(int slots, Down down, Up up, double* score,
+                        int* start) {
+  enum { kSilent, kDown, kUp };
+  std::vector<std::array<KeyStep, 3>> best(static_cast<std::size_t>(slots) + 1);
+  best[0][kSilent] = {0, kSilent, 0};
+  for (int k = 1; k <= slots; ++k) {
+    for (int s : {kSilent, kDown}) {
+      if (best[k - 1][s].score > best[k][kSilent].score)
+        best[k][kSilent] = {best[k - 1][s].score, s, 1};
+    }
+    for (int n : {DotUnits, DashUnits}) {
+      if (k < n) continue;
+      const double run = down(k - n, n);
+      for (int s : {kSilent, kUp}) {
+        if (best[k - n][s].score + run > best[k][kDown].score)
+          best[k][kDown] = {best[k - n][s].score + run, s, n};
+      }
+    }
+    for (int n : {ElementGapUnits, CharacterGapUnits, WordGapUnits}) {
+      if (k < n) continue;
+      const double run = best[k - n][kDown].score + up(k - n, n);
+      if (run > best[k][kUp].score) best[k][kUp] = {run, kDown, n};
+    }
+  }
+  Keying keying;
+  int s = kSilent;
+  *score = best[slots][kSilent].score;
+  *start = 0;
+  for (int k = slots; k > 0;) {
+    const KeyStep& step = best[k][s];
+    if (s != kSilent) keying.insert(keying.begin(), {s == kDown, step.units});
+    k -= step.units;
+    if (s == kDown) *start = k;
+    s = step.from;
+  }
+  return keying;
+}
+
+// Reads the FSK CW from two tones a and b (which is key down is found):
+//  1. each tone's power in filters one dot long, over the noise's;
+//  2. the keying's stretch: where the two hold, over 0.5 s, clearly more
+//     than noise (FSK always sends one of them); there, the tones'
+//     frequencies to a fraction of a hertz;
+//  3. the dot clock: the speed within 10 % of the beacon's 12 words per
+//     minute and the phase whose slots of one unit give the largest
+//     differences |a - b| in sum (slots astride a key change give less);
+//  4. the most likely keying of the slots from the log-likelihoods of the
+//     runs, each in one filter the run long; the Morse table reads it;
+//  5. the text stands only when every run is clear of the noise and
+//     every character is one of the table's.
+Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
+                double hz_b) {
+  Keyed keyed;
+  const double dot_s = UnitSeconds(CwWordsPerMinute);
+  const long length = std::lround(dot_s * sample_rate / kBlock);
+  // Refined below, once the stretch of the keying is known.
+  ToneFilter a(samples, sample_rate, hz_a), b(samples, sample_rate, hz_b);
+  const double noise_a = NoiseNear(samples, sample_rate, hz_a, length);
+  const double noise_b = NoiseNear(samples, sample_rate, hz_b, length);
+  if (noise_a <= 0 || noise_b <= 0 || a.blocks() < 4 * length) return keyed;
+  const auto pa = [&](long from, long to) {
+    return a.Power(from, to) / noise_a;
+  };
+  const auto pb = [&](long from, long to) {
+    return b.Power(from, to) / noise_b;
+  };
+
+  // 2. The stretch, from filters of one dot at every block.
+  const long positions = a.blocks() - length + 1;
+  std::vector<double> both(static_cast<std::size_t>(positions));
+  for (long m = 0; m < positions; ++m)
+    both[m] = pa(m, m + length) + pb(m, m + length);
+  const int half = static_cast<int>(0.25 * sample_rate / kBlock);
+  const std::vector<double> wide = MovingMean(both, half);
+  std::vector<bool> on(wide.size());
+  // Noise alone holds 2 on average, 0.6 its spread over 0.5 s.
+  for (std::size_t m = 0; m < on.size(); ++m) on[m] = wide[m] > 4;
+  const auto [first, last] = LongestRun(on);
+  if (last - first < 2 * half) return keyed;
+  // The tones' SNR in the filter: one of them is always on.
+  double rho = 0;
+  for (long m = first + half; m <= last - half; ++m) rho += both[m];
+  rho = rho / static_cast<double>(last - 2 * half - first + 1) - 2;
+  if (rho < 2) return keyed;
+
+  // The tones to the accuracy that filters a word gap long need, from
+  // filters a dash long over the stretch.
+  const auto stretch = samples.subspan(
+      static_cast<std::size_t>(first * kBlock),
+      static_cast<std::size_t>((last - first + length) * kBlock));
+  hz_a = RefineTone(stretch, sample_rate, hz_a, DashUnits * length);
+  hz_b = RefineTone(stretch, sample_rate, hz_b, DashUnits * length);
+  a = ToneFilter(samples, sample_rate, hz_a);
+  b = ToneFilter(samples, sample_rate, hz_b);
+  keyed.hz_a = hz_a;
+  keyed.hz_b = hz_b;
+
+  // 3. The dot clock, over the stretch.
+  double best = -1, unit = 0, phase = 0;
+  for (double u = 0.9 * length; u <= 1.1 * length; u += 0.25) {
+    const long slot = std::lround(u);
+    for (double p = 0; p < u; p += 1) {
+      double sum = 0;
+      for (double t = first + p; t + slot <= last; t += u) {
+        const long m = std::lround(t);
+        sum += std::abs(pa(m, m + slot) - pb(m, m + slot));
+      }
+      if (sum > best) {
+        best = sum;
+        unit = u;
+        phase = first + p;
+      }
+    }
+  }
+  // 4. Slots from 0.5 s before the stretch to 0.5 s after (the moving
+  // mean has widened it by half that).
+  const long slot = std::lround(unit);
+  const double from = phase - std::ceil((2 * half) / unit) * unit;
+  std::vector<double> starts;
+  for (double t = from; t + slot <= a.blocks() && t <= last + 2 * half;
+       t += unit) {
+    if (t < 0) continue;
+    starts.push_back(t);
+  }
+  // A tone's log-likelihood in the n slots from k, against noise: its
+  // power q over the noise's in a filter n units long, where a tone of the
+  // slot's SNR rho has n rho (Rician against exponential).
+  const auto window = [&](int k, int n) {
+    const long m = std::lround(starts[k]);
+    return std::pair(m, std::lround(starts[k] + n * unit));
+  };
+  const auto present = [&](bool tone_a, int k, int n) {
+    const auto [from_block, to_block] = window(k, n);
+    const double q =
+        (tone_a ? pa(from_block, to_block) : pb(from_block, to_block)) / n;
+    return LogBesselI0(2 * std::sqrt(n * rho * q)) - n * rho;
+  };
+  const int slots = static_cast<int>(starts.size());
+  double score[2] = {0, 0};
+  int start[2] = {0, 0};
+  Keying runs[2];
+  for (int d = 0; d < 2; ++d) {
+    const bool a_is_down = d == 0;
+    runs[d] = MostLikelyKeying(
+        slots, [&](int k, int n) { return present(a_is_down, k, n); },
+        [&](int k, int n) { return present(!a_is_down, k, n); }, &score[d],
+        &start[d]);
+  }
+  const int d = score[1] > score[0] ? 1 : 0;
+  keyed.a_down = d == 0;
+  const Keying& keying = runs[d];
+  // 5. Each run's margin: the log-likelihood of its tone over that of
+  // the other tone or of silence, whichever is the likelier.
+  double margin = 1e300;
+  int k = start[d];
+  for (const KeyRun& run : keying) {
+    const bool sent_a = run.down == keyed.a_down;
+    margin =
+        std::min(margin, present(sent_a, k, run.units) -
+                             std::max(present(!sent_a, k, run.units), 0.0));
+    k += run.units;
+  }
+  if (keying.size() < 3) return keyed;
+  const std::string text = ReadKeying(keying);
+  if (margin < kClearMargin || text.find('*') != std::string::npos)
+    return keyed;
+  keyed.text = text;
+  keyed.unit_s = unit * kBlock / sample_rate;
+  keyed.start_s = starts[start[d]] * kBlock / sample_rate;
+  keyed.end_s =
+      (starts[start[d]] + KeyingUnits(keying) * unit) * kBlock / sample_rate;
+  return keyed;
 }
 
 }  // namespace
@@ -217,105 +536,27 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   }
   if (lines.size() < 2) return reading;
 
-  // The keying: FSK CW always sends one of its two tones, so it is the
-  // longest stretch where the two strongest lines left hold, over 0.3 s,
-  // clearly more than noise does.
-  const std::vector<double> a = power_of(lines[0]);
-  const std::vector<double> b = power_of(lines[1]);
-  std::vector<double> both(a.size());
-  for (std::size_t f = 0; f < both.size(); ++f) both[f] = a[f] + b[f];
-  const std::vector<double> wide = MovingMean(both, kKeyingHalf);
-  std::vector<bool> keyed(wide.size());
-  // Noise alone holds 2 on average, 0.5 its spread over 0.3 s.
-  for (std::size_t f = 0; f < keyed.size(); ++f) keyed[f] = wide[f] > 4;
-  auto [first, last] = LongestRun(keyed);
-  if (last - first < 4 * kKeyingHalf) return reading;
-  // The key-down tone sends the first element, after a pause.
-  const std::vector<double> sa = MovingMean(a, kKeyHalf);
-  const std::vector<double> sb = MovingMean(b, kKeyHalf);
-  const long early = first + kKeyingHalf;
-  const bool a_down = sa[early] >= sb[early];
-  const std::vector<double>& down = a_down ? a : b;
-  const std::vector<double>& up = a_down ? b : a;
-  reading.key_down_hz = map.FrequencyOf(a_down ? lines[0] : lines[1]);
-  reading.key_up_hz = map.FrequencyOf(a_down ? lines[1] : lines[0]);
-  // The keying's ends, where the power of the two lines rises from the
-  // pause before and falls to the pause after: the steepest step of their
-  // 0.1 s sums near each end of the stretch, which the moving mean has
-  // blurred by up to 0.3 s outwards (and a weak signal's inwards).
-  const auto step = [&](long f) {
-    double before = 0, after = 0;
-    for (long g = 1; g <= Frames(0.1); ++g) {
-      before += f - g >= 0 ? both[f - g] : 0;
-      after += f + g - 1 < map.frames ? both[f + g - 1] : 0;
-    }
-    return after - before;
-  };
-  const auto steepest = [&](long from, long to, double sign) {
-    long best = from;
-    for (long f = std::max(from, 0L); f <= std::min<long>(to, map.frames - 1);
-         ++f) {
-      if (sign * step(f) > sign * step(best)) best = f;
-    }
-    return best;
-  };
-  first = steepest(first - kKeyingHalf, first + 3 * kKeyingHalf, 1);
-  last = steepest(last - 3 * kKeyingHalf, last + kKeyingHalf, -1) - 1;
-  if (last <= first) return reading;
-
-  // Key down where the key-down line holds more power, over 50 ms so
-  // that a weak signal's noise does not flicker.
-  std::vector<double> lead(down.size());
-  for (std::size_t f = 0; f < lead.size(); ++f) lead[f] = down[f] - up[f];
-  lead = MovingMean(lead, kKeyHalf);
-  std::vector<KeyRun> runs;
-  for (long f = first; f <= last; ++f) {
-    const bool is_down = lead[f] >= 0;
-    if (runs.empty() || runs.back().down != is_down) {
-      runs.push_back({is_down, 0});
-    }
-    ++runs.back().units;  // frames until scaled below
-  }
-  // A run under 25 ms (a dot at 40 words per minute lasts 30 ms) is
-  // noise and joins its neighbours.
-  std::vector<KeyRun> clean;
-  for (const KeyRun& r : runs) {
-    if (!clean.empty() && (r.units <= kGlitch || clean.back().down == r.down)) {
-      clean.back().units += r.units;
-    } else {
-      clean.push_back(r);
-    }
-  }
-  if (!clean.empty() && !clean.back().down) clean.pop_back();
-  if (clean.size() < 3) return reading;
-  // The unit: the length that puts every run nearest to 1, 3 or 7 units,
-  // in least squares, from 30 ms to 0.4 s (40 to 3 words per minute).
-  const auto units_of = [](double frames, double unit) {
-    const double n = frames / unit;
-    return n < 2 ? 1 : n < 5 ? 3 : 7;
-  };
-  double unit = 0, best = 0;
-  for (double u = Frames(0.03); u <= Frames(0.4); u += 0.1) {
-    double cost = 0;
-    for (const KeyRun& r : clean) {
-      const double miss = r.units - u * units_of(r.units, u);
-      cost += miss * miss;
-    }
-    if (unit == 0 || cost < best) {
-      unit = u;
-      best = cost;
-    }
-  }
-  Keying keying;
-  for (const KeyRun& r : clean) {
-    const int n = units_of(r.units, unit);
-    keying.push_back({r.down, r.down ? std::min(n, 3) : n});
-  }
-  reading.text = ReadKeying(keying);
-  reading.unit_s = unit * kHop_s;
-  // A frame's state is mostly its middle's.
-  reading.start_s = time_of(first) + (kFrame_s - kHop_s) / 2;
-  reading.end_s = time_of(last) + (kFrame_s + kHop_s) / 2;
+  // The keying, read from the two strongest lines left.
+  const double line_a = LineFrequency(mean, lines[0], map);
+  const double line_b = LineFrequency(mean, lines[1], map);
+  // Only the stretch before the carrier holds the CW; the carrier's start
+  // is known to a second (its moving mean's), and the CW ends 0.5 s
+  // before it.
+  const double cw_end_s =
+      reading.carrier_hz ? reading.carrier_start_s + 1.5 : time_of(map.frames);
+  const auto cw_samples = samples.subspan(
+      offset,
+      std::min(samples.size() - offset,
+               static_cast<std::size_t>(std::max(
+                   0L, std::lround((cw_end_s - offset_s) * sample_rate)))));
+  const Keyed keyed = ReadKeyed(cw_samples, sample_rate, line_a, line_b);
+  if (!keyed.text) return reading;
+  reading.text = keyed.text;
+  reading.key_down_hz = keyed.a_down ? keyed.hz_a : keyed.hz_b;
+  reading.key_up_hz = keyed.a_down ? keyed.hz_b : keyed.hz_a;
+  reading.unit_s = keyed.unit_s;
+  reading.start_s = offset_s + keyed.start_s;
+  reading.end_s = offset_s + keyed.end_s;
   return reading;
 }
 

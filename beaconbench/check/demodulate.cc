@@ -66,11 +66,6 @@ std::vector<double> ToneFrequencies(const ModeShape& shape, double tone0_hz) {
   return tones;
 }
 
-double LogBesselI0(double x) {
-  if (x < 50) return std::log(std::cyl_bessel_i(0.0, x));
-  return x - 0.5 * std::log(2 * std::numbers::pi * x);
-}
-
 // The vertex of the parabola through (-step, low), (0, mid), (step, high),
 // kept within one step.
 double PeakOffset(double low, double mid, double high, double step) {
@@ -125,6 +120,11 @@ Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
 }
 
 }  // namespace
+
+double LogBesselI0(double x) {
+  if (x < 50) return std::log(std::cyl_bessel_i(0.0, x));
+  return x - 0.5 * std::log(2 * std::numbers::pi * x);
+}
 
 int SymbolLength(const ModeShape& shape) {
   return static_cast<int>(std::lround(shape.symbol_seconds * kWorkingRate));

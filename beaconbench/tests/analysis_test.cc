@@ -266,29 +266,36 @@ TEST(MeasureTransmission, DriftOverTheTransmission) {
   EXPECT_NEAR(d.measurement.drift_hz, 6 * 146 * Pi4SymbolSeconds / 60, 0.2);
 }
 
-class CwAtSnr : public testing::TestWithParam<double> {};
+struct CwCase {
+  const char* name;
+  double snr_db;
+  // Below -10 dB the reader may find the decisions unclear and read
+  // nothing, but never a wrong text.
+  bool must_read;
+};
+class CwAtSnr : public testing::TestWithParam<CwCase> {};
 
 TEST_P(CwAtSnr, ReadsTheIdentificationAndTheCarrier) {
-  const std::vector<float> minute = Minute(GetParam(), 21);
+  const std::vector<float> minute = Minute(GetParam().snr_db, 21);
   const CwReading cw = ReadCw(minute, SampleRate, 0, 146 * Pi4SymbolSeconds);
+  ASSERT_TRUE(cw.carrier_hz);
+  EXPECT_NEAR(*cw.carrier_hz, 1270, 0.1);
+  if (!GetParam().must_read && !cw.text) return;
   ASSERT_TRUE(cw.text);
   EXPECT_EQ(*cw.text, kIdentification);
   EXPECT_NEAR(cw.key_down_hz, 800, 12.5);
   EXPECT_NEAR(cw.key_up_hz, 400, 12.5);
   EXPECT_NEAR(cw.start_s, 25, 0.05);
   EXPECT_NEAR(cw.unit_s, UnitSeconds(CwWordsPerMinute), 0.01);
-  ASSERT_TRUE(cw.carrier_hz);
-  EXPECT_NEAR(*cw.carrier_hz, 1270, 0.1);
 }
 
-// Down to -5 dB every identification reads; at -10 dB most do, at -13 dB
-// a character or more goes wrong (the commit has the figures).
-INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr, testing::Values(100, 0, -5),
-                         [](const auto& info) {
-                           return info.param >= 100 ? std::string("clean")
-                                  : info.param < 0  ? std::string("minus5dB")
-                                                    : std::string("0dB");
-                         });
+INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr,
+                         testing::Values(CwCase{"clean", 100, true},
+                                         CwCase{"0dB", 0, true},
+                                         CwCase{"minus5dB", -5, true},
+                                         CwCase{"minus15dB", -15, false},
+                                         CwCase{"minus18dB", -18, false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
   // JT4A's data to second 48.1, the CW from 49 to 56.5, the carrier for
@@ -313,13 +320,18 @@ TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
   EXPECT_FALSE(cw.carrier_hz);
 }
 
-TEST(ReadCw, NothingInADataTransmissionAlone) {
+TEST(ReadCw, NothingInADataTransmissionOrNoiseAlone) {
   const Expectation expected = Pi4Expectation();
-  const CwReading cw =
+  const CwReading data =
       ReadCw(Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, -5, 2),
              SampleRate, 0, 146 * Pi4SymbolSeconds);
-  EXPECT_FALSE(cw.text);
-  EXPECT_FALSE(cw.carrier_hz);
+  EXPECT_FALSE(data.text);
+  EXPECT_FALSE(data.carrier_hz);
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    std::vector<double> noise(MinuteSeconds * SampleRate, 0.0);
+    AddNoise(noise, 0, seed);
+    EXPECT_FALSE(ReadCw(ToFloat(noise), SampleRate).text) << seed;
+  }
 }
 
 TEST(Waterfall, DrawsTheToneWhereItsMarkIs) {

@@ -6,9 +6,12 @@
 //
 //   check_bench pi4 SNR FILES   PI4 minutes at SNR dB, random messages
 //   check_bench noise FILES     minutes of noise alone
+//   check_bench cw SNR FILES    the CW identification of PI4 minutes at
+//                               SNR dB (or of noise alone, with "noise"
+//                               for SNR)
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
-// message than the one sent).
+// message than the one sent, or any CW text but the one sent).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "beacon_encoder.h"
+#include "check/cw_read.h"
 #include "check/decode.h"
 #include "check/modes.h"
 #include "core/beacon_symbols.h"
@@ -89,6 +93,34 @@ int Noise(int files) {
   return 0;
 }
 
+int Cw(std::string_view snr, int files) {
+  const bool noise_alone = snr == "noise";
+  const std::string sent = "DL0ABC JO62QM";
+  const BeaconTones tones = PlanBeaconTones({});
+  const double data_s = PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4);
+  int read = 0, wrong = 0;
+  for (int file = 0; file < files; ++file) {
+    std::vector<double> samples(60 * SampleRate, 0.0);
+    if (!noise_alone) {
+      MinuteRequest request;
+      request.symbols = EncodeBeacon(Mode::kPi4, "DL0ABC").symbols;
+      request.tones_hz = tones.hz;
+      request.cw = sent;
+      const MinutePlan plan = PlanMinute(request);
+      samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+    }
+    AddNoise(samples, noise_alone ? 0 : std::atof(snr.data()), 1000 + file);
+    const CwReading cw = ReadCw(AsRead(samples).samples, SampleRate, 0, data_s);
+    if (cw.text && *cw.text == sent) {
+      ++read;
+    } else if (cw.text) {
+      ++wrong;
+    }
+  }
+  std::printf("decoded %d of %d, false %d\n", read, files, wrong);
+  return 0;
+}
+
 }  // namespace
 }  // namespace beaconbench
 
@@ -97,9 +129,14 @@ int main(int argc, char** argv) {
   if (words.size() == 3 && words[0] == "pi4") {
     return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]));
   }
+  if (words.size() == 3 && words[0] == "cw") {
+    return beaconbench::Cw(words[1], std::atoi(argv[3]));
+  }
   if (words.size() == 2 && words[0] == "noise") {
     return beaconbench::Noise(std::atoi(argv[2]));
   }
-  std::fputs("Usage: check_bench pi4 SNR FILES | noise FILES\n", stderr);
+  std::fputs(
+      "Usage: check_bench pi4 SNR FILES | noise FILES | cw SNR|noise FILES\n",
+      stderr);
   return 2;
 }

@@ -8,6 +8,8 @@
 #           side by side, and the false ones of each;
 #   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
 #           and minutes of noise alone (check_bench);
+#   CW      the CW identification of PI4 minutes at -10 to -18 dB (20 of
+#           each, read right and wrong) and of noise alone (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
 #           another message expected at -28 dB, and noise (expect_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
@@ -106,6 +108,13 @@ for snr in -21 -22.5 -24; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
+
+echo
+echo "CW identification of the PI4 minute: read right (false: a wrong text)"
+for snr in -10 -13 -15 -18; do
+  printf '%8s dB  %s\n' "$snr" "$("$check_bench" cw "$snr" 20)"
+done
+printf '%11s  %s\n' "noise" "$("$check_bench" cw noise "$noise_files")"
 
 echo
 echo "PI4 with --expect, the message known: \"present\" (faults named)"
