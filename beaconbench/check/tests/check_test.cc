@@ -253,7 +253,9 @@ TEST_P(Jt4Test, DecodesWhereItWasSent) {
   EXPECT_NEAR(Number(decode, "dt_s"), c.start_s - 1, 0.01);
   EXPECT_NEAR(Number(decode, "freq_hz"), tones.hz[0] + c.offset_hz,
               !c.snr_db || *c.snr_db >= 0 ? 0.1 : 0.3);
-  if (c.snr_db) EXPECT_NEAR(Number(decode, "snr_db"), *c.snr_db, 1.0);
+  if (c.snr_db) {
+    EXPECT_NEAR(Number(decode, "snr_db"), *c.snr_db, 1.0);
+  }
 }
 
 // A report after two calls is sent with the sync vector inverted.
