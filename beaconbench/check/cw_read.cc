@@ -21,7 +21,7 @@
 namespace beaconbench {
 namespace {
 
-// 50 ms frames every 20 ms: a dot of 20 words per minute still spans
+// Frames of 0.05 s every 0.02 s: a dot of 20 words per minute still spans
 // several frames, and the bins of 10 Hz hold a tone well above the noise.
 constexpr double kFrame_s = 0.050;
 constexpr double kHop_s = 0.020;
@@ -29,7 +29,7 @@ constexpr double kCarrierMin_s = 5.0;
 constexpr int Frames(double seconds) {
   return static_cast<int>(seconds / kHop_s + 0.5);
 }
-// Half the frames of the moving averages: 1 s for the carrier, 50 ms for
+// Half the frames of the moving averages: 1 s for the carrier, 0.05 s for
 // the drops between a keyed tone's elements.
 constexpr int kCarrierHalf = Frames(0.5);
 constexpr int kKeyHalf = Frames(0.025);
@@ -137,7 +137,7 @@ double LineFrequency(const std::vector<double>& mean, int bin,
 // on the minutes of the benchmark, no wrong text came with more than 1.3.
 constexpr double kClearMargin = 2;
 
-// Samples a block of the tone filters holds: 2 ms, a fiftieth of a dot.
+// Samples a block of the tone filters holds: a fiftieth of a dot.
 constexpr int kBlock = 24;
 
 // A tone's DFT over any stretch of whole blocks: the samples turned down
@@ -195,28 +195,9 @@ double RefineTone(std::span<const float> samples, double sample_rate, double hz,
       sum += filter.Power(b, b + length);
     return sum;
   };
-  double lo = hz - 1.5, hi = hz + 1.5;
-  const double r = (std::sqrt(5.0) - 1) / 2;
-  double x = hi - r * (hi - lo), y = lo + r * (hi - lo);
-  double power_x = power(x), power_y = power(y);
   // Six steps narrow the 3 Hz to 0.17 Hz, an eighth of a word gap's
   // filter.
-  for (int i = 0; i < 6; ++i) {
-    if (power_x < power_y) {
-      lo = x;
-      x = y;
-      power_x = power_y;
-      y = lo + r * (hi - lo);
-      power_y = power(y);
-    } else {
-      hi = y;
-      y = x;
-      power_y = power_x;
-      x = hi - r * (hi - lo);
-      power_x = power(x);
-    }
-  }
-  return (lo + hi) / 2;
+  return Maximize(hz - 1.5, hz + 1.5, power, 6);
 }
 
 // The noise a filter of `length` blocks passes near a tone: at the
@@ -499,7 +480,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   }
 
   // The carrier: a line whose power over each second stands 2 dB over
-  // the noise for five seconds or more, and steady: over 50 ms it drops
+  // the noise for five seconds or more, and steady: over 0.05 s it drops
   // under a quarter of its mean in under a fifth of the time, where a CW
   // tone drops in every gap between its elements.
   for (auto line = lines.begin(); line != lines.end(); ++line) {

@@ -52,7 +52,7 @@ double PowerAt(const std::vector<std::int16_t>& samples, SampleRange range,
                double hz);
 
 // Key-down (true) and key-up runs of FSK CW in a range, in seconds: each
-// 10 ms frame is down when key_down_hz is stronger in it than key_up_hz.
+// frame of 0.01 s is down when key_down_hz is stronger in it than key_up_hz.
 struct MeasuredRun {
   bool down = false;
   double seconds = 0;
