@@ -141,6 +141,23 @@ int NoMessage(Console& console, const std::string& reason) {
   return ExitStatus(console, 1, "");
 }
 
+// The prompt ended without a line: cancelled, or no input to read.
+int PromptEnded(Console& console, const PromptResult& typed,
+                const std::string& name) {
+  if (typed.outcome == PromptResult::Outcome::kCancelled) {
+    return Cancel(console, typed.exit_status, name);
+  }
+  return NoMessage(console, typed.reason);
+}
+
+// The mode's title line, with the report's blank lines around it.
+void ShowBanner(Console& console, std::string_view title) {
+  LineEnd(console, 3);
+  SetColour(console, kNormal);
+  Write(console, title);
+  LineEnd(console, 3);
+}
+
 // The report's last lines once the file is written or has failed, then
 // the key wait.
 int Finish(Console& console, const std::string& name,
@@ -204,22 +221,16 @@ int WriteToStandardOutput(Console& console, const Command& command) {
 // on the report (and on standard error when the report is no terminal).
 int RunJt4(Console& console, const Command& command) {
   const std::string& name = command.output;
-  LineEnd(console, 3);
-  SetColour(console, kNormal);
-  Write(console,
-        "Generate JT4 Symbols for two calls and a locator or report, or up "
-        "to 13 characters of text");
-  LineEnd(console, 3);
+  ShowBanner(console,
+             "Generate JT4 Symbols for two calls and a locator or report, or "
+             "up to 13 characters of text");
   std::string raw = MessageCharacters(command.message);
   const bool typed_at_prompt = raw.empty();
   if (typed_at_prompt) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
-    if (typed.outcome == PromptResult::Outcome::kCancelled) {
-      return Cancel(console, typed.exit_status, name);
-    }
-    if (typed.outcome == PromptResult::Outcome::kFailed) {
-      return NoMessage(console, typed.reason);
+    if (typed.outcome != PromptResult::Outcome::kLine) {
+      return PromptEnded(console, typed, name);
     }
     raw = typed.text;
   }
@@ -275,10 +286,8 @@ int Run(int argc, const char* const* argv) {
   if (command.mode == Mode::kJt4) return RunJt4(console, command);
   const std::string& name = command.output;
 
-  LineEnd(console, 3);
-  SetColour(console, kNormal);
-  Write(console, "Generate PI4 Symbols for text message of up to 8 characters");
-  LineEnd(console, 3);
+  ShowBanner(console,
+             "Generate PI4 Symbols for text message of up to 8 characters");
 
   // The command tail, else the prompt; an empty line stands for the
   // default message, but input that gives no line is no message at all.
@@ -287,11 +296,8 @@ int Run(int argc, const char* const* argv) {
   if (typed_at_prompt) {
     Write(console, "Message    ");
     PromptResult typed = ReadLine(console);
-    if (typed.outcome == PromptResult::Outcome::kCancelled) {
-      return Cancel(console, typed.exit_status, name);
-    }
-    if (typed.outcome == PromptResult::Outcome::kFailed) {
-      return NoMessage(console, typed.reason);
+    if (typed.outcome != PromptResult::Outcome::kLine) {
+      return PromptEnded(console, typed, name);
     }
     raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
