@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check_run.h"
+#include "beaconbench/check_run.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "check/check_command.h"
-#include "check/cw_read.h"
-#include "check/decode.h"
-#include "check/diagnose.h"
-#include "check/instrument.h"
-#include "check/modes.h"
-#include "check/recording.h"
-#include "check/report.h"
-#include "check/waterfall.h"
-#include "core/minute.h"
+#include "beaconbench/check/check_command.h"
+#include "beaconbench/check/cw_read.h"
+#include "beaconbench/check/decode.h"
+#include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/instrument.h"
+#include "beaconbench/check/modes.h"
+#include "beaconbench/check/recording.h"
+#include "beaconbench/check/report.h"
+#include "beaconbench/check/waterfall.h"
+#include "beaconbench/core/minute.h"
 
 namespace beaconbench {
 namespace {

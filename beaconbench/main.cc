@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "check_run.h"
-#include "sound_run.h"
+#include "beaconbench/check_run.h"
+#include "beaconbench/sound_run.h"
 
 namespace beaconbench {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sound_run.h"
+#include "beaconbench/sound_run.h"
 
 #include <unistd.h>
 
@@ -9,13 +9,13 @@
 #include <random>
 #include <string>
 
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
-#include "core/minute.h"
-#include "core/noise.h"
-#include "core/sound_command.h"
-#include "core/wav_file.h"
-#include "platform/replace_file.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/sound_command.h"
+#include "beaconbench/core/wav_file.h"
+#include "talvor/platform/replace_file.h"
 
 namespace beaconbench {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "print/print.h"
+#include "corvane/print/print.h"
 
 namespace {
 

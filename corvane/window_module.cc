@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "window/window_main.h"
+#include "corvane/window/window_main.h"
 
 namespace {
 

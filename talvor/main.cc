@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_line.h"
-#include "core/encoding.h"
-#include "core/formats.h"
-#include "core/jt4_encoding.h"
-#include "core/message.h"
-#include "core/symbol_formats.h"
-#include "platform/console.h"
-#include "platform/replace_file.h"
+#include "talvor/core/command_line.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/formats.h"
+#include "talvor/core/jt4_encoding.h"
+#include "talvor/core/message.h"
+#include "talvor/core/symbol_formats.h"
+#include "talvor/platform/console.h"
+#include "talvor/platform/replace_file.h"
 
 namespace talvor {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/bitmap_font.h"
+#include "beaconbench/check/bitmap_font.h"
 
 #include <cctype>
 #include <utility>

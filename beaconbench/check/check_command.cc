@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/check_command.h"
+#include "beaconbench/check/check_command.h"
 
-#include "core/options.h"
+#include "beaconbench/core/options.h"
 
 namespace beaconbench {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_tones.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/cw_read.h"
+#include "beaconbench/check/cw_read.h"
 
 #include <algorithm>
 #include <array>
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "check/demodulate.h"
-#include "check/measure.h"
-#include "check/power_map.h"
-#include "core/minute.h"
-#include "core/morse.h"
+#include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/measure.h"
+#include "beaconbench/check/power_map.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/morse.h"
 
 namespace beaconbench {
 namespace {

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/decode.h"
+#include "beaconbench/check/decode.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "check/demodulate.h"
-#include "check/fano.h"
-#include "check/modes.h"
+#include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/fano.h"
+#include "beaconbench/check/modes.h"
 
 namespace beaconbench {
 namespace {

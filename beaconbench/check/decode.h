@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "check/search.h"
-#include "check/transmission.h"
+#include "beaconbench/check/search.h"
+#include "beaconbench/check/transmission.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/demodulate.h"
+#include "beaconbench/check/demodulate.h"
 
 #include <algorithm>
 #include <cmath>

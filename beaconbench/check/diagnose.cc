@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/diagnose.h"
+#include "beaconbench/check/diagnose.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "check/power_map.h"
+#include "beaconbench/check/power_map.h"
 
 namespace beaconbench {
 namespace {

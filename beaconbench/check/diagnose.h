@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "check/measure.h"
+#include "beaconbench/check/measure.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/fano.h"
+#include "beaconbench/check/fano.h"
 
 #include <bit>
 #include <cmath>

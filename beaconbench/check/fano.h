@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "check/modes.h"
+#include "beaconbench/check/modes.h"
 
 namespace beaconbench {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/instrument.h"
+#include "beaconbench/check/instrument.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "check/measure.h"
-#include "core/beacon_symbols.h"
-#include "core/minute.h"
+#include "beaconbench/check/measure.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/minute.h"
 
 namespace beaconbench {
 namespace {

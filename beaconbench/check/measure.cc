@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/measure.h"
+#include "beaconbench/check/measure.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/modes.h"
+#include "beaconbench/check/modes.h"
 
 #include <cstring>
 
 #include "beacon_encoder.h"
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
 
 namespace beaconbench {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/power_map.h"
+#include "beaconbench/check/power_map.h"
 
 #include <fftw3.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/recording.h"
+#include "beaconbench/check/recording.h"
 
 #include <sndfile.h>
 

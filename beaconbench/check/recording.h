@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/transmission.h"
+#include "beaconbench/check/transmission.h"
 
 namespace beaconbench {
 

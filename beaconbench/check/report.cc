@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/report.h"
+#include "beaconbench/check/report.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "check/transmission.h"
+#include "beaconbench/check/transmission.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/search.h"
+#include "beaconbench/check/search.h"
 
 #include <fftw3.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "check/demodulate.h"
+#include "beaconbench/check/demodulate.h"
 
 namespace beaconbench {
 namespace {

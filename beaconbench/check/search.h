@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "check/transmission.h"
+#include "beaconbench/check/transmission.h"
 
 namespace beaconbench {
 

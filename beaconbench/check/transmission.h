@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_tones.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check/waterfall.h"
+#include "beaconbench/check/waterfall.h"
 
 #include <png.h>
 
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "check/bitmap_font.h"
-#include "check/power_map.h"
+#include "beaconbench/check/bitmap_font.h"
+#include "beaconbench/check/power_map.h"
 
 namespace beaconbench {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_tones.h"
 
 namespace beaconbench {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_tones.h"
 
-#include "core/arithmetic.h"
-#include "core/form.h"
-#include "core/numbers.h"
+#include "corvane/core/arithmetic.h"
+#include "corvane/core/form.h"
+#include "corvane/core/numbers.h"
 
 namespace beaconbench {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/tone_plan.h"
+#include "corvane/core/tone_plan.h"
 
 namespace beaconbench {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/minute.h"
+#include "beaconbench/core/minute.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/beacon_symbols.h"
-#include "core/morse.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/morse.h"
 
 namespace beaconbench {
 namespace {

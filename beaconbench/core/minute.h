@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/beacon_tones.h"
-#include "core/synthesis.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/noise.h"
+#include "beaconbench/core/noise.h"
 
 #include <cmath>
 #include <numbers>
 #include <random>
 
-#include "core/synthesis.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 

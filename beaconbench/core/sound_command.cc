@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/sound_command.h"
+#include "beaconbench/core/sound_command.h"
 
 #include <charconv>
 
-#include "core/morse.h"
-#include "core/options.h"
+#include "beaconbench/core/morse.h"
+#include "beaconbench/core/options.h"
 
 namespace beaconbench {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/beacon_tones.h"
-#include "core/synthesis.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 

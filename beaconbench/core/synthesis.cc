@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/synthesis.h"
+#include "beaconbench/core/synthesis.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/morse.h"
+#include "beaconbench/core/morse.h"
 
 namespace beaconbench {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/wav_file.h"
+#include "beaconbench/core/wav_file.h"
 
 #include <sndfile.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/synthesis.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 namespace {

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
-#include "core/minute.h"
-#include "core/morse.h"
-#include "core/sound_command.h"
-#include "testing/fuzz_check.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/morse.h"
+#include "beaconbench/core/sound_command.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace beaconbench {
 namespace {

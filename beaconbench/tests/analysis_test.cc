@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "check/cw_read.h"
-#include "check/diagnose.h"
-#include "check/measure.h"
-#include "check/waterfall.h"
-#include "check_run.h"
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
-#include "core/minute.h"
-#include "core/noise.h"
-#include "core/synthesis.h"
-#include "sound_run.h"
-#include "testing/json.h"
+#include "beaconbench/check/cw_read.h"
+#include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/measure.h"
+#include "beaconbench/check/waterfall.h"
+#include "beaconbench/check_run.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/synthesis.h"
+#include "beaconbench/sound_run.h"
+#include "shared/testing/json.h"
 
 namespace beaconbench {
 namespace {

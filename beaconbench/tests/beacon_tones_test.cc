@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/beacon_tones.h"
+#include "beaconbench/core/beacon_tones.h"
 
 #include <gtest/gtest.h>
 

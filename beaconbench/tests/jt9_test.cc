@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 namespace beaconbench {
 namespace {

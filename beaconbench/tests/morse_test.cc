@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/morse.h"
+#include "beaconbench/core/morse.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sound_command.h"
-#include "testing/run_process.h"
+#include "beaconbench/core/sound_command.h"
+#include "shared/testing/run_process.h"
 
 namespace beaconbench {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/sound_command.h"
+#include "beaconbench/core/sound_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "sound_measure.h"
+#include "beaconbench/tests/sound_measure.h"
 
 #include <fftw3.h>
 #include <sndfile.h>

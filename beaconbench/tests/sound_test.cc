@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "beacon_encoder.h"
-#include "core/morse.h"
-#include "sound_measure.h"
-#include "sound_run.h"
+#include "beaconbench/core/morse.h"
+#include "beaconbench/tests/sound_measure.h"
+#include "beaconbench/sound_run.h"
 
 namespace beaconbench {
 namespace {

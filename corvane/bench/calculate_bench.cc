@@ -4,8 +4,8 @@
 // and listed.
 #include <benchmark/benchmark.h>
 
-#include "core/calculate.h"
-#include "core/form.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/form.h"
 
 namespace corvane {
 namespace {

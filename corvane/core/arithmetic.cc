@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/arithmetic.h"
+#include "corvane/core/arithmetic.h"
 
 #include <cmath>
 

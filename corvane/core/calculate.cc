@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/calculate.h"
+#include "corvane/core/calculate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
-#include "core/arithmetic.h"
-#include "core/freq_listing.h"
-#include "core/numbers.h"
-#include "core/tone_plan.h"
+#include "corvane/core/arithmetic.h"
+#include "corvane/core/freq_listing.h"
+#include "corvane/core/numbers.h"
+#include "corvane/core/tone_plan.h"
 
 namespace corvane {
 namespace {

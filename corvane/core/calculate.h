@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/form.h"
-#include "core/freq_listing.h"
+#include "corvane/core/form.h"
+#include "corvane/core/freq_listing.h"
 
 namespace corvane {
 

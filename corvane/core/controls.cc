@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/controls.h"
+#include "corvane/core/controls.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/form.h"
+#include "corvane/core/form.h"
 
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/controls.h"
-#include "core/numbers.h"
+#include "corvane/core/controls.h"
+#include "corvane/core/numbers.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/freq_listing.h"
+#include "corvane/core/freq_listing.h"
 
-#include "core/numbers.h"
+#include "corvane/core/numbers.h"
 
 namespace corvane::FreqListing {
 

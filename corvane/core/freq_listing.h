@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/arithmetic.h"
+#include "corvane/core/arithmetic.h"
 
 namespace corvane {
 

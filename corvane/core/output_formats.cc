@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/output_formats.h"
+#include "corvane/core/output_formats.h"
 
 #include <cmath>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/freq_listing.h"
-#include "core/numbers.h"
+#include "corvane/core/freq_listing.h"
+#include "corvane/core/numbers.h"
 
 namespace corvane {
 namespace {

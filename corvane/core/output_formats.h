@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/calculate.h"
+#include "corvane/core/calculate.h"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/tone_plan.h"
+#include "corvane/core/tone_plan.h"
 
 #include <optional>
 #include <string>
 
-#include "core/numbers.h"
+#include "corvane/core/numbers.h"
 
 namespace corvane {
 

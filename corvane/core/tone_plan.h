@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/arithmetic.h"
-#include "core/form.h"
+#include "corvane/core/arithmetic.h"
+#include "corvane/core/form.h"
 
 namespace corvane {
 

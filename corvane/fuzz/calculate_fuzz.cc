@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/form.h"
-#include "testing/fuzz_check.h"
-#include "tests/listing_shape.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/form.h"
+#include "shared/testing/fuzz_check.h"
+#include "corvane/tests/listing_shape.h"
 
 namespace corvane {
 namespace {

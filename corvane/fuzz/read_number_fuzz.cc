@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/numbers.h"
-#include "testing/fuzz_check.h"
+#include "corvane/core/numbers.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/save_file.h"
+#include "corvane/platform/save_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

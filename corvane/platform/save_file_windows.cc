@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/save_file.h"
-#include "platform/utf16_windows.h"
+#include "corvane/platform/save_file.h"
+#include "corvane/platform/utf16_windows.h"
 
 namespace corvane {
 namespace {

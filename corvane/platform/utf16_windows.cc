@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/utf16_windows.h"
+#include "corvane/platform/utf16_windows.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "print/print.h"
+#include "corvane/print/print.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/form.h"
-#include "core/numbers.h"
-#include "core/output_formats.h"
-#include "platform/save_file.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/form.h"
+#include "corvane/core/numbers.h"
+#include "corvane/core/output_formats.h"
+#include "corvane/platform/save_file.h"
 
 #ifndef _WIN32
 #include <poll.h>

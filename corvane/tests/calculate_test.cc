@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/calculate.h"
+#include "corvane/core/calculate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/form.h"
-#include "core/freq_listing.h"
-#include "tests/listings.h"
+#include "corvane/core/form.h"
+#include "corvane/core/freq_listing.h"
+#include "corvane/tests/listings.h"
 
 namespace corvane {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/intel_hex.h"
-#include "tests/run_corvane.h"
+#include "shared/testing/intel_hex.h"
+#include "corvane/tests/run_corvane.h"
 
 namespace corvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_corvane.h"
+#include "corvane/tests/run_corvane.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/numbers.h"
+#include "corvane/core/numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/listings.h"
+#include "corvane/tests/listings.h"
 
 namespace corvane {
 

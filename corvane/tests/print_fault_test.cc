@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/listing_shape.h"
-#include "tests/run_corvane.h"
+#include "corvane/tests/listing_shape.h"
+#include "corvane/tests/run_corvane.h"
 
 namespace corvane {
 namespace {

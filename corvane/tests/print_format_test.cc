@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/json.h"
-#include "tests/run_corvane.h"
+#include "shared/testing/json.h"
+#include "corvane/tests/run_corvane.h"
 
 namespace corvane {
 namespace {

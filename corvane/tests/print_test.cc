@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/print_cases.h"
-#include "tests/run_corvane.h"
+#include "corvane/tests/print_cases.h"
+#include "corvane/tests/run_corvane.h"
 
 namespace corvane {
 namespace {

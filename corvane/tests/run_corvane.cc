@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/run_corvane.h"
+#include "corvane/tests/run_corvane.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/tone_plan.h"
+#include "corvane/core/tone_plan.h"
 
 #include <gtest/gtest.h>
 
-#include "core/form.h"
+#include "corvane/core/form.h"
 
 namespace corvane {
 namespace {

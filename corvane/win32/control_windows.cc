@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "win32/control_windows.h"
+#include "corvane/win32/control_windows.h"
 
 #include <cmath>
 

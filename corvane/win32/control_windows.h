@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/controls.h"
-#include "platform/utf16_windows.h"
+#include "corvane/core/controls.h"
+#include "corvane/platform/utf16_windows.h"
 
 namespace corvane {
 

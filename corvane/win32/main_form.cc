@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "win32/main_form.h"
+#include "corvane/win32/main_form.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/calculate.h"
-#include "platform/save_file.h"
-#include "win32/control_windows.h"
+#include "corvane/core/calculate.h"
+#include "corvane/platform/save_file.h"
+#include "corvane/win32/control_windows.h"
 
 namespace corvane {
 namespace {

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/controls.h"
-#include "core/form.h"
-#include "core/output_formats.h"
+#include "corvane/core/controls.h"
+#include "corvane/core/form.h"
+#include "corvane/core/output_formats.h"
 
 namespace corvane {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "print/print.h"
-#include "win32/control_windows.h"
-#include "win32/main_form.h"
+#include "corvane/print/print.h"
+#include "corvane/win32/control_windows.h"
+#include "corvane/win32/main_form.h"
 
 namespace {
 

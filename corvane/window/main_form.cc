@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/main_form.h"
+#include "corvane/window/main_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/controls.h"
-#include "platform/save_file.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/controls.h"
+#include "corvane/platform/save_file.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <QFont>
 #include <QWidget>
 
-#include "core/form.h"
-#include "core/output_formats.h"
+#include "corvane/core/form.h"
+#include "corvane/core/output_formats.h"
 
 class QCheckBox;
 class QComboBox;

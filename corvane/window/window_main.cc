@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "window/window_main.h"
+#include "corvane/window/window_main.h"
 
 #include <QApplication>
 #include <QLocale>
 
-#include "window/main_form.h"
+#include "corvane/window/main_form.h"
 
 namespace corvane {
 

@@ -15,7 +15,7 @@
 
 #include "beacon_encoder.h"
 #include "jt4_format.h"
-#include "testing/jt4code.h"
+#include "shared/testing/jt4code.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/encoding.h"
-#include "core/symbol_formats.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/symbol_formats.h"
 
 namespace talvor {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/command_line.h"
+#include "talvor/core/command_line.h"
 
 #include <algorithm>
 #include <cstdint>

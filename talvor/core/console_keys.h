@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/line_input.h"
+#include "talvor/core/line_input.h"
 
 namespace talvor {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/encoding.h"
+#include "talvor/core/encoding.h"
 
 namespace talvor {
 

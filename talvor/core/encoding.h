@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "beacon_encoder.h"
-#include "core/message.h"
+#include "talvor/core/message.h"
 
 namespace talvor {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/formats.h"
+#include "talvor/core/formats.h"
 
 namespace talvor {
 namespace {

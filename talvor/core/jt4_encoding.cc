@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/jt4_encoding.h"
+#include "talvor/core/jt4_encoding.h"
 
 namespace talvor {
 

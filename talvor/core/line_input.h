@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
+#include "talvor/core/utf8.h"
 
 namespace talvor {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/message.h"
+#include "talvor/core/message.h"
 
 #include "beacon_encoder.h"
 

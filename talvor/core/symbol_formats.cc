@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/symbol_formats.h"
+#include "talvor/core/symbol_formats.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/formats.h"
+#include "talvor/core/formats.h"
 
 namespace talvor {
 namespace {

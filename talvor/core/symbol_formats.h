@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "core/command_line.h"
-#include "core/encoding.h"
-#include "core/jt4_encoding.h"
+#include "talvor/core/command_line.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/jt4_encoding.h"
 
 namespace talvor {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/utf8.h"
+#include "talvor/core/utf8.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "testing/fuzz_check.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace talvor {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "beacon_encoder.h"
-#include "core/jt4_encoding.h"
-#include "core/symbol_formats.h"
-#include "fuzz_check.h"
+#include "talvor/core/jt4_encoding.h"
+#include "talvor/core/symbol_formats.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace talvor {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/line_input.h"
-#include "fuzz_check.h"
+#include "talvor/core/line_input.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace talvor {
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "beacon_encoder.h"
-#include "core/encoding.h"
-#include "core/line_input.h"
-#include "core/message.h"
-#include "core/symbol_formats.h"
-#include "fuzz_check.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/line_input.h"
+#include "talvor/core/message.h"
+#include "talvor/core/symbol_formats.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace talvor {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
-#include "fuzz_check.h"
+#include "talvor/core/utf8.h"
+#include "shared/testing/fuzz_check.h"
 
 namespace talvor {
 namespace {

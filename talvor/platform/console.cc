@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/console.h"
+#include "talvor/platform/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "core/command_line.h"
-#include "core/line_input.h"
+#include "talvor/core/command_line.h"
+#include "talvor/core/line_input.h"
 
 namespace talvor {
 namespace {

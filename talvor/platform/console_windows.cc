@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/command_line.h"
-#include "core/console_keys.h"
-#include "core/line_input.h"
-#include "platform/console.h"
-#include "platform/windows_errors.h"
+#include "talvor/core/command_line.h"
+#include "talvor/core/console_keys.h"
+#include "talvor/core/line_input.h"
+#include "talvor/platform/console.h"
+#include "talvor/platform/windows_errors.h"
 
 namespace talvor {
 namespace {

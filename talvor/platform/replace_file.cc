@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/replace_file.h"
+#include "talvor/platform/replace_file.h"
 
 #include <fcntl.h>
 #include <linux/falloc.h>

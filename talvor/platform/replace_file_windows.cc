@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/replace_file.h"
-#include "platform/windows_errors.h"
+#include "talvor/platform/replace_file.h"
+#include "talvor/platform/windows_errors.h"
 
 namespace talvor {
 namespace {

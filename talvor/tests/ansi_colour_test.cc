@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/console.h"
+#include "talvor/platform/console.h"
 
 namespace talvor {
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/encoding.h"
-#include "testing/intel_hex.h"
-#include "tests/program_cases.h"
-#include "tests/program_files.h"
-#include "tests/run_program.h"
+#include "talvor/core/encoding.h"
+#include "shared/testing/intel_hex.h"
+#include "talvor/tests/program_cases.h"
+#include "talvor/tests/program_files.h"
+#include "talvor/tests/run_program.h"
 
 namespace talvor {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/console_keys.h"
+#include "talvor/core/console_keys.h"
 
 #include <gtest/gtest.h>
 

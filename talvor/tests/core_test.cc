@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "core/encoding.h"
-#include "core/formats.h"
-#include "core/message.h"
-#include "core/symbol_formats.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/formats.h"
+#include "talvor/core/message.h"
+#include "talvor/core/symbol_formats.h"
 #include "pi4_worked_example.h"
-#include "tests/pi4_test_example.h"
+#include "talvor/tests/pi4_test_example.h"
 
 namespace talvor {
 namespace {

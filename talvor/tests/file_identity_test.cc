@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/program_cases.h"
+#include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/intel_hex.h"
-#include "testing/json.h"
-#include "tests/program_cases.h"
+#include "shared/testing/intel_hex.h"
+#include "shared/testing/json.h"
+#include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {

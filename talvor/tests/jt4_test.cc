@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/intel_hex.h"
-#include "testing/json.h"
-#include "testing/jt4code.h"
-#include "tests/program_cases.h"
+#include "shared/testing/intel_hex.h"
+#include "shared/testing/json.h"
+#include "shared/testing/jt4code.h"
+#include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/line_input.h"
+#include "talvor/core/line_input.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/program_cases.h"
+#include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/pi4_test_example.h"
-#include "tests/program_files.h"
-#include "tests/run_program.h"
+#include "talvor/tests/pi4_test_example.h"
+#include "talvor/tests/program_files.h"
+#include "talvor/tests/run_program.h"
 
 namespace talvor {
 

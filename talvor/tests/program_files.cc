@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/program_files.h"
+#include "talvor/tests/program_files.h"
 
 #include <algorithm>
 #include <fstream>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/command_line.h"
-#include "tests/program_cases.h"
+#include "talvor/core/command_line.h"
+#include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {

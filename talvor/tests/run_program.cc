@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/run_program.h"
+#include "talvor/tests/run_program.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "tests/run_program.h"
+#include "talvor/tests/run_program.h"
 
 namespace talvor {
 

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "beacon_encoder.h"
-#include "check/cw_read.h"
-#include "check/decode.h"
-#include "check/modes.h"
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
-#include "core/minute.h"
-#include "core/noise.h"
-#include "core/synthesis.h"
+#include "beaconbench/check/cw_read.h"
+#include "beaconbench/check/decode.h"
+#include "beaconbench/check/modes.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 namespace {

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "beacon_encoder.h"
-#include "check/diagnose.h"
-#include "check/instrument.h"
-#include "check/transmission.h"
-#include "core/beacon_tones.h"
-#include "core/minute.h"
-#include "core/noise.h"
-#include "core/synthesis.h"
+#include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/instrument.h"
+#include "beaconbench/check/transmission.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/synthesis.h"
 
 namespace beaconbench {
 namespace {

@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "beacon_encoder.h"
-#include "check/demodulate.h"
-#include "check/modes.h"
-#include "check/recording.h"
-#include "check_run.h"
-#include "core/beacon_symbols.h"
-#include "core/beacon_tones.h"
-#include "core/noise.h"
-#include "core/synthesis.h"
-#include "sound_run.h"
-#include "testing/json.h"
+#include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/modes.h"
+#include "beaconbench/check/recording.h"
+#include "beaconbench/check_run.h"
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/synthesis.h"
+#include "beaconbench/sound_run.h"
+#include "shared/testing/json.h"
 
 namespace beaconbench {
 namespace {

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "core/calculate.h"
-#include "core/controls.h"
-#include "core/form.h"
-#include "core/output_formats.h"
-#include "platform/utf16_windows.h"
-#include "tests/listings.h"
-#include "win32/main_form.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/controls.h"
+#include "corvane/core/form.h"
+#include "corvane/core/output_formats.h"
+#include "corvane/platform/utf16_windows.h"
+#include "corvane/tests/listings.h"
+#include "corvane/win32/main_form.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <tuple>
 #include <vector>
 
-#include "testing/run_process.h"
-#include "tests/print_cases.h"
+#include "shared/testing/run_process.h"
+#include "corvane/tests/print_cases.h"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Drives MainForm the way a user does, with key and mouse events, and
 // checks what the window shows.
-#include "window/main_form.h"
+#include "corvane/window/main_form.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,10 +23,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/calculate.h"
-#include "core/controls.h"
-#include "core/output_formats.h"
-#include "tests/listings.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/controls.h"
+#include "corvane/core/output_formats.h"
+#include "corvane/tests/listings.h"
 
 namespace corvane {
 namespace {

@@ -11,8 +11,8 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
-#include "core/controls.h"
-#include "win32/control_windows.h"
+#include "corvane/core/controls.h"
+#include "corvane/win32/control_windows.h"
 
 namespace {
 

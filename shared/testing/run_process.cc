@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "testing/jt4code.h"
+#include "shared/testing/jt4code.h"
 
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 namespace test_support {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "testing/run_process.h"
+#include "shared/testing/run_process.h"
 
 namespace test_support {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "testing/intel_hex.h"
-#include "testing/json.h"
+#include "shared/testing/intel_hex.h"
+#include "shared/testing/json.h"
 
 namespace test_support {
 namespace {
