@@ -8,6 +8,12 @@
 
 namespace corvane {
 
+double WordFrequency(std::uint32_t word, DdsConfig config, double fref_hz) {
+  constexpr double kTwoTo32 = 4294967296.0;
+  if (config == DdsConfig::kDirect) return word * fref_hz / kTwoTo32;
+  return word == 0 ? 0 : fref_hz * kTwoTo32 / word;
+}
+
 double ToneSpacing(SubmodeData submode_data) {
   return submode_data > 0 ? submode_data * 4.375 : 234.375;
 }

@@ -21,6 +21,21 @@ namespace corvane {
 // tone i at TonePlan[i] Hz of audio.
 using TonePlan = std::array<double, 8>;
 
+// The two ways the Config list lets the DDS make the tones.
+//   kDirect:  the DDS is clocked by the Master Reference and puts out Fdds,
+//             Fdds = word * Fref / 2^32;
+//   kReverse: the DDS is clocked by an oscillator at Fdds that a loop
+//             locks so that the DDS puts out the Master Reference,
+//             Fdds = Fref * 2^32 / word.
+// Each tone goes on the air at Fdds times the RF multiplication.
+enum class DdsConfig { kDirect, kReverse };
+
+// Hz the DDS stage runs at (Fdds, before the RF multiplication) for a
+// tuning word, by the formulas above: the inverse of the rounding that
+// makes the words, so that word and Fdds differ only by that rounding. In
+// reverse a word of 0 gives 0 (nothing to lock to).
+double WordFrequency(std::uint32_t word, DdsConfig config, double fref_hz);
+
 // The item data of the selected JTMode entry: the JT4 tone spacing in
 // units of 4.375 Hz, 0 or less for PI4.
 using SubmodeData = std::int32_t;

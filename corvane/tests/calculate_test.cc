@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "corvane/core/form.h"
 #include "corvane/core/freq_listing.h"
+#include "corvane/core/tone_plan.h"
 #include "corvane/tests/listings.h"
 
 namespace corvane {
@@ -524,6 +527,60 @@ TEST(FreqListingTest, HeaderShowsTheBoxTextsVerbatim) {
       text,
       "FreqData                                ;my own DDS   JT4PI4   Ref "
       "12.346MHz\r\n");
+}
+
+// The words of a run, turned back into frequencies, land where the run
+// aimed within the rounding of one word: in reverse the error grows with
+// the word's step, which is what a builder of a 10 GHz beacon on a 10 MHz
+// reference meets (PI4's tone 0 about 12.7 Hz high on the air, tone 1
+// about 13.0 Hz low).
+TEST(WordFrequencyTest, InvertsTheRunsWordsInBothConfigurations) {
+  struct Case {
+    Edits edits;
+    DdsConfig config;
+    double tone0_error_hz;  // on the air, after the multiplication
+    double tone1_error_hz;
+  };
+  const Case cases[] = {
+      {{.fout = "10368.9", .mult = "96", .fref = "10", .mode = 7,
+        .config = 1},
+       DdsConfig::kReverse, 12.7, -13.0},
+      // Direct at 300 MHz: within the listing's 0.838 Hz resolution.
+      {{.fref = "300"}, DdsConfig::kDirect, 0.24, -0.57},
+  };
+  for (const Case& c : cases) {
+    Form form = EditedForm(c.edits);
+    const RunOutcome outcome = Calculate(form);
+    ASSERT_EQ(outcome.cause, RunFailure::kNone) << form.Fref;
+    ASSERT_EQ(outcome.tones.size(), 8u);
+    const double fref_hz = outcome.fref_hz;
+    const double mult = std::stod(form.Mult);
+    for (int i = 0; i < 8; ++i) {
+      const ToneResult& tone = outcome.tones[i];
+      const double fdds = WordFrequency(
+          static_cast<std::uint32_t>(tone.word), c.config, fref_hz);
+      // The word's own step at this word: Fref / 2^32 direct, and
+      // Fdds / word in reverse.
+      const double step = c.config == DdsConfig::kDirect
+                              ? fref_hz / 4294967296.0
+                              : fdds / tone.word;
+      EXPECT_LE(std::fabs(fdds - tone.fdds), step / 2 * 1.0001) << i;
+    }
+    const auto error = [&](int i) {
+      return (WordFrequency(static_cast<std::uint32_t>(outcome.tones[i].word),
+                            c.config, fref_hz) -
+              outcome.tones[i].fdds) *
+             mult;
+    };
+    EXPECT_NEAR(error(0), c.tone0_error_hz, 0.1);
+    EXPECT_NEAR(error(1), c.tone1_error_hz, 0.1);
+  }
+}
+
+TEST(WordFrequencyTest, ReverseWordZeroLocksToNothing) {
+  EXPECT_EQ(WordFrequency(0, DdsConfig::kReverse, 10e6), 0);
+  EXPECT_EQ(WordFrequency(0x80000000u, DdsConfig::kDirect, 300e6), 150e6);
+  EXPECT_EQ(WordFrequency(0x80000000u, DdsConfig::kReverse, 10e6), 20e6);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every fuzz target needs: a failed property aborts, so that
 // libFuzzer keeps the input that broke it.
-#ifndef TOOLS_TESTING_FUZZ_CHECK_H_
-#define TOOLS_TESTING_FUZZ_CHECK_H_
+#ifndef SHARED_TESTING_FUZZ_CHECK_H_
+#define SHARED_TESTING_FUZZ_CHECK_H_
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,4 +17,4 @@ inline void Check(bool ok, const char* what) {
 
 }  // namespace test_support
 
-#endif  // TOOLS_TESTING_FUZZ_CHECK_H_
+#endif  // SHARED_TESTING_FUZZ_CHECK_H_

@@ -3,8 +3,8 @@
 // data bytes by address, for the tests that check what a tool made of an
 // output. Strict: a record that is malformed or fails its checksum, or a
 // file without its end record, reads as nothing.
-#ifndef TOOLS_TESTING_INTEL_HEX_H_
-#define TOOLS_TESTING_INTEL_HEX_H_
+#ifndef SHARED_TESTING_INTEL_HEX_H_
+#define SHARED_TESTING_INTEL_HEX_H_
 
 #include <cstdint>
 #include <map>
@@ -72,4 +72,4 @@ inline std::optional<std::map<std::uint32_t, std::uint8_t>> ReadIntelHex(
 
 }  // namespace test_support
 
-#endif  // TOOLS_TESTING_INTEL_HEX_H_
+#endif  // SHARED_TESTING_INTEL_HEX_H_

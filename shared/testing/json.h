@@ -3,8 +3,8 @@
 // output: objects, arrays, strings with their escapes, numbers, true,
 // false and null, as RFC 8259 has them. Anything else, trailing text, a
 // duplicate key or a lone surrogate included, reads as nothing.
-#ifndef TOOLS_TESTING_JSON_H_
-#define TOOLS_TESTING_JSON_H_
+#ifndef SHARED_TESTING_JSON_H_
+#define SHARED_TESTING_JSON_H_
 
 #include <charconv>
 #include <cstdint>
@@ -260,4 +260,4 @@ inline std::optional<JsonValue> ParseJson(std::string_view text) {
 
 }  // namespace test_support
 
-#endif  // TOOLS_TESTING_JSON_H_
+#endif  // SHARED_TESTING_JSON_H_

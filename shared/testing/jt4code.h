@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // WSJT-X's jt4code run as a black box, for the tests that compare JT4
 // symbols with it: what it makes of a message, and its own test messages.
-#ifndef TOOLS_TESTING_JT4CODE_H_
-#define TOOLS_TESTING_JT4CODE_H_
+#ifndef SHARED_TESTING_JT4CODE_H_
+#define SHARED_TESTING_JT4CODE_H_
 
 #include <optional>
 #include <string>
@@ -29,4 +29,4 @@ std::vector<std::string> Jt4codeTestMessages(const std::string& path);
 
 }  // namespace test_support
 
-#endif  // TOOLS_TESTING_JT4CODE_H_
+#endif  // SHARED_TESTING_JT4CODE_H_

@@ -3,8 +3,8 @@
 // arguments (no shell in between), in a folder, with its standard streams
 // in pipes, and ended when it runs past a deadline. The deadline only
 // guards against a hang; no verdict may depend on how fast a run is.
-#ifndef TOOLS_TESTING_RUN_PROCESS_H_
-#define TOOLS_TESTING_RUN_PROCESS_H_
+#ifndef SHARED_TESTING_RUN_PROCESS_H_
+#define SHARED_TESTING_RUN_PROCESS_H_
 
 #include <chrono>
 #include <filesystem>
@@ -80,4 +80,4 @@ void SetEnvironment(
 
 }  // namespace test_support
 
-#endif  // TOOLS_TESTING_RUN_PROCESS_H_
+#endif  // SHARED_TESTING_RUN_PROCESS_H_

@@ -11,7 +11,7 @@
 #include "beacon_encoder.h"
 #include "talvor/core/jt4_encoding.h"
 #include "talvor/core/symbol_formats.h"
-#include "shared/testing/fuzz_check.h"
+#include "talvor/fuzz/fuzz_check.h"
 
 namespace talvor {
 namespace {

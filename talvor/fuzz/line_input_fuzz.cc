@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "talvor/core/line_input.h"
-#include "shared/testing/fuzz_check.h"
+#include "talvor/fuzz/fuzz_check.h"
 
 namespace talvor {
 namespace {

@@ -15,7 +15,7 @@
 #include "talvor/core/line_input.h"
 #include "talvor/core/message.h"
 #include "talvor/core/symbol_formats.h"
-#include "shared/testing/fuzz_check.h"
+#include "talvor/fuzz/fuzz_check.h"
 
 namespace talvor {
 namespace {
