@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page's way into the cores: a few C functions that page.js calls
+// through the WebAssembly module. Each run leaves its results in numbered
+// parts (web_part, web_part_size), bytes exactly as the native programs
+// write them; the page decodes them as UTF-8 for showing and offers the
+// bytes themselves for download.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "beaconbench/core/beacon_symbols.h"
+#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/core/minute.h"
+#include "beaconbench/core/noise.h"
+#include "beaconbench/core/sound_command.h"
+#include "beaconbench/core/synthesis.h"
+#include "beaconbench/core/wav_file.h"
+#include "corvane/core/calculate.h"
+#include "corvane/core/controls.h"
+#include "corvane/core/form.h"
+#include "corvane/print/print.h"
+#include "talvor/core/command_line.h"
+#include "talvor/core/encoding.h"
+#include "talvor/core/formats.h"
+#include "talvor/core/jt4_encoding.h"
+#include "talvor/core/message.h"
+#include "talvor/core/symbol_formats.h"
+#include "talvor/core/utf8.h"
+#include "web/form_options.h"
+
+namespace {
+
+// The parts of the last run; what each holds is said where it is set.
+std::array<std::string, 4> parts;
+
+void Clear() {
+  for (std::string& part : parts) part.clear();
+}
+
+// Words from the page, each ended by a NUL, the list by an empty word.
+std::vector<std::string> SplitWords(const char* words) {
+  std::vector<std::string> list;
+  for (const char* p = words; *p != '\0'; p += list.back().size() + 1) {
+    list.emplace_back(p);
+  }
+  return list;
+}
+
+// One stage of the report as the page shows it: its heading, a unit
+// separator, its digits, a record separator.
+void AddStage(std::string& report, std::string_view heading,
+              std::string_view digits) {
+  report.append(heading).append("\x1f").append(digits).append("\x1e");
+}
+
+std::string DigitRun(std::span<const uint8_t> values) {
+  std::string run;
+  for (uint8_t value : values) run.push_back(static_cast<char>('0' + value));
+  return run;
+}
+
+// Digit cells in rows of 30, as the console report shows them.
+std::string DigitRows(std::span<const uint8_t> values) {
+  std::string rows;
+  for (size_t k = 0; k < values.size(); ++k) {
+    rows += talvor::FormatDigitCell(values[k]);
+    if (k % 30 == 29) rows += "\r\n";
+  }
+  return rows;
+}
+
+std::string Pi4Report(const talvor::Encoding& encoding) {
+  std::string report;
+  AddStage(report, "Packed value", talvor::FormatDecimal(encoding.value));
+  AddStage(report, "Packed message    '" + encoding.text + "'",
+           talvor::FormatBinary(encoding.value));
+  AddStage(report, "Convolved data", DigitRun(encoding.coded));
+  AddStage(report, "Interleaver output (Raw Data",
+           DigitRows(encoding.interleaved));
+  AddStage(report, "Symbols after merging with sync vector",
+           DigitRows(encoding.symbols));
+  AddStage(report, "Packed Hex for export to PIC assembly",
+           talvor::FormatByteRows(encoding.bytes));
+  return report;
+}
+
+std::string Jt4Report(const talvor::Jt4Encoding& encoding) {
+  std::string report;
+  AddStage(report, "Message type",
+           "Message type " + std::to_string(encoding.type) + ", " +
+               std::string(talvor::Jt4TypeName(encoding.type)));
+  AddStage(report, "Decoded message   '" + encoding.decoded + "'",
+           DigitRun(encoding.source_bits));
+  AddStage(report, "Convolved data", DigitRun(encoding.coded));
+  AddStage(report, "Interleaver output", DigitRows(encoding.interleaved));
+  AddStage(report, "Symbols after merging with sync vector",
+           DigitRows(encoding.symbols));
+  AddStage(report, "Packed Hex for export to PIC assembly",
+           talvor::FormatByteRows(encoding.bytes));
+  return report;
+}
+
+// `text` as a JSON string, quotes included.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The --print option that sets a control, empty for one it does not.
+std::string_view OptionOf(std::string_view control) {
+  for (const corvane::NumberField& field : corvane::kNumberFields) {
+    if (field.control == control) return field.option;
+  }
+  if (control == "JTMode") return "--mode";
+  if (control == "Config") return "--config";
+  if (control == "Ref800") return "--ref800";
+  return "";
+}
+
+constexpr std::string_view kKindNames[] = {"label", "text", "multiline",
+                                           "combo", "check", "button"};
+
+}  // namespace
+
+extern "C" {
+
+// corvane's controls in reading order, as a JSON array: for each its
+// name, kind, text, tool tip, focus place, whether hidden at start,
+// whether its text starts red, the --print option that sets it and a
+// list's entries. Part 0.
+EMSCRIPTEN_KEEPALIVE void web_corvane_controls() {
+  Clear();
+  std::string& json = parts[0];
+  json = "[";
+  for (const corvane::Control& control : corvane::FormControls()) {
+    if (json.size() > 1) json += ",";
+    json += "{\"name\":" + Quoted(control.name) + ",\"kind\":" +
+            Quoted(kKindNames[static_cast<int>(control.kind)]) +
+            ",\"text\":" + Quoted(control.text) +
+            ",\"tooltip\":" + Quoted(control.tooltip) +
+            ",\"tab\":" + std::to_string(control.tab_index) +
+            ",\"hidden\":" + (control.hidden ? "true" : "false") +
+            ",\"red\":" + (control.red_text ? "true" : "false") +
+            ",\"option\":" + Quoted(OptionOf(control.name)) +
+            ",\"entries\":[";
+    const auto& entries = corvane::ListEntriesOf(control.name);
+    for (size_t k = 0; k < entries.size(); ++k) {
+      json += (k > 0 ? "," : "") + Quoted(entries[k].text);
+    }
+    json += "]}";
+  }
+  json += "]";
+  parts[1] = corvane::kToneLegend;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_part(int k) { return parts[k].data(); }
+EMSCRIPTEN_KEEPALIVE int web_part_size(int k) {
+  return static_cast<int>(parts[k].size());
+}
+
+// talvor: `message` (UTF-8, as typed) in `mode` and `format` as talvor's
+// --mode and --format name them. Parts: 0 the file, 1 what talvor says on
+// standard error (the Sent as / Received as note, or why nothing can be
+// sent), 2 the report's stages, 3 the file's usual name. Returns talvor's
+// exit status: 0, 1 when the message cannot be sent, 2 for a bad option.
+EMSCRIPTEN_KEEPALIVE int web_talvor(const char* message, const char* mode,
+                                    const char* format) {
+  Clear();
+  // The options through talvor's own reading of a command tail, so that
+  // the names, the defaults and the refusals are its own; the message
+  // itself is passed apart, as typed.
+  const talvor::Command command =
+      talvor::ParseCommandTail(std::string("--mode=") + mode + " --format=" +
+                               format + " --output=- -- ORSEL");
+  if (command.action != talvor::CommandAction::kRun) {
+    parts[1] = command.error;
+    return 2;
+  }
+  parts[3] = talvor::DefaultOutputName(command.mode, command.format);
+  const std::string raw = talvor::ToCodePage(message);
+  if (command.mode == talvor::Mode::kJt4) {
+    const talvor::Jt4Encoding encoding = talvor::EncodeJt4(raw);
+    if (encoding.type < 0) {
+      parts[1] = talvor::Jt4RefusalText(encoding, raw, false);
+      return 1;
+    }
+    if (!talvor::Jt4Survives(encoding)) {
+      parts[1] = "Received as '" + encoding.decoded + "', not as typed" +
+                 (encoding.type == JT4_FREE_TEXT
+                      ? " (sent as free text, which keeps 13 characters)"
+                      : "");
+    }
+    parts[0] = talvor::FormatJt4File(command.format, command.address, raw,
+                                     encoding);
+    parts[2] = Jt4Report(encoding);
+    return 0;
+  }
+  const talvor::Encoding encoding = talvor::Encode(raw);
+  parts[1] = talvor::SentAsNotice(raw, encoding.text, false);
+  parts[0] = talvor::FormatSymbolFile(command.format, command.address,
+                                      encoding);
+  parts[2] = Pi4Report(encoding);
+  return 0;
+}
+
+// corvane --print with the words given (such as "--fref", "300"): part 0
+// its standard output, part 1 its standard error; returns its exit status.
+// page.js collects what the program writes to its standard streams.
+EMSCRIPTEN_KEEPALIVE int web_corvane_print(const char* words) {
+  Clear();
+  std::vector<std::string> list = SplitWords(words);
+  std::vector<char*> argv;
+  static char name[] = "corvane";
+  argv.push_back(name);
+  for (std::string& word : list) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return corvane::PrintMain(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+// The form as the window shows it after Calculate, for the same words as
+// web_corvane_print: part 0 the listing, part 1 the warnings (most
+// serious first, one a line), part 2 the marked fields' control names,
+// one a line, part 3 the SSB carrier tuning point (empty when the run did
+// not reach it). Returns 0 for a completed run, 1 for a failed one, 2
+// when the words are not the form's.
+EMSCRIPTEN_KEEPALIVE int web_corvane_form(const char* words) {
+  Clear();
+  corvane::Form form = corvane::InitialForm();
+  const std::string error = web::ApplyFormWords(SplitWords(words), form);
+  if (!error.empty()) {
+    parts[1] = error;
+    return 2;
+  }
+  const corvane::RunOutcome outcome = corvane::Calculate(std::move(form));
+  const corvane::Form shown = corvane::FormAfterRun(outcome);
+  parts[0] = shown.Text1;
+  for (const std::string& warning : shown.Warnings) parts[1] += warning + "\n";
+  for (std::string_view box : shown.MarkedBoxes) {
+    parts[2].append(box).append("\n");
+  }
+  if (outcome.ssb_step_reached) parts[3] = shown.SSBCarrier.text;
+  return outcome.failed_step == corvane::RunStep::kNone ? 0 : 1;
+}
+
+// beaconbench sound with the words given (its options and the message,
+// as on its command line): part 0 the WAV file, part 1 what it says (its
+// warnings, or why there is no sound), part 2 the samples as 16-bit
+// integers for the page's player and waterfall. Returns its exit status.
+EMSCRIPTEN_KEEPALIVE int web_sound(const char* words) {
+  Clear();
+  const std::vector<std::string> list = SplitWords(words);
+  const std::vector<std::string_view> views(list.begin(), list.end());
+  const beaconbench::SoundCommand command =
+      beaconbench::ParseSoundCommand(views);
+  if (command.action != beaconbench::SoundAction::kRun) {
+    parts[1] = command.error;
+    return 2;
+  }
+  const beaconbench::BeaconTones tones =
+      beaconbench::PlanBeaconTones(command.tones);
+  if (!tones.error.empty()) {
+    parts[1] = tones.error;
+    return 2;
+  }
+  const beaconbench::Mode mode = command.tones.mode;
+  const beaconbench::BeaconSymbols encoded =
+      beaconbench::EncodeBeacon(mode, command.message);
+  if (!encoded.error.empty()) {
+    parts[1] = encoded.error;
+    return 2;
+  }
+  const beaconbench::MinutePlan plan =
+      beaconbench::PlanMinute({.mode = mode,
+                               .symbols = encoded.symbols,
+                               .tones_hz = tones.hz,
+                               .sequence = command.sequence,
+                               .cw = command.cw,
+                               .dt_s = command.dt_s});
+  if (plan.track.empty()) {
+    parts[1] = "nothing of the transmission is in the sound";
+    return 2;
+  }
+  if (!tones.warning.empty()) parts[1] += "warning: " + tones.warning + "\n";
+  if (plan.cw_cut) {
+    parts[1] +=
+        "warning: the CW identification does not fit in the minute; it is "
+        "cut at 59.5 s\n";
+  }
+  std::vector<double> samples =
+      beaconbench::SynthesizeTrack(plan.track, command.shift, plan.seconds);
+  if (command.snr_db) {
+    beaconbench::AddNoise(samples, *command.snr_db, command.seed.value_or(1));
+  }
+  const beaconbench::Pcm16 pcm = beaconbench::ToPcm16(samples);
+  parts[0] = beaconbench::RenderWav(pcm.samples);
+  parts[2].assign(reinterpret_cast<const char*>(pcm.samples.data()),
+                  pcm.samples.size() * sizeof(std::int16_t));
+  return 0;
+}
+
+}  // extern "C"
