@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "beaconbench/check_run.h"
-#include "beaconbench/sound_run.h"
+#include "beaconbench/check/check_run.h"
+#include "beaconbench/sound/sound_run.h"
 
 namespace beaconbench {
 namespace {

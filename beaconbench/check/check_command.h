@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/beacon/tones.h"
 
 namespace beaconbench {
 

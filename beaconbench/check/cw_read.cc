@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "beaconbench/beacon/minute.h"
+#include "beaconbench/beacon/morse.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/measure.h"
 #include "beaconbench/check/power_map.h"
-#include "beaconbench/core/minute.h"
-#include "beaconbench/core/morse.h"
 
 namespace beaconbench {
 namespace {

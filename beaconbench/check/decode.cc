@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "beaconbench/beacon/modes.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/fano.h"
-#include "beaconbench/check/modes.h"
 
 namespace beaconbench {
 namespace {

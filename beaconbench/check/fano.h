@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "beaconbench/check/modes.h"
+#include "beaconbench/beacon/modes.h"
 
 namespace beaconbench {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "beaconbench/beacon/minute.h"
+#include "beaconbench/beacon/symbols.h"
 #include "beaconbench/check/measure.h"
-#include "beaconbench/core/beacon_symbols.h"
-#include "beaconbench/core/minute.h"
 
 namespace beaconbench {
 namespace {

@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/diagnose.h"
 #include "beaconbench/check/report.h"
 #include "beaconbench/check/transmission.h"
 #include "beaconbench/check/waterfall.h"
-#include "beaconbench/core/beacon_tones.h"
 
 namespace beaconbench {
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The values `beaconbench check` passes between its stages: the recording
-// as read, the shape of each mode, and a transmission as found in the
-// recording and as decoded.
+// as read and a transmission as found in the recording and as decoded.
 #ifndef BEACONBENCH_CHECK_TRANSMISSION_H_
 #define BEACONBENCH_CHECK_TRANSMISSION_H_
 
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "beaconbench/core/beacon_tones.h"
+#include "beaconbench/beacon/modes.h"
 
 namespace beaconbench {
 
@@ -27,26 +26,6 @@ struct Recording {
 inline double DurationSeconds(const Recording& recording) {
   return static_cast<double>(recording.samples.size()) / kWorkingRate;
 }
-
-// What the search, the demodulator and the decoder need to know of a mode:
-// the sync vector and the interleaver come from the firmware library.
-struct ModeShape {
-  Mode mode = Mode::kPi4;
-  // 'A' to 'G' for JT4, 0 for PI4.
-  char submode = 0;
-  int symbol_count = 0;
-  double symbol_seconds = 0;
-  double tone_spacing_hz = 0;
-  // The message bits before the 31 flush bits of the encoder.
-  int message_bits = 0;
-  // Sync bit of each channel symbol (its bit 0).
-  std::vector<std::uint8_t> sync;
-  // JT4 sends some messages (a report after two calls) with the sync
-  // vector inverted; the search looks for both.
-  bool sync_may_be_inverted = false;
-  // position_of_coded_bit[i]: the channel symbol that carries coded bit i.
-  std::vector<int> position_of_coded_bit;
-};
 
 // The power of each of the four tones in one symbol, in units of the
 // noise power in one bin of the symbol's length (1 is noise alone).

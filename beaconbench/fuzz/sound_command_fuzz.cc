@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "beaconbench/core/beacon_symbols.h"
-#include "beaconbench/core/beacon_tones.h"
-#include "beaconbench/core/minute.h"
-#include "beaconbench/core/morse.h"
-#include "beaconbench/core/sound_command.h"
+#include "beaconbench/beacon/morse.h"
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
+#include "beaconbench/sound/minute_plan.h"
+#include "beaconbench/sound/sound_command.h"
 #include "shared/testing/fuzz_check.h"
 
 namespace beaconbench {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "beaconbench/core/sound_command.h"
+#include "beaconbench/sound/sound_command.h"
 #include "shared/testing/run_process.h"
 
 namespace beaconbench {

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "beacon_encoder.h"
+#include "beaconbench/beacon/modes.h"
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
-#include "beaconbench/check/modes.h"
-#include "beaconbench/core/beacon_symbols.h"
-#include "beaconbench/core/beacon_tones.h"
-#include "beaconbench/core/minute.h"
-#include "beaconbench/core/noise.h"
-#include "beaconbench/core/synthesis.h"
+#include "beaconbench/sound/minute_plan.h"
+#include "beaconbench/sound/noise.h"
+#include "beaconbench/sound/synthesis.h"
 
 namespace beaconbench {
 namespace {

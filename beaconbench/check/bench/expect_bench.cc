@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "beacon_encoder.h"
+#include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/diagnose.h"
 #include "beaconbench/check/instrument.h"
 #include "beaconbench/check/transmission.h"
-#include "beaconbench/core/beacon_tones.h"
-#include "beaconbench/core/minute.h"
-#include "beaconbench/core/noise.h"
-#include "beaconbench/core/synthesis.h"
+#include "beaconbench/sound/minute_plan.h"
+#include "beaconbench/sound/noise.h"
+#include "beaconbench/sound/synthesis.h"
 
 namespace beaconbench {
 namespace {

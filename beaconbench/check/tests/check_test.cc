@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "beacon_encoder.h"
+#include "beaconbench/beacon/modes.h"
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
+#include "beaconbench/check/check_run.h"
 #include "beaconbench/check/demodulate.h"
-#include "beaconbench/check/modes.h"
 #include "beaconbench/check/recording.h"
-#include "beaconbench/check_run.h"
-#include "beaconbench/core/beacon_symbols.h"
-#include "beaconbench/core/beacon_tones.h"
-#include "beaconbench/core/noise.h"
-#include "beaconbench/core/synthesis.h"
-#include "beaconbench/sound_run.h"
+#include "beaconbench/sound/noise.h"
+#include "beaconbench/sound/sound_run.h"
+#include "beaconbench/sound/synthesis.h"
 #include "shared/testing/json.h"
 
 namespace beaconbench {

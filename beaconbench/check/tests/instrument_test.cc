@@ -1,0 +1,498 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The instrument of `beaconbench check`: faulty beacons made with the
+// sound generator's core (each fault written into the symbols or the
+// timing before the sound is made) named by --expect, the measurements,
+// the CW and carrier reader and the waterfall.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
+#include "beaconbench/check/check_run.h"
+#include "beaconbench/check/cw_read.h"
+#include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/measure.h"
+#include "beaconbench/check/waterfall.h"
+#include "beaconbench/sound/minute_plan.h"
+#include "beaconbench/sound/noise.h"
+#include "beaconbench/sound/sound_run.h"
+#include "beaconbench/sound/synthesis.h"
+#include "shared/testing/json.h"
+
+namespace beaconbench {
+namespace {
+
+constexpr std::string_view kMessage = "DL0ABC";
+constexpr std::string_view kIdentification = "DL0ABC JO62QM";
+
+std::vector<int> ExpectedSymbols() {
+  const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, kMessage);
+  return {encoded.symbols.begin(), encoded.symbols.end()};
+}
+
+corvane::TonePlan Tones() { return PlanBeaconTones({}).hz; }
+
+Expectation Pi4Expectation() {
+  Expectation e;
+  e.symbols = ExpectedSymbols();
+  e.grid.start_s = TransmissionStart(Mode::kPi4);
+  e.grid.symbol_s = Pi4SymbolSeconds;
+  const corvane::TonePlan tones = Tones();
+  std::copy(tones.begin(), tones.begin() + 4, e.grid.tones_hz.begin());
+  return e;
+}
+
+std::vector<float> ToFloat(const std::vector<double>& samples) {
+  return {samples.begin(), samples.end()};
+}
+
+// A beacon that sends `sent` (kNoTone for silence) on the tone plan's data
+// tones, their offsets from tone 0 scaled by spacing, each symbol
+// symbol_s long from start_s, in a sound of 60 s.
+std::vector<float> Beacon(const std::vector<int>& sent, double spacing,
+                          double symbol_s, double start_s, double snr_db,
+                          std::uint64_t seed, FrequencyShift shift = {}) {
+  const corvane::TonePlan plan = Tones();
+  std::vector<double> tones(4);
+  for (int j = 0; j < 4; ++j)
+    tones[j] = plan[0] + (plan[j] - plan[0]) * spacing;
+  std::vector<std::uint8_t> symbols;
+  for (int s : sent)
+    symbols.push_back(static_cast<std::uint8_t>(std::max(s, 0)));
+  ToneTrack track = TrackSymbols(symbols, tones, symbol_s, start_s);
+  for (std::size_t k = sent.size(); k-- > 0;) {
+    if (sent[k] == kNoTone) track.erase(track.begin() + static_cast<long>(k));
+  }
+  std::vector<double> samples = SynthesizeTrack(track, shift, MinuteSeconds);
+  if (snr_db < 100) AddNoise(samples, snr_db, seed);
+  return ToFloat(samples);
+}
+
+// The whole minute as `beaconbench sound` makes it: data, CW, carrier.
+std::vector<float> Minute(double snr_db, std::uint64_t seed) {
+  MinuteRequest request;
+  request.symbols = EncodeBeacon(Mode::kPi4, kMessage).symbols;
+  request.tones_hz = Tones();
+  request.cw = kIdentification;
+  const MinutePlan plan = PlanMinute(request);
+  std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+  if (snr_db < 100) AddNoise(samples, snr_db, seed);
+  return ToFloat(samples);
+}
+
+TEST(ApplySymbolFault, WritesEachFaultIntoTheSymbols) {
+  // Six symbols: a byte of four and the last byte's two.
+  const std::vector<int> s = {0, 1, 2, 3, 1, 2};
+  struct Case {
+    SymbolFault fault;
+    std::vector<int> sent;
+  };
+  const Case cases[] = {
+      {{Fault::kNone}, {0, 1, 2, 3, 1, 2}},
+      // Bits 1-0 first: the empty pairs of the last byte come out as 0.
+      {{Fault::kPackingReversed}, {3, 2, 1, 0, 0, 0}},
+      {{Fault::kOrderReversed}, {2, 1, 3, 2, 1, 0}},
+      {{Fault::kDataSyncSwapped}, {0, 2, 1, 3, 2, 1}},
+      {{Fault::kTonesExchanged, 0, 3}, {3, 1, 2, 0, 1, 2}},
+      {{Fault::kToneStuck, 2}, {2, 2, 2, 2, 2, 2}},
+      {{Fault::kToneMissing, 1, kNoTone}, {0, kNoTone, 2, 3, kNoTone, 2}},
+      {{Fault::kToneMissing, 2, 3}, {0, 1, 3, 3, 1, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ApplySymbolFault(s, c.fault), c.sent) << FaultName(c.fault.fault);
+  }
+  // Swapping data and sync bits is exchanging tones 1 and 2.
+  EXPECT_EQ(ApplySymbolFault(s, {Fault::kDataSyncSwapped}),
+            ApplySymbolFault(s, {Fault::kTonesExchanged, 1, 2}));
+}
+
+TEST(FaultNames, RoundTrip) {
+  for (int f = 0; f <= static_cast<int>(Fault::kLate); ++f) {
+    EXPECT_EQ(FaultNamed(FaultName(static_cast<Fault>(f))),
+              static_cast<Fault>(f));
+  }
+  EXPECT_EQ(FaultName(Fault::kDataSyncSwapped), "data_sync_swapped");
+  EXPECT_FALSE(FaultNamed("stuck"));
+}
+
+// The fault table: each fault written into the beacon, named right.
+struct FaultCase {
+  const char* name;
+  Fault expected;
+  SymbolFault symbol_fault;
+  double spacing = 1;
+  double symbol_s = Pi4SymbolSeconds;
+  double start_s = 0;
+};
+
+const FaultCase kFaultCases[] = {
+    {"none", Fault::kNone, {}},
+    {"packing_reversed", Fault::kPackingReversed, {Fault::kPackingReversed}},
+    {"order_reversed", Fault::kOrderReversed, {Fault::kOrderReversed}},
+    {"data_sync_swapped", Fault::kDataSyncSwapped, {Fault::kDataSyncSwapped}},
+    {"tones_0_3_exchanged",
+     Fault::kTonesExchanged,
+     {Fault::kTonesExchanged, 0, 3}},
+    {"tones_2_3_exchanged",
+     Fault::kTonesExchanged,
+     {Fault::kTonesExchanged, 2, 3}},
+    {"tone_stuck", Fault::kToneStuck, {Fault::kToneStuck, 1}},
+    {"tone_missing_silent",
+     Fault::kToneMissing,
+     {Fault::kToneMissing, 3, kNoTone}},
+    {"tone_missing_as_another",
+     Fault::kToneMissing,
+     {Fault::kToneMissing, 1, 0}},
+    {"spacing_wide", Fault::kSpacingWrong, {}, 1.03},
+    {"spacing_narrow", Fault::kSpacingWrong, {}, 0.985},
+    {"rate_slow", Fault::kRateWrong, {}, 1, Pi4SymbolSeconds * 1.04},
+    {"rate_fast", Fault::kRateWrong, {}, 1, Pi4SymbolSeconds * 0.985},
+    {"early", Fault::kEarly, {}, 1, Pi4SymbolSeconds, -0.8},
+    {"late", Fault::kLate, {}, 1, Pi4SymbolSeconds, 2.0},
+};
+
+class FaultTable
+    : public testing::TestWithParam<std::tuple<FaultCase, double>> {};
+
+TEST_P(FaultTable, NamesTheFault) {
+  const auto& [c, snr_db] = GetParam();
+  const Expectation expected = Pi4Expectation();
+  const std::vector<int> sent =
+      ApplySymbolFault(expected.symbols, c.symbol_fault);
+  const std::vector<float> samples =
+      Beacon(sent, c.spacing, c.symbol_s, c.start_s, snr_db, 7);
+  const Diagnosis d = CheckExpected(samples, SampleRate, expected);
+  ASSERT_TRUE(d.present);
+  ASSERT_TRUE(d.fault);
+  EXPECT_EQ(FaultName(*d.fault), FaultName(c.expected));
+  if (c.expected == Fault::kNone) {
+    EXPECT_EQ(d.symbol_errors, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pi4, FaultTable,
+                         testing::Combine(testing::ValuesIn(kFaultCases),
+                                          testing::Values(0, -15)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) < 0 ? "_minus15dB"
+                                                               : "_0dB");
+                         });
+
+TEST(CheckExpected, TheWholeMinuteIsNoFault) {
+  const Diagnosis d =
+      CheckExpected(Minute(-10, 3), SampleRate, Pi4Expectation());
+  ASSERT_TRUE(d.present);
+  EXPECT_EQ(d.fault, Fault::kNone);
+  EXPECT_EQ(d.symbol_errors, 0);
+}
+
+TEST(CheckExpected, StartIsNoFaultWhenTheRecordingsTimeIsNotTheBeacons) {
+  Expectation expected = Pi4Expectation();
+  expected.judge_start = false;
+  const Diagnosis d =
+      CheckExpected(Beacon(expected.symbols, 1, Pi4SymbolSeconds, 7.5, -10, 5),
+                    SampleRate, expected);
+  ASSERT_TRUE(d.present);
+  EXPECT_EQ(d.fault, Fault::kNone);
+  EXPECT_NEAR(d.measurement.grid.start_s, 7.5, 0.01);
+}
+
+// Far below the blind decoder's threshold (about -22.5 dB): the issue asks
+// for "present" in half the files at -28 dB and at most 1 % of noise
+// files. A few fixed seeds here; the benchmark counts hundreds.
+TEST(CheckExpected, PresentFarBelowTheDecodingThreshold) {
+  const Expectation expected = Pi4Expectation();
+  int present = 0;
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const Diagnosis d = CheckExpected(
+        Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, -28, seed), SampleRate,
+        expected);
+    present += d.present;
+    if (d.present) {
+      EXPECT_NEAR(d.measurement.grid.start_s, 0, 0.05) << seed;
+      // 146 symbols' power at -28 dB spreads over a few dB.
+      EXPECT_NEAR(d.measurement.snr_db, -28, 3.5) << seed;
+    }
+  }
+  EXPECT_GE(present, 3);
+}
+
+TEST(CheckExpected, NoiseAloneIsNotPresent) {
+  const Expectation expected = Pi4Expectation();
+  const std::vector<int> silent(expected.symbols.size(), kNoTone);
+  for (std::uint64_t seed = 1; seed <= 8; ++seed) {
+    const Diagnosis d =
+        CheckExpected(Beacon(silent, 1, Pi4SymbolSeconds, 0, -28, seed),
+                      SampleRate, expected);
+    EXPECT_FALSE(d.present) << seed << ": " << d.sigma;
+    EXPECT_FALSE(d.fault);
+  }
+}
+
+TEST(MeasureTransmission, TonesSpacingAndRateOfAShiftedBeacon) {
+  const Expectation expected = Pi4Expectation();
+  // A receiver tuned 3.3 Hz off.
+  const Diagnosis d = CheckExpected(
+      Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, 0, 11, {3.3, 0}),
+      SampleRate, expected);
+  ASSERT_TRUE(d.present);
+  EXPECT_EQ(d.fault, Fault::kNone);
+  const Measurement& m = d.measurement;
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_NEAR(m.tones_hz[j], expected.grid.tones_hz[j] + 3.3, 0.1) << j;
+  }
+  EXPECT_NEAR(m.spacing_hz, 234.375, 0.05);
+  EXPECT_NEAR(m.symbol_rate_baud, 6, 0.01);
+  EXPECT_NEAR(m.drift_hz, 0, 0.2);
+  EXPECT_NEAR(m.snr_db, 0, 1);
+}
+
+TEST(MeasureTransmission, DriftOverTheTransmission) {
+  const Expectation expected = Pi4Expectation();
+  // 6 Hz a minute: 2.43 Hz over the 24 1/3 s of the transmission.
+  const Diagnosis d = CheckExpected(
+      Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, 0, 12, {0, 6}),
+      SampleRate, expected);
+  ASSERT_TRUE(d.present);
+  EXPECT_EQ(d.fault, Fault::kNone);
+  EXPECT_NEAR(d.measurement.drift_hz, 6 * 146 * Pi4SymbolSeconds / 60, 0.2);
+}
+
+struct CwCase {
+  const char* name;
+  double snr_db;
+  // Below -10 dB the reader may find the decisions unclear and read
+  // nothing, but never a wrong text.
+  bool must_read;
+};
+class CwAtSnr : public testing::TestWithParam<CwCase> {};
+
+TEST_P(CwAtSnr, ReadsTheIdentificationAndTheCarrier) {
+  const std::vector<float> minute = Minute(GetParam().snr_db, 21);
+  const CwReading cw = ReadCw(minute, SampleRate, 0, 146 * Pi4SymbolSeconds);
+  ASSERT_TRUE(cw.carrier_hz);
+  EXPECT_NEAR(*cw.carrier_hz, 1270, 0.1);
+  if (!GetParam().must_read && !cw.text) return;
+  ASSERT_TRUE(cw.text);
+  EXPECT_EQ(*cw.text, kIdentification);
+  EXPECT_NEAR(cw.key_down_hz, 800, 12.5);
+  EXPECT_NEAR(cw.key_up_hz, 400, 12.5);
+  EXPECT_NEAR(cw.start_s, 25, 0.05);
+  EXPECT_NEAR(cw.unit_s, UnitSeconds(CwWordsPerMinute), 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr,
+                         testing::Values(CwCase{"clean", 100, true},
+                                         CwCase{"0dB", 0, true},
+                                         CwCase{"minus5dB", -5, true},
+                                         CwCase{"minus15dB", -15, false},
+                                         CwCase{"minus18dB", -18, false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
+  // JT4A's data to second 48.1, the CW from 49 to 56.5, the carrier for
+  // the 2.5 s left: not the five seconds a carrier needs, and the CW's
+  // key-down tone is no carrier either.
+  MinuteRequest request;
+  request.mode = Mode::kJt4;
+  request.symbols = EncodeBeacon(Mode::kJt4, "CQ DL0ABC JO62").symbols;
+  ToneChoice choice;
+  choice.mode = Mode::kJt4;
+  request.tones_hz = PlanBeaconTones(choice).hz;
+  request.cw = "DL0ABC";
+  const MinutePlan plan = PlanMinute(request);
+  std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+  const double data_end = TransmissionStart(Mode::kJt4) +
+                          request.symbols.size() * SymbolSeconds(Mode::kJt4);
+  const CwReading cw = ReadCw(ToFloat(samples), SampleRate,
+                              TransmissionStart(Mode::kJt4), data_end);
+  ASSERT_TRUE(cw.text);
+  EXPECT_EQ(*cw.text, "DL0ABC");
+  EXPECT_NEAR(cw.start_s, 49, 0.05);
+  EXPECT_FALSE(cw.carrier_hz);
+}
+
+TEST(ReadCw, NothingInADataTransmissionOrNoiseAlone) {
+  const Expectation expected = Pi4Expectation();
+  const CwReading data =
+      ReadCw(Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, -5, 2),
+             SampleRate, 0, 146 * Pi4SymbolSeconds);
+  EXPECT_FALSE(data.text);
+  EXPECT_FALSE(data.carrier_hz);
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    std::vector<double> noise(MinuteSeconds * SampleRate, 0.0);
+    AddNoise(noise, 0, seed);
+    EXPECT_FALSE(ReadCw(ToFloat(noise), SampleRate).text) << seed;
+  }
+}
+
+TEST(Waterfall, DrawsTheToneWhereItsMarkIs) {
+  // A single tone of 1000 Hz from second 5 to 15 of 20.
+  std::vector<double> samples = SynthesizeTrack({{5, 10, 1000}}, {}, 20);
+  AddNoise(samples, -10, 1);
+  WaterfallMarks marks;
+  marks.title = "TEST";
+  marks.tones.push_back({1500, "0"});
+  marks.found.push_back({5, 15, 990, 1010, "FOUND"});
+  const RgbImage plain = DrawWaterfall(ToFloat(samples), SampleRate, {});
+  const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, marks);
+  ASSERT_EQ(image.rgb.size(),
+            static_cast<std::size_t>(image.width) * image.height * 3);
+  const int tone = WaterfallColumn(1000, SampleRate);
+  const int row = WaterfallRow(10);
+  const auto brightness = [&](int x, int y) {
+    const std::uint32_t c = plain.At(x, y);
+    return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+  };
+  // The tone is the brightest column of its row, noise far dimmer.
+  int brightest = 0;
+  for (int x = WaterfallColumn(300, SampleRate);
+       x < WaterfallColumn(2900, SampleRate); ++x) {
+    if (brightness(x, row) > brightness(brightest, row)) {
+      brightest = x;
+    }
+  }
+  EXPECT_NEAR(brightest, tone, 1);
+  EXPECT_GT(brightness(tone, WaterfallRow(10)),
+            2 * brightness(tone, WaterfallRow(2)));
+  // The marks: a dash of the expected tone's line, the found box's edge.
+  EXPECT_EQ(image.At(WaterfallColumn(1500, SampleRate), kWaterfallTop),
+            kToneMarkColour);
+  EXPECT_EQ(image.At(WaterfallColumn(990, SampleRate), WaterfallRow(12)),
+            kFoundMarkColour);
+  EXPECT_EQ(image.height, WaterfallRow(20) - 3 + 34);  // rows of whole frames
+}
+
+TEST(Waterfall, WritesAPngLibpngReadsBack) {
+  const std::vector<double> samples = SynthesizeTrack({{1, 2, 700}}, {}, 4);
+  const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, {});
+  const std::string path =
+      testing::TempDir() + "waterfall_" + std::to_string(::getpid()) + ".png";
+  ASSERT_FALSE(WritePng(path, image));
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
+  read.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(read));
+  ASSERT_TRUE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr));
+  std::filesystem::remove(path);
+  EXPECT_EQ(static_cast<int>(read.width), image.width);
+  EXPECT_EQ(static_cast<int>(read.height), image.height);
+  EXPECT_EQ(rgb, image.rgb);
+
+  const auto error = WritePng("/nonexistent/folder/w.png", image);
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("/nonexistent/folder/w.png"), std::string::npos);
+}
+
+// `beaconbench check` with the instrument's options, on sounds made by
+// `beaconbench sound`.
+class CheckCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("beaconbench_instrument_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Sound(const std::string& name, std::vector<std::string> args) {
+    const std::string path = (folder_ / name).string();
+    args.insert(args.end(), {"--cw", std::string(kIdentification), "--output",
+                             path, std::string(kMessage)});
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    EXPECT_EQ(RunSound(words), 0);
+    return path;
+  }
+  static CheckOutput Run(std::vector<std::string> args) {
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    return Check(words);
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(CheckCommandTest, JsonHasTheMeasurementsCwCarrierAndExpected) {
+  const std::string wav = Sound("m.wav", {"--snr", "-10", "--seed", "4"});
+  const CheckOutput out =
+      Run({"--expect", "dl0abc", "--minute", "--format", "json", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const test_support::JsonValue& decodes = *json->Find("decodes");
+  ASSERT_EQ(decodes.items.size(), 1u) << out.out;
+  const test_support::JsonValue& decode = decodes.items[0];
+  const auto& tones = decode.Find("tones_hz")->items;
+  ASSERT_EQ(tones.size(), 4u);
+  for (int j = 0; j < 4; ++j) {
+    EXPECT_NEAR(tones[j].number, Tones()[j], 0.3) << j;
+  }
+  EXPECT_NEAR(decode.Find("symbol_rate_baud")->number, 6, 0.01);
+  EXPECT_NEAR(decode.Find("drift_hz")->number, 0, 0.3);
+  EXPECT_EQ(json->Find("cw")->text, kIdentification);
+  EXPECT_NEAR(json->Find("carrier_hz")->number, 1270, 0.1);
+  const test_support::JsonValue& expected = *json->Find("expected");
+  EXPECT_TRUE(expected.Find("present")->boolean);
+  EXPECT_NEAR(expected.Find("snr_db")->number, -10, 1);
+  EXPECT_EQ(expected.Find("symbol_errors")->number, 0);
+  EXPECT_EQ(expected.Find("fault")->kind, test_support::JsonValue::Kind::kNull);
+}
+
+TEST_F(CheckCommandTest, SaysWhenOnlyTheExpectedMessageFindsTheSignal) {
+  const std::string wav = Sound("weak.wav", {"--snr", "-27", "--seed", "2"});
+  const CheckOutput out = Run({"--expect", "DL0ABC", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.out.find("No PI4 transmission decodes."), std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("Expected DL0ABC: present at -2"), std::string::npos)
+      << out.out;
+  EXPECT_NE(out.out.find("; too weak to decode without --expect"),
+            std::string::npos)
+      << out.out;
+}
+
+TEST_F(CheckCommandTest, NamesAMessageOtherThanTheOneSentAsNotFound) {
+  const std::string wav = Sound("m.wav", {"--snr", "-5", "--seed", "1"});
+  const CheckOutput out = Run({"--expect", "PA3XYZ", "--format", "json", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const test_support::JsonValue& expected = *json->Find("expected");
+  EXPECT_FALSE(expected.Find("present")->boolean) << out.out;
+  for (const char* key : {"snr_db", "symbol_errors", "fault"}) {
+    EXPECT_EQ(expected.Find(key)->kind, test_support::JsonValue::Kind::kNull)
+        << key;
+  }
+}
+
+TEST_F(CheckCommandTest, PlotWritesTheWaterfall) {
+  const std::string wav = Sound("m.wav", {"--snr", "-10", "--seed", "6"});
+  const std::string png = (folder_ / "w.png").string();
+  const CheckOutput out = Run({"--plot", png, "--expect", "DL0ABC", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, png.c_str()));
+  png_image_free(&read);
+  // 200-3000 Hz across, a row every 0.1 s of the minute down.
+  EXPECT_GT(read.width, 900u);
+  EXPECT_GT(read.height, 600u);
+
+  const CheckOutput unwritable =
+      Run({"--plot", (folder_ / "no" / "w.png").string(), wav});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("cannot write"), std::string::npos)
+      << unwritable.err;
+}
+
+}  // namespace
+}  // namespace beaconbench

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef BEACONBENCH_SOUND_WAV_FILE_H_
+#define BEACONBENCH_SOUND_WAV_FILE_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace beaconbench {
+
+// The bytes of a WAV file of the samples: 16-bit PCM, mono, SampleRate,
+// made by libsndfile in memory so that the file is written in one piece.
+std::string RenderWav(std::span<const std::int16_t> samples);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_SOUND_WAV_FILE_H_
