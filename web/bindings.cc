@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "beaconbench/core/beacon_symbols.h"
-#include "beaconbench/core/beacon_tones.h"
-#include "beaconbench/core/minute.h"
-#include "beaconbench/core/noise.h"
-#include "beaconbench/core/sound_command.h"
-#include "beaconbench/core/synthesis.h"
-#include "beaconbench/core/wav_file.h"
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
+#include "beaconbench/sound/minute_plan.h"
+#include "beaconbench/sound/noise.h"
+#include "beaconbench/sound/sound_command.h"
+#include "beaconbench/sound/synthesis.h"
+#include "beaconbench/sound/wav_file.h"
 #include "corvane/core/calculate.h"
 #include "corvane/core/controls.h"
 #include "corvane/core/form.h"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "beaconbench/core/synthesis.h"
-#include "beaconbench/core/wav_file.h"
+#include "beaconbench/sound/synthesis.h"
+#include "beaconbench/sound/wav_file.h"
 
 namespace beaconbench {
 namespace {
