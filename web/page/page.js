@@ -363,7 +363,12 @@
   function makeSound() {
     const note = document.getElementById('sound-note');
     const result = document.getElementById('sound-result');
-    const run = soundRun(soundWords());
+    const words = soundWords();
+    const run = soundRun(words);
+    document.getElementById('sound-command').textContent =
+        ['beaconbench', 'sound', ...words, '--output', 'beacon.wav']
+            .map((w) => (/^[\w.\/+-]+$/.test(w) ? w : `'${w.replace(/'/g, "'\\''")}'`))
+            .join(' ');
     note.textContent = run.note;
     note.className = run.status === 0 ? 'note' : 'note failure';
     result.hidden = run.status !== 0;
