@@ -7,36 +7,38 @@
 
 namespace beaconbench {
 
-BeaconTones PlanBeaconTones(const ToneChoice& choice) {
-  BeaconTones tones;
-  corvane::Form form = corvane::InitialForm();
+std::string FillField(std::string_view option, const std::string& text,
+                      std::string& form_text) {
+  if (text.empty()) return {};
+  if (!corvane::IsWholeNumber(text)) {
+    return std::string(option) + " '" + text + "' is not a number";
+  }
+  if (!corvane::ReadNumber(text)) {
+    return std::string(option) + " '" + text + "' is too large";
+  }
+  form_text = text;
+  return {};
+}
+
+std::string FillToneFields(const ToneChoice& choice, corvane::Form& form) {
   form.JTMode.text = choice.mode == Mode::kPi4 ? std::string("PI4")
                                                : std::string(1, choice.submode);
   form.JTMode.list_index = -1;
   form.Ref800 = choice.ref800 ? 1 : 0;
-
-  struct Field {
-    const char* option;
-    const std::string& text;
-    std::string& form_text;
-  };
-  const Field fields[] = {{"--ref-tone", choice.ref_tone, form.RefTone},
-                          {"--up-tone", choice.up_tone, form.UpTone},
-                          {"--down-tone", choice.down_tone, form.DownTone}};
-  for (const Field& field : fields) {
-    if (field.text.empty()) continue;
-    if (!corvane::IsWholeNumber(field.text)) {
-      tones.error =
-          std::string(field.option) + " '" + field.text + "' is not a number";
-      return tones;
-    }
-    if (!corvane::ReadNumber(field.text)) {
-      tones.error =
-          std::string(field.option) + " '" + field.text + "' is too large";
-      return tones;
-    }
-    field.form_text = field.text;
+  for (std::string error :
+       {FillField("--ref-tone", choice.ref_tone, form.RefTone),
+        FillField("--up-tone", choice.up_tone, form.UpTone),
+        FillField("--down-tone", choice.down_tone, form.DownTone)}) {
+    if (!error.empty()) return error;
   }
+  return {};
+}
+
+BeaconTones PlanBeaconTones(const ToneChoice& choice) {
+  BeaconTones tones;
+  corvane::Form form = corvane::InitialForm();
+  tones.error = FillToneFields(choice, form);
+  if (!tones.error.empty()) return tones;
 
   const corvane::BuiltTonePlan built = corvane::BuildTonePlan(form);
   if (built.no_submode) {

@@ -5,8 +5,10 @@
 #define BEACONBENCH_BEACON_TONES_H_
 
 #include <string>
+#include <string_view>
 
 #include "beaconbench/beacon/modes.h"
+#include "corvane/core/form.h"
 #include "corvane/core/tone_plan.h"
 
 namespace beaconbench {
@@ -37,6 +39,16 @@ struct BeaconTones {
   // when they were.
   std::string error;
 };
+
+// Sets `form_text` to `text` unless it is empty; returns the error that
+// names `option` when the text is not wholly a number or too large for
+// one (corvane itself would read "400Hz" as 400 and only warn).
+std::string FillField(std::string_view option, const std::string& text,
+                      std::string& form_text);
+
+// Fills the form's JTMode, Ref800 and tone fields from the choice;
+// returns the error naming the option, or empty.
+std::string FillToneFields(const ToneChoice& choice, corvane::Form& form);
 
 // Fills in corvane's initial form with the choice and builds its tone
 // plan. A tone text must be a whole number (corvane itself would read

@@ -27,6 +27,11 @@ enum class Option {
   kDrift,
   kDt,
   kOutput,
+  kDdsTrace,
+  kFout,
+  kMult,
+  kFref,
+  kConfig,
 };
 
 struct OptionName {
@@ -53,6 +58,11 @@ constexpr OptionName OptionNames[] = {
     {"--dt", Option::kDt},
     {"--output", Option::kOutput},
     {"-o", Option::kOutput},
+    {"--dds-trace", Option::kDdsTrace},
+    {"--fout", Option::kFout},
+    {"--mult", Option::kMult},
+    {"--fref", Option::kFref},
+    {"--config", Option::kConfig},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -160,6 +170,29 @@ std::string Apply(SoundCommand& command, const OptionName& option,
       if (value.empty()) return std::string(name) + " needs a file name";
       command.output = value;
       return {};
+    case Option::kDdsTrace:
+      if (value.empty()) return std::string(name) + " needs a file name";
+      command.dds_trace = value;
+      return {};
+    case Option::kFout:
+      command.dds.fout_mhz = value;
+      return {};
+    case Option::kMult:
+      command.dds.mult = value;
+      return {};
+    case Option::kFref:
+      command.dds.fref_mhz = value;
+      return {};
+    case Option::kConfig:
+      if (SameLetters(value, "direct")) {
+        command.dds.config = corvane::DdsConfig::kDirect;
+      } else if (SameLetters(value, "reverse")) {
+        command.dds.config = corvane::DdsConfig::kReverse;
+      } else {
+        return Quoted(name, value) + " names no configuration; use direct "
+                                     "or reverse";
+      }
+      return {};
     default:
       return {};
   }
@@ -171,6 +204,8 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
   SoundCommand command;
   std::optional<bool> sequence;
   bool submode_given = false;
+  // The first of corvane's plan options given, which need --dds-trace.
+  std::string_view plan_option;
   const auto fail = [&command](std::string error) {
     command.action = SoundAction::kUsageError;
     command.error = std::move(error);
@@ -224,6 +259,12 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
       case Option::kRef800:
         command.tones.ref800 = true;
         break;
+      case Option::kFout:
+      case Option::kMult:
+      case Option::kFref:
+      case Option::kConfig:
+        if (plan_option.empty()) plan_option = option->name;
+        [[fallthrough]];
       default:
         if (std::string error = Apply(command, *option, value, submode_given);
             !error.empty()) {
@@ -232,11 +273,30 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
     }
   }
 
-  if (command.message.empty()) {
-    return fail("no MESSAGE: give the text the beacon sends");
-  }
   if (submode_given && command.tones.mode != Mode::kJt4) {
     return fail("--submode is JT4's; add --mode jt4");
+  }
+  if (command.seed && !command.snr_db) {
+    return fail("--seed sets the noise of --snr; add --snr DB");
+  }
+  if (!command.dds_trace.empty()) {
+    if (!command.message.empty()) {
+      return fail("--dds-trace takes no MESSAGE: the trace holds what was "
+                  "sent");
+    }
+    if (sequence || !command.cw.empty()) {
+      return fail("--dds-trace sounds what the trace holds; --cw, "
+                  "--sequence and --no-sequence are for a MESSAGE");
+    }
+    command.dds.tones = command.tones;
+    return command;
+  }
+  if (!plan_option.empty()) {
+    return fail(std::string(plan_option) +
+                " is corvane's plan of a DDS trace; add --dds-trace TRACE");
+  }
+  if (command.message.empty()) {
+    return fail("no MESSAGE: give the text the beacon sends");
   }
   command.sequence = sequence.value_or(command.tones.mode == Mode::kPi4);
   if (command.sequence &&
@@ -254,9 +314,6 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
                     ? std::string("--cw: Morse cannot send '") + *c + "'"
                     : "--cw: Morse cannot send the byte " +
                           std::to_string(byte));
-  }
-  if (command.seed && !command.snr_db) {
-    return fail("--seed sets the noise of --snr; add --snr DB");
   }
   return command;
 }

@@ -10,15 +10,18 @@
 #include <string_view>
 
 #include "beaconbench/beacon/tones.h"
+#include "beaconbench/sound/dds_trace_sound.h"
 #include "beaconbench/sound/synthesis.h"
 
 namespace beaconbench {
 
 inline constexpr std::string_view SoundUsage =
     "Usage: beaconbench sound [OPTION...] MESSAGE...\n"
+    "  or:  beaconbench sound --dds-trace TRACE [OPTION...]\n"
     "Writes the beacon's minute as a receiver in USB hears it: a WAV file,\n"
     "16-bit mono at 12000 samples per second. The words of MESSAGE are\n"
-    "sent with one space between them.\n"
+    "sent with one space between them. With a DDS trace, what a simulated\n"
+    "beacon told its DDS is heard instead.\n"
     "\n"
     "  --mode pi4|jt4     the data mode (pi4)\n"
     "  --submode A-G      JT4's submode (A)\n"
@@ -36,6 +39,11 @@ inline constexpr std::string_view SoundUsage =
     "  --offset-hz HZ     shift every tone by HZ\n"
     "  --drift HZ         drift linearly by HZ in a minute\n"
     "  --dt S             start S seconds later (earlier when negative)\n"
+    "  --dds-trace TRACE  the loads of a DDS trace file, each word heard at\n"
+    "                     the frequency corvane's plan gives it; with\n"
+    "  --fout MHZ, --mult N, --fref MHZ, --config direct|reverse\n"
+    "                     corvane's fields of that plan (2320.1, 24, 250,\n"
+    "                     direct)\n"
     "  --output FILE      the file to write (beacon.wav), - for standard\n"
     "                     output\n"
     "  --help             this text\n"
@@ -58,6 +66,11 @@ struct SoundCommand {
   FrequencyShift shift;
   double dt_s = 0;
   std::string output = "beacon.wav";
+
+  // A DDS trace to hear instead of a message, and the rest of corvane's
+  // plan for it.
+  std::string dds_trace;
+  DdsChoice dds;
 };
 
 // The words after "sound". Options come as "--name VALUE" or

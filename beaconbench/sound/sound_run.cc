@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
 #include "beaconbench/beacon/symbols.h"
 #include "beaconbench/beacon/tones.h"
+#include "beaconbench/sound/dds_trace_sound.h"
 #include "beaconbench/sound/minute_plan.h"
 #include "beaconbench/sound/noise.h"
 #include "beaconbench/sound/sound_command.h"
@@ -47,28 +49,10 @@ bool WriteStandardOutput(const std::string& bytes) {
   return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
-}  // namespace
-
-int RunSound(std::span<const std::string_view> words) {
-  SoundCommand command = ParseSoundCommand(words);
-  if (command.action == SoundAction::kUsageError) {
-    return UsageError(command.error);
-  }
-  if (command.action == SoundAction::kHelp) {
-    std::fwrite(SoundUsage.data(), 1, SoundUsage.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-
-  // A name for beaconbench's own standard output (/dev/stdout) is "-"
-  // too, so that the line saying what was written does not go into the
-  // sound.
-  if (talvor::StandardStreamNamed(command.output) == 1) command.output = "-";
-  if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
-    return UsageError(
-        "standard output is a terminal, no place for a WAV file; redirect "
-        "it or give --output FILE");
-  }
-
+// The samples of the message's minute and the line that says what a
+// decoder should find in them; 0, or the exit status of a usage error.
+int MessageSound(const SoundCommand& command, std::vector<double>& samples,
+                 std::string& summary) {
   const BeaconTones tones = PlanBeaconTones(command.tones);
   if (!tones.error.empty()) return UsageError(tones.error);
   const Mode mode = command.tones.mode;
@@ -107,8 +91,109 @@ int RunSound(std::span<const std::string_view> words) {
         "cut at 59.5 s");
   }
 
-  std::vector<double> samples =
-      SynthesizeTrack(plan.track, command.shift, plan.seconds);
+  samples = SynthesizeTrack(plan.track, command.shift, plan.seconds);
+  // What a decoder should find, to compare with what it says.
+  char line[160];
+  std::snprintf(line, sizeof line, "%.1f s, %s '%s' from %.2f s, tones",
+                plan.seconds, ModeName(command.tones).c_str(),
+                encoded.sent_as.c_str(),
+                TransmissionStart(mode) + command.dt_s);
+  summary = line;
+  for (int k = 0; k < 4; ++k) {
+    std::snprintf(line, sizeof line, " %.2f",
+                  tones.hz[k] + command.shift.offset_hz);
+    summary += line;
+  }
+  summary += " Hz";
+  return 0;
+}
+
+// The file's text, or nullopt with errno set.
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[65536];
+  std::size_t got = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    errno = error;
+    return std::nullopt;
+  }
+  return text;
+}
+
+// The samples of the trace's minute, from its first GPS pulse, and the
+// line that says what is in them; 0, or the exit status of an error.
+int TraceSound(const SoundCommand& command, std::vector<double>& samples,
+               std::string& summary) {
+  const DdsPlan plan = PlanDds(command.dds);
+  if (!plan.error.empty()) return UsageError(plan.error);
+  const std::optional<std::string> text = ReadFile(command.dds_trace);
+  if (!text) {
+    Say("cannot read " + command.dds_trace + ": " + std::strerror(errno));
+    return 1;
+  }
+  const DdsTrace trace = ReadDdsTrace(*text);
+  if (!trace.error.empty()) {
+    Say(command.dds_trace + ", " + trace.error + "; nothing was written");
+    return 1;
+  }
+  const TraceTrack traced =
+      TrackDdsTrace(trace.loads, plan, command.dt_s, MinuteSeconds);
+  if (traced.outside_band > 0) {
+    Say("warning: " + std::to_string(traced.outside_band) + " of the " +
+        std::to_string(trace.loads.size()) +
+        " loads put the DDS beyond the sound's 0 to 6000 Hz; they are "
+        "silent");
+  }
+  samples = SynthesizeTrack(traced.track, command.shift, MinuteSeconds);
+  const FrequencyRange heard =
+      SentFrequencies(traced.track, command.shift, MinuteSeconds);
+  char line[64];
+  std::snprintf(line, sizeof line, "%.1f s from %zu loads of ", MinuteSeconds,
+                trace.loads.size());
+  summary = line + command.dds_trace;
+  if (!traced.track.empty()) {
+    summary += ", tones from " + Hz(heard.lowest_hz) + " to " +
+               Hz(heard.highest_hz);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunSound(std::span<const std::string_view> words) {
+  SoundCommand command = ParseSoundCommand(words);
+  if (command.action == SoundAction::kUsageError) {
+    return UsageError(command.error);
+  }
+  if (command.action == SoundAction::kHelp) {
+    std::fwrite(SoundUsage.data(), 1, SoundUsage.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  // A name for beaconbench's own standard output (/dev/stdout) is "-"
+  // too, so that the line saying what was written does not go into the
+  // sound.
+  if (talvor::StandardStreamNamed(command.output) == 1) command.output = "-";
+  if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
+    return UsageError(
+        "standard output is a terminal, no place for a WAV file; redirect "
+        "it or give --output FILE");
+  }
+
+  std::vector<double> samples;
+  std::string summary;
+  const int status = command.dds_trace.empty()
+                         ? MessageSound(command, samples, summary)
+                         : TraceSound(command, samples, summary);
+  if (status != 0) return status;
   if (command.snr_db) {
     const std::uint64_t seed = command.seed.value_or(
         (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
@@ -141,14 +226,7 @@ int RunSound(std::span<const std::string_view> words) {
         "; nothing was written");
     return 1;
   }
-  // What a decoder should find, to compare with what it says.
-  std::printf("%s: %.1f s, %s '%s' from %.2f s, tones", command.output.c_str(),
-              plan.seconds, ModeName(command.tones).c_str(),
-              encoded.sent_as.c_str(), TransmissionStart(mode) + command.dt_s);
-  for (int k = 0; k < 4; ++k) {
-    std::printf(" %.2f", tones.hz[k] + command.shift.offset_hz);
-  }
-  std::printf(" Hz\n");
+  std::printf("%s: %s\n", command.output.c_str(), summary.c_str());
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 

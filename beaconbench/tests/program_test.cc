@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "beaconbench/sound/dds_trace_sound.h"
 #include "beaconbench/sound/sound_command.h"
 #include "shared/testing/run_process.h"
 
@@ -192,6 +194,45 @@ TEST_F(ProgramTest, SaysWhyItCouldNotWriteAndExitsWithOne) {
   EXPECT_EQ(full.errors,
             "beaconbench: cannot write standard output: No space left on "
             "device\n");
+}
+
+TEST_F(ProgramTest, HearsADdsTraceAndNamesItsBadLine) {
+  const std::vector<std::string> plan = {"--fout", "28.3225", "--mult", "1",
+                                         "--fref", "125"};
+  const DdsPlan dds = PlanDds({.fout_mhz = "28.3225", .mult = "1",
+                               .fref_mhz = "125"});
+  ASSERT_EQ(dds.error, "");
+  const auto word = static_cast<std::uint32_t>(
+      (1000 + dds.ssb_carrier_hz) / dds.fref_hz * 4294967296.0 + 0.5);
+  char lines[128];
+  std::snprintf(lines, sizeof lines,
+                "# a tone, then off\n-0.5 00000000 04\n0.25 %08X 00\n"
+                "30 %08X 04\n",
+                word, word);
+  std::ofstream(folder_ / "trace.txt") << lines;
+  std::vector<std::string> args = {"sound", "--dds-trace", "trace.txt"};
+  args.insert(args.end(), plan.begin(), plan.end());
+  const auto run = Run(args);
+  EXPECT_EQ(run.exit_status, 0) << run.errors;
+  char hz[16];
+  std::snprintf(hz, sizeof hz, "%.2f", AudioFrequency(dds, word));
+  EXPECT_EQ(run.output, "beacon.wav: 60.0 s from 3 loads of trace.txt, "
+                        "tones from " + std::string(hz) + " Hz to " + hz +
+                        " Hz\n");
+  EXPECT_EQ(Read("beacon.wav").size(), 44u + 2 * 60 * 12000);
+
+  std::ofstream(folder_ / "trace.txt") << "0 00000000 00\n1 0000000 00\n";
+  const auto bad = Run(args);
+  EXPECT_EQ(bad.exit_status, 1);
+  EXPECT_EQ(bad.errors,
+            "beaconbench: trace.txt, line 2: not SECONDS WORD CONTROL (8 and "
+            "2 hexadecimal digits); nothing was written\n");
+  args[2] = "missing.txt";
+  const auto missing = Run(args);
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.errors,
+            "beaconbench: cannot read missing.txt: No such file or "
+            "directory\n");
 }
 
 }  // namespace

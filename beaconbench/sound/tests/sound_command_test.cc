@@ -42,6 +42,22 @@ TEST(SoundCommandTest, SendsTheMinuteOfPi4ByDefault) {
   EXPECT_EQ(Parse({"X", "--help", "--bogus"}).action, SoundAction::kHelp);
 }
 
+TEST(SoundCommandTest, HearsADdsTraceThroughCorvanesPlan) {
+  const SoundCommand c =
+      Parse({"--dds-trace", "trace.txt", "--fout=28.3225", "--mult", "1",
+             "--fref", "125", "--config", "Reverse", "--ref-tone", "1000",
+             "--snr", "-10"});
+  ASSERT_EQ(c.action, SoundAction::kRun) << c.error;
+  EXPECT_EQ(c.dds_trace, "trace.txt");
+  EXPECT_EQ(c.message, "");
+  EXPECT_EQ(c.dds.fout_mhz, "28.3225");
+  EXPECT_EQ(c.dds.mult, "1");
+  EXPECT_EQ(c.dds.fref_mhz, "125");
+  EXPECT_EQ(c.dds.config, corvane::DdsConfig::kReverse);
+  EXPECT_EQ(c.dds.tones.ref_tone, "1000");
+  EXPECT_EQ(c.snr_db, -10);
+}
+
 struct ErrorCase {
   std::vector<std::string_view> words;
   std::string error;
@@ -109,7 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--no-sequence", "--snr\n\x1b[2J", "X"},
                   "unknown option '--snr??[2J'"},
         ErrorCase{{"--cw", "DL0ABC\r", "X"},
-                  "a control character in the value of --cw"}));
+                  "a control character in the value of --cw"},
+        // The trace holds what was sent, and the plan is the trace's.
+        ErrorCase{{"--dds-trace", "t.txt", "DL0ABC"},
+                  "--dds-trace takes no MESSAGE: the trace holds what was "
+                  "sent"},
+        ErrorCase{{"--dds-trace", "t.txt", "--cw", "DL0ABC"},
+                  "--dds-trace sounds what the trace holds; --cw, "
+                  "--sequence and --no-sequence are for a MESSAGE"},
+        ErrorCase{{"--dds-trace", "t.txt", "--no-sequence"},
+                  "--dds-trace sounds what the trace holds; --cw, "
+                  "--sequence and --no-sequence are for a MESSAGE"},
+        ErrorCase{{"--dds-trace="}, "--dds-trace needs a file name"},
+        ErrorCase{{"--dds-trace", "t.txt", "--config", "lsb"},
+                  "--config 'lsb' names no configuration; use direct or "
+                  "reverse"},
+        ErrorCase{{"--no-sequence", "--fref", "125", "X"},
+                  "--fref is corvane's plan of a DDS trace; add --dds-trace "
+                  "TRACE"}));
 
 }  // namespace
 }  // namespace beaconbench
