@@ -369,6 +369,7 @@
         ['beaconbench', 'sound', ...words, '--output', 'beacon.wav']
             .map((w) => (/^[\w.\/+-]+$/.test(w) ? w : `'${w.replace(/'/g, "'\\''")}'`))
             .join(' ');
+    document.getElementById('sound-command-row').hidden = false;
     note.textContent = run.note;
     note.className = run.status === 0 ? 'note' : 'note failure';
     result.hidden = run.status !== 0;
