@@ -101,7 +101,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
       expect_request.tone0_hz = report.decodes.front().transmission.tone0_hz;
       expected = BuildExpectation(expect_request);
     }
-    diagnosis = CheckExpected(samples, kWorkingRate, expected.expectation);
+    diagnosis = CheckExpected(samples, SampleRate, expected.expectation);
     report.expected = ReportExpected(*diagnosis);
   }
   double data_from = 0, data_to = 0;
@@ -114,7 +114,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
     data_from = g.start_s;
     data_to = data_from + expected.expectation.symbols.size() * g.symbol_s;
   }
-  const CwReading cw = ReadCw(samples, kWorkingRate, data_from, data_to);
+  const CwReading cw = ReadCw(samples, SampleRate, data_from, data_to);
   report.cw = cw.text;
   report.carrier_hz = cw.carrier_hz;
 
@@ -123,7 +123,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
         "BEACONBENCH CHECK  " + ModeName(command.mode, command.submode) + "  " +
         std::filesystem::path(command.file).filename().string();
     const RgbImage image = DrawWaterfall(
-        samples, kWorkingRate, MarksOf(report, title, expected, diagnosis, cw));
+        samples, SampleRate, MarksOf(report, title, expected, diagnosis, cw));
     if (const auto error = WritePng(*command.plot, image)) {
       return Failure(1, *error);
     }

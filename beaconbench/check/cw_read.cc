@@ -17,6 +17,8 @@
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/measure.h"
 #include "beaconbench/check/power_map.h"
+#include "beaconbench/dsp/noise_floor.h"
+#include "beaconbench/dsp/peak.h"
 
 namespace beaconbench {
 namespace {
@@ -102,19 +104,12 @@ double PeakFrequency(std::span<const float> samples, double sample_rate,
   }
   const double from_s = static_cast<double>(first) / sample_rate;
   const double span_s = layout.frame_samples / sample_rate;
-  double lo = map.FrequencyOf(top) - map.bin_hz;
-  double hi = map.FrequencyOf(top) + map.bin_hz;
-  const double r = (std::sqrt(5.0) - 1) / 2;
-  for (int i = 0; i < 20; ++i) {
-    const double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
-    if (TonePower(samples, sample_rate, from_s, span_s, a) <
-        TonePower(samples, sample_rate, from_s, span_s, b)) {
-      lo = a;
-    } else {
-      hi = b;
-    }
-  }
-  return (lo + hi) / 2;
+  return Maximize(
+      map.FrequencyOf(top) - map.bin_hz, map.FrequencyOf(top) + map.bin_hz,
+      [&](double f) {
+        return TonePower(samples, sample_rate, from_s, span_s, f);
+      },
+      20);
 }
 
 // A line's frequency between the bins: the vertex of the Gaussian through
@@ -127,9 +122,7 @@ double LineFrequency(const std::vector<double>& mean, int bin,
     return std::log(std::max(mean[b] - 1, 1e-3));
   };
   const double low = level(bin - 1), mid = level(bin), high = level(bin + 1);
-  const double curvature = low - 2 * mid + high;
-  const double shift =
-      curvature < 0 ? std::clamp(0.5 * (low - high) / curvature, -0.5, 0.5) : 0;
+  const double shift = ParabolicPeak(low, mid, high).value_or(0);
   return map.FrequencyOf(bin) + shift * map.bin_hz;
 }
 
@@ -212,10 +205,7 @@ double NoiseNear(std::span<const float> samples, double sample_rate, double hz,
   for (long b = 0; b + length <= filter.blocks(); b += length) {
     powers.push_back(filter.Power(b, b + length));
   }
-  if (powers.empty()) return 0;
-  auto middle = powers.begin() + static_cast<long>(powers.size() / 2);
-  std::nth_element(powers.begin(), middle, powers.end());
-  return *middle / std::numbers::ln2;
+  return NoiseFloor(std::move(powers));
 }
 
 struct Keyed {

@@ -149,7 +149,7 @@ Transmission ReadTransmission(const Recording& recording,
   found.decoded_symbols = symbols;
   found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
   found.message = *message;
-  found.snr_db = SnrIn2500Hz(shape, found.tone_powers, symbols);
+  found.snr_db = SnrOfSymbols(shape, found.tone_powers, symbols);
   return found;
 }
 

@@ -6,6 +6,10 @@
 #include <complex>
 #include <numbers>
 
+#include "beaconbench/dsp/noise_floor.h"
+#include "beaconbench/dsp/peak.h"
+#include "beaconbench/dsp/snr.h"
+
 namespace beaconbench {
 namespace {
 
@@ -24,7 +28,7 @@ class ToneTable {
     // keeps its length to 1e-13 over a symbol.
     for (int f = 0; f < count_; ++f) {
       const std::complex<double> step = std::polar(
-          1.0, 2 * std::numbers::pi * frequencies_hz[f] / kWorkingRate);
+          1.0, 2 * std::numbers::pi * frequencies_hz[f] / SampleRate);
       std::complex<double> phasor = 1;
       for (int n = 0; n < length; ++n) {
         cosine_[f * length + n] = static_cast<float>(phasor.real());
@@ -66,12 +70,12 @@ std::vector<double> ToneFrequencies(const ModeShape& shape, double tone0_hz) {
   return tones;
 }
 
-// The vertex of the parabola through (-step, low), (0, mid), (step, high),
-// kept within one step.
+// The peak of the power through (-step, low), (0, mid), (step, high):
+// the parabola's vertex within one step, or a whole step towards the
+// higher end where the three do not bend down.
 double PeakOffset(double low, double mid, double high, double step) {
-  const double curvature = low - 2 * mid + high;
-  if (curvature >= 0) return high > low ? step : (low > high ? -step : 0);
-  return std::clamp(0.5 * step * (low - high) / curvature, -step, step);
+  const double towards_higher = high > low ? 1 : (low > high ? -1 : 0);
+  return step * ParabolicPeak(low, mid, high, 1).value_or(towards_higher);
 }
 
 // The total power of the tones each symbol may have: tone_sets[k] has bit
@@ -127,12 +131,12 @@ double LogBesselI0(double x) {
 }
 
 int SymbolLength(const ModeShape& shape) {
-  return static_cast<int>(std::lround(shape.symbol_seconds * kWorkingRate));
+  return static_cast<int>(std::lround(shape.symbol_seconds * SampleRate));
 }
 
 long SymbolStart(const ModeShape& shape, double start_seconds, int symbol) {
   return std::lround((start_seconds + symbol * shape.symbol_seconds) *
-                     kWorkingRate);
+                     SampleRate);
 }
 
 std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
@@ -161,7 +165,7 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
     const double below = tone0_hz - m * bin_hz;
     const double above = tone0_hz + 3 * shape.tone_spacing_hz + m * bin_hz;
     if (below > 50) frequencies.push_back(below);
-    if (above < kWorkingRate / 2 - 50) frequencies.push_back(above);
+    if (above < SampleRate / 2 - 50) frequencies.push_back(above);
   }
   const ToneTable table(frequencies, SymbolLength(shape));
   std::vector<double> powers;
@@ -176,12 +180,7 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
     }
   }
   if (powers.empty()) return 1;
-  // The power of noise in a bin is exponentially distributed, and the
-  // median of such a power is ln 2 times its mean; the median ignores the
-  // few bins another signal fills.
-  auto middle = powers.begin() + powers.size() / 2;
-  std::nth_element(powers.begin(), middle, powers.end());
-  return std::max(*middle / std::numbers::ln2, 1e-20);
+  return std::max(NoiseFloor(std::move(powers)), 1e-20);
 }
 
 std::vector<float> SoftBits(const ModeShape& shape,
@@ -216,15 +215,13 @@ std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers) {
   return symbols;
 }
 
-double SnrIn2500Hz(const ModeShape& shape,
-                   const std::vector<TonePowers>& powers,
-                   const std::vector<std::uint8_t>& symbols) {
+double SnrOfSymbols(const ModeShape& shape,
+                    const std::vector<TonePowers>& powers,
+                    const std::vector<std::uint8_t>& symbols) {
   double sent = 0;
   for (int k = 0; k < shape.symbol_count; ++k)
     sent += powers[k][symbols[k] & 3];
-  // Per unit noise in a bin of 1/T Hz; noise in 2500 Hz is 2500 T bins.
-  const double rho = std::max(sent / shape.symbol_count - 1, 1e-4);
-  return 10 * std::log10(rho / (2500 * shape.symbol_seconds));
+  return SnrIn2500Hz(sent / shape.symbol_count, shape.symbol_seconds);
 }
 
 Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,

@@ -48,9 +48,9 @@ std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers);
 
 // The signal to noise ratio in 2500 Hz of a transmission whose symbols
 // are known: the mean power of the sent tones above the noise.
-double SnrIn2500Hz(const ModeShape& shape,
-                   const std::vector<TonePowers>& powers,
-                   const std::vector<std::uint8_t>& symbols);
+double SnrOfSymbols(const ModeShape& shape,
+                    const std::vector<TonePowers>& powers,
+                    const std::vector<std::uint8_t>& symbols);
 
 // Start and tone-0 frequency moved to where the known symbols' tones hold
 // the most power: the measured start and frequency of a decode.

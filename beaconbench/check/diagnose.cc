@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "beaconbench/check/power_map.h"
+#include "beaconbench/dsp/noise_floor.h"
 
 namespace beaconbench {
 namespace {
@@ -229,7 +230,7 @@ int SilentTone(std::span<const float> samples, double sample_rate,
       }
     }
   }
-  const double noise = Median(std::move(off)) / std::log(2.0);
+  const double noise = NoiseFloor(std::move(off));
   std::array<double, 4> excess{};
   for (int j = 0; j < 4; ++j) {
     excess[j] = on_count[j] ? on[j] / on_count[j] / noise - 1 : 0;

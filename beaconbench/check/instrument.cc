@@ -70,7 +70,7 @@ SignalMeasurement MeasureDecode(const Recording& recording,
   const std::vector<int> symbols(decoded.decoded_symbols.begin(),
                                  decoded.decoded_symbols.end());
   const Measurement m =
-      MeasureTransmission(recording.samples, kWorkingRate, grid, symbols);
+      MeasureTransmission(recording.samples, SampleRate, grid, symbols);
   SignalMeasurement measured;
   measured.tones_hz.assign(m.tones_hz.begin(), m.tones_hz.end());
   if (m.symbol_rate_baud > 0) measured.symbol_rate_baud = m.symbol_rate_baud;

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "beaconbench/dsp/noise_floor.h"
+#include "beaconbench/dsp/peak.h"
+#include "beaconbench/dsp/snr.h"
+
 namespace beaconbench {
 namespace {
 
@@ -184,11 +188,9 @@ Measurement MeasureTransmission(std::span<const float> samples,
     }
   }
   if (on_count > 0 && !off.empty()) {
-    auto middle = off.begin() + off.size() / 2;
-    std::nth_element(off.begin(), middle, off.end());
-    const double noise = *middle / std::log(2.0);
-    const double excess = noise > 0 ? on / on_count / noise - 1 : 1e9;
-    m.snr_db = 10 * std::log10(std::max(excess, 1e-3) / (2500 * g.symbol_s));
+    const double noise = NoiseFloor(std::move(off));
+    m.snr_db =
+        SnrIn2500Hz(noise > 0 ? on / on_count / noise : 1e9 + 1, g.symbol_s);
   }
   return m;
 }

@@ -12,31 +12,6 @@
 
 namespace beaconbench {
 
-// The x in [lo, hi] where a function with one peak there is largest, by
-// golden-section search.
-template <typename Function>
-double Maximize(double lo, double hi, Function f, int steps = 14) {
-  const double r = (std::sqrt(5.0) - 1) / 2;
-  double a = hi - r * (hi - lo), b = lo + r * (hi - lo);
-  double fa = f(a), fb = f(b);
-  for (int i = 0; i < steps; ++i) {
-    if (fa < fb) {
-      lo = a;
-      a = b;
-      fa = fb;
-      b = lo + r * (hi - lo);
-      fb = f(b);
-    } else {
-      hi = b;
-      b = a;
-      fb = fa;
-      a = hi - r * (hi - lo);
-      fa = f(a);
-    }
-  }
-  return (lo + hi) / 2;
-}
-
 // Where a transmission lies: when its first symbol starts, how long each
 // symbol lasts and the frequency of each data tone.
 struct SymbolGrid {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <numbers>
 
+#include "beaconbench/dsp/noise_floor.h"
+
 namespace beaconbench {
 
 int PowerMap::BinOf(double hz) const {
@@ -63,16 +65,13 @@ PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
   }
   fftw_destroy_plan(plan);
 
-  // The median of exponentially distributed noise power is ln 2 times its
-  // mean; a signal present in under half the frames leaves it alone. A
-  // file without noise would have a floor of rounding errors, over which
-  // every sidelobe of a tone stood out: the floor is kept no lower than
-  // 60 dB under the strongest bin.
+  // The noise floor (median / ln 2): a signal present in under half the
+  // frames leaves it alone. A file without noise would have a floor of rounding
+  // errors, over which every sidelobe of a tone stood out: the floor is kept no
+  // lower than 60 dB under the strongest bin.
   const float peak = *std::max_element(map.power.begin(), map.power.end());
   const auto floor_of = [&](std::vector<float> values) {
-    auto middle = values.begin() + values.size() / 2;
-    std::nth_element(values.begin(), middle, values.end());
-    return std::max(*middle / std::log(2.0), 1e-6 * peak);
+    return std::max(NoiseFloor(std::move(values)), 1e-6 * peak);
   };
   if (peak <= 0) return map;
   if (!layout.floor_per_bin) {

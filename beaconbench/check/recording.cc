@@ -130,7 +130,7 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel) {
     for (float& sample : samples) sample /= peak;
   }
   result.recording.samples =
-      Resample(std::move(samples), info.samplerate, kWorkingRate);
+      Resample(std::move(samples), info.samplerate, SampleRate);
   return result;
 }
 

@@ -19,7 +19,7 @@ struct ReadRecordingResult {
 
 // Reads one channel (1 is the first) of a WAV file of 16-bit, 24-bit or
 // float samples, mono or stereo, at 11025, 12000, 44100 or 48000 Hz,
-// resampled to kWorkingRate.
+// resampled to SampleRate.
 ReadRecordingResult ReadRecording(const std::string& path, int channel);
 
 // Samples at from_rate as samples at to_rate: a windowed-sinc low-pass

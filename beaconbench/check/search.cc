@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "beaconbench/check/demodulate.h"
+#include "beaconbench/dsp/peak.h"
 
 namespace beaconbench {
 namespace {
@@ -48,7 +49,7 @@ Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
   spectrogram.row_seconds = shape.symbol_seconds / 2;
   spectrogram.first_row = first_row;
   spectrogram.rows = rows;
-  spectrogram.bin_hz = static_cast<double>(kWorkingRate) / size;
+  spectrogram.bin_hz = static_cast<double>(SampleRate) / size;
   spectrogram.first_bin = first_bin;
   spectrogram.bins = bins;
   spectrogram.power.resize(static_cast<std::size_t>(rows) * bins);
@@ -62,7 +63,7 @@ Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
   const long sample_count = static_cast<long>(recording.samples.size());
   for (int r = 0; r < rows; ++r) {
     const long start =
-        std::lround((first_row + r) * spectrogram.row_seconds * kWorkingRate);
+        std::lround((first_row + r) * spectrogram.row_seconds * SampleRate);
     // One symbol's samples, silence outside the recording, zeros after.
     float* x = in.get();
     std::fill(x, x + size, 0.0f);
@@ -178,12 +179,6 @@ float SmallestOf(const std::array<SyncRow, 3>& rows) {
   return smallest;
 }
 
-double PeakOffset(double low, double mid, double high) {
-  const double curvature = low - 2 * mid + high;
-  if (curvature >= 0) return 0;
-  return std::clamp(0.5 * (low - high) / curvature, -0.5, 0.5);
-}
-
 }  // namespace
 
 std::vector<Candidate> FindCandidates(const Recording& recording,
@@ -203,7 +198,7 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
 
   int size = 1;
   while (size < 2 * SymbolLength(shape)) size *= 2;
-  const double bin_hz = static_cast<double>(kWorkingRate) / size;
+  const double bin_hz = static_cast<double>(SampleRate) / size;
   const int half_window = std::max(16, static_cast<int>(40 / bin_hz));
   std::array<int, 4> offsets;
   for (int j = 0; j < 4; ++j) {
@@ -300,10 +295,12 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       const double mid = best[best_t];
       const double dt =
           best_t > 0 && best_t + 1 < starts
-              ? PeakOffset(best[best_t - 1], mid, best[best_t + 1])
+              ? ParabolicPeak(best[best_t - 1], mid, best[best_t + 1])
+                    .value_or(0)
               : 0;
-      const double df = best_d == 1 ? PeakOffset(sync[0].score[best_t], mid,
-                                                 sync[2].score[best_t])
+      const double df = best_d == 1 ? ParabolicPeak(sync[0].score[best_t], mid,
+                                                    sync[2].score[best_t])
+                                          .value_or(0)
                                     : 0;
       Candidate candidate;
       candidate.start_seconds = (first_row + best_t + dt) * row_seconds;

@@ -10,21 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "beaconbench/beacon/audio.h"
 #include "beaconbench/beacon/modes.h"
 
 namespace beaconbench {
 
-// Every recording is resampled to this rate before the search; it is the
-// rate of the sound the generator writes and of WSJT-X's files.
-inline constexpr int kWorkingRate = 12000;
-
-// One channel of a recording at kWorkingRate, the first sample at time 0.
+// One channel of a recording at SampleRate (every recording is resampled
+// to it before the search), the first sample at time 0.
 struct Recording {
   std::vector<float> samples;
 };
 
 inline double DurationSeconds(const Recording& recording) {
-  return static_cast<double>(recording.samples.size()) / kWorkingRate;
+  return static_cast<double>(recording.samples.size()) / SampleRate;
 }
 
 // The power of each of the four tones in one symbol, in units of the

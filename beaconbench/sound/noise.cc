@@ -5,6 +5,7 @@
 #include <numbers>
 #include <random>
 
+#include "beaconbench/dsp/snr.h"
 #include "beaconbench/sound/synthesis.h"
 
 namespace beaconbench {

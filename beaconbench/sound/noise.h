@@ -9,10 +9,6 @@
 
 namespace beaconbench {
 
-// The bandwidth of a signal-to-noise ratio as WSJT-X reports it and its
-// simulators set it: the signal's power over the noise power in 2500 Hz.
-inline constexpr double SnrBandwidthHz = 2500;
-
 // The standard deviation of white noise at SampleRate that puts a sine of
 // amplitude 1 (power 1/2) at snr_db in SnrBandwidthHz: the noise's power
 // spreads evenly over the SampleRate / 2 of the sound.

@@ -9,13 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "beaconbench/beacon/audio.h"
 #include "beaconbench/beacon/morse.h"
 
 namespace beaconbench {
-
-// Samples per second of every sound here: what jt9 and the common
-// decoders read.
-inline constexpr int SampleRate = 12000;
 
 // One tone sent from start_s for seconds; outside every step the
 // oscillator is silent.

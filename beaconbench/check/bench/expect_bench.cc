@@ -72,7 +72,7 @@ int Count(bool sent, bool other, double snr_db, int files) {
     }
     AddNoise(samples, sent ? snr_db : 0, 9000 + file);
     const Diagnosis d =
-        CheckExpected(AsRead(samples), kWorkingRate, expected.expectation);
+        CheckExpected(AsRead(samples), SampleRate, expected.expectation);
     present += d.present;
     faults += d.present && d.fault && *d.fault != Fault::kNone;
   }

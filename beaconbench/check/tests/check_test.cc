@@ -482,7 +482,7 @@ TEST_P(SnrCalibrationTest, MatchesTheGeneratorsSnr) {
       MeasureNoisePerBin(read.recording, shape, 1.0, kPi4Tone0);
   const std::vector<TonePowers> powers =
       MeasureTonePowers(read.recording, shape, 1.0, kPi4Tone0, noise);
-  EXPECT_NEAR(SnrIn2500Hz(shape, powers, symbols), snr_db, 1.0);
+  EXPECT_NEAR(SnrOfSymbols(shape, powers, symbols), snr_db, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(From25To0Db, SnrCalibrationTest,
