@@ -34,7 +34,8 @@ TALVOR_FORMATS = ["inc", "c", "hex", "pic16-hex", "json"]
 CORVANE_FORMATS = ["listing", "asm", "c", "json"]
 
 # Messages as a user types them: the worked examples, lower case, one cut
-# after eight characters, a character outside the alphabet, JT4's
+# after eight characters, characters outside the alphabet (ASCII and
+# not), JT4's
 # standard message, its free text cut at 13 characters, and one JT4
 # cannot send.
 TALVOR_CASES = [
@@ -43,6 +44,7 @@ TALVOR_CASES = [
     ("pi4", "dl0abc/p"),
     ("pi4", "K1ABC/P JO62"),
     ("pi4", "DL0AB#C"),
+    ("pi4", "DL0ÄBC"),
     ("jt4", "CQ DL0ABC JO62"),
     ("jt4", "HELLO FROM THE BEACON"),
     ("jt4", "DL0ABC ~"),
@@ -61,6 +63,12 @@ CORVANE_CASES = [
     {"config": "Reverse DDS"},
     {"mult": "0"},
 ]
+
+# Numbers as a user may type them, each read by the cores' number reader
+# as the native build reads it (the web build's C++ library differs).
+HOSTILE_NUMBERS = ["1e-400", "1e400", "-0", "0x10", " 300", "+300", "inf", "nan",
+                   "3e2", "300.", ".5e3", "299.99999999999999999", "2320,1e1",
+                   "1.7976931348623157e308", "4.9e-324"]
 
 
 def run_native(argv, cwd):
@@ -88,7 +96,7 @@ def start_browser():
     options = webdriver.ChromeOptions()
     for arg in ["--headless", "--disable-gpu", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                "--window-size=1200,900",
+                "--window-size=1200,900", "--disable-dev-shm-usage",
                 "--user-data-dir=" + tempfile.mkdtemp(prefix="page-test-")]:
         options.add_argument(arg)
     # Chromium's sandbox cannot start as root; anyone else keeps it.
@@ -277,6 +285,16 @@ class Corvane(unittest.TestCase):
                         "return beaconTools.corvane(arguments[0], arguments[1])",
                         options, fmt)
                     self.assertEqual(got.encode(), expected)
+        for number in HOSTILE_NUMBERS:
+            for field in ["fref", "fout", "ref-tone"]:
+                with self.subTest(**{field: number}):
+                    options = {"fref": "300", field: number}
+                    _, expected, errors = native("corvane", "--print",
+                                                 *corvane_words(options), "--format", "json")
+                    run = DRIVER.execute_script(
+                        "return beaconTools.corvaneRun(arguments[0], 'json')", options)
+                    self.assertEqual(run["output"].encode(), expected)
+                    self.assertEqual(run["errors"], errors)
         with self.assertRaises(Exception):
             DRIVER.execute_script("return beaconTools.corvane({mode: 'Z'}, 'listing')")
 
