@@ -179,15 +179,23 @@ EMSCRIPTEN_KEEPALIVE int web_part_size(int k) {
 // standard error (the Sent as / Received as note, or why nothing can be
 // sent), 2 the report's stages, 3 the file's usual name. Returns talvor's
 // exit status: 0, 1 when the message cannot be sent, 2 for a bad option.
+// `address`, when not empty, is --address's value.
 EMSCRIPTEN_KEEPALIVE int web_talvor(const char* message, const char* mode,
-                                    const char* format) {
+                                    const char* format, const char* address) {
   Clear();
   // The options through talvor's own reading of a command tail, so that
   // the names, the defaults and the refusals are its own; the message
   // itself is passed apart, as typed.
+  std::string tail = std::string("--mode=") + mode + " --format=" + format;
+  // In quotes, as talvor's command line joins a value with spaces; a
+  // quote of its own would end them, and no address holds one.
+  if (std::string_view(address).find('"') != std::string_view::npos) {
+    parts[1] = std::string("talvor: no address: '") + address + "'";
+    return 2;
+  }
+  if (*address != '\0') tail += std::string(" --address=\"") + address + "\"";
   const talvor::Command command =
-      talvor::ParseCommandTail(std::string("--mode=") + mode + " --format=" +
-                               format + " --output=- -- ORSEL");
+      talvor::ParseCommandTail(tail + " --output=- -- ORSEL");
   if (command.action != talvor::CommandAction::kRun) {
     parts[1] = command.error;
     return 2;

@@ -49,8 +49,9 @@
   function talvorRun(message, options = {}) {
     const mode = options.mode || 'pi4';
     const format = options.format === 'include' ? 'inc' : options.format || 'inc';
-    const status = call('web_talvor', ['string', 'string', 'string'],
-                        [String(message), mode, format]);
+    const address = options.address === undefined ? '' : String(options.address);
+    const status = call('web_talvor', ['string', 'string', 'string', 'string'],
+                        [String(message), mode, format, address]);
     const bytes = part(0);
     const stages = text(part(2)).split('\x1e').filter((s) => s !== '')
         .map((s) => { const [heading, digits] = s.split('\x1f'); return {heading, digits}; });
@@ -188,10 +189,21 @@
       pre.textContent = stage.digits.replace(/\r\n/g, '\n').replace(/^\n/, '');
       stages.append(heading, pre);
     }
-    showFiles(files, talvorFormats.map((f) => {
-      const run = talvorRun(message.value, {mode: talvorMode.value, format: f.format});
-      return {format: f.format, label: f.label, name: run.fileName, bytes: run.bytes};
-    }));
+    // The address is for the HEX files alone; one talvor refuses leaves
+    // its file out and says why.
+    const address = document.getElementById('address').value.trim();
+    const made = [];
+    for (const f of talvorFormats) {
+      const run = talvorRun(message.value, {mode: talvorMode.value, format: f.format,
+                                            address: f.format.includes('hex') ? address : ''});
+      if (run.status === 0) {
+        made.push({format: f.format, label: f.label, name: run.fileName, bytes: run.bytes});
+      } else if (!note.textContent.includes(run.note)) {
+        note.textContent += (note.textContent ? '\n' : '') + run.note;
+        note.className = 'note failure';
+      }
+    }
+    showFiles(files, made);
   }
   talvorForm.addEventListener('submit', (event) => {
     event.preventDefault();
@@ -463,6 +475,8 @@
     const state = new URLSearchParams();
     state.set('message', message.value);
     state.set('talvor-mode', talvorMode.value);
+    const address = document.getElementById('address').value.trim();
+    if (address) state.set('address', address);
     for (const [name, value] of Object.entries(corvaneOptions())) {
       if (value === true) state.set(name, '1');
       else if (value !== false) state.set(name, value);
@@ -474,6 +488,7 @@
     const state = new URLSearchParams(location.hash.slice(1));
     if (state.has('message')) message.value = state.get('message');
     if (state.has('talvor-mode')) talvorMode.value = state.get('talvor-mode');
+    if (state.has('address')) document.getElementById('address').value = state.get('address');
     for (const input of corvaneSheet.querySelectorAll('[data-option]')) {
       const name = input.dataset.option.slice(2);
       if (!name || !state.has(name)) continue;

@@ -236,6 +236,24 @@ class Talvor(unittest.TestCase):
         with self.assertRaises(Exception):
             DRIVER.execute_script("return beaconTools.talvor('X', {format: 'docx'})")
 
+    def test_hex_address(self):
+        open_page()
+        type_into("message", "PI4 TEST")
+        for address in ["0x100", "4096", "0xFFDB", "70000", "0x"]:
+            for fmt in ["hex", "pic16-hex"]:
+                with self.subTest(address=address, format=fmt):
+                    type_into("address", address).send_keys(Keys.ENTER)
+                    status, expected, errors = native(
+                        "talvor", "--format", fmt, "--address", address, "--output", "-",
+                        "--", "PI4 TEST")
+                    files = files_of("talvor-files")
+                    if status == 0:
+                        self.assertEqual(files[fmt][1], expected)
+                    else:
+                        self.assertNotIn(fmt, files)
+                        note = DRIVER.find_element(By.ID, "talvor-note").text
+                        self.assertIn(errors.splitlines()[0], note.splitlines())
+
 
 class Corvane(unittest.TestCase):
     def test_every_file_and_what_the_form_shows(self):
@@ -333,6 +351,15 @@ class Sound(unittest.TestCase):
                 command = DRIVER.find_element(By.ID, "sound-command").text
                 self.assertTrue(command.startswith("beaconbench sound " + " ".join(words[:2])),
                                 command)
+                # The player takes the file: Chromium reads its length.
+                deadline = time.monotonic() + 30  # only against a hang
+                while not DRIVER.execute_script(
+                        "return document.getElementById('player').readyState >= 1"):
+                    self.assertLess(time.monotonic(), deadline, "the player read no sound")
+                    time.sleep(0.05)
+                seconds = DRIVER.execute_script(
+                    "return document.getElementById('player').duration")
+                self.assertAlmostEqual(seconds, (len(expected) - 44) / 2 / 12000, places=2)
                 # The waterfall shows the tones: not one colour throughout.
                 colours = DRIVER.execute_script(
                     """const c = document.getElementById('waterfall');
