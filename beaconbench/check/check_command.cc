@@ -9,7 +9,6 @@ namespace {
 enum class Option {
   kHelp,
   kMinute,
-  // The options from here on each take a value.
   kMode,
   kSubmode,
   kChannel,
@@ -20,46 +19,32 @@ enum class Option {
   kFormat,
 };
 
-struct OptionName {
-  std::string_view name;
-  Option option;
-};
-
 constexpr OptionName kOptionNames[] = {
-    {"--help", Option::kHelp},       {"-h", Option::kHelp},
-    {"--minute", Option::kMinute},   {"--mode", Option::kMode},
-    {"--submode", Option::kSubmode}, {"--channel", Option::kChannel},
-    {"--freq", Option::kFreq},       {"--tolerance", Option::kTolerance},
-    {"--expect", Option::kExpect},   {"--plot", Option::kPlot},
-    {"--format", Option::kFormat},
+    {"--help", int(Option::kHelp), OptionKind::kHelp},
+    {"-h", int(Option::kHelp), OptionKind::kHelp},
+    {"--minute", int(Option::kMinute)},
+    {"--mode", int(Option::kMode), OptionKind::kValue},
+    {"--submode", int(Option::kSubmode), OptionKind::kValue},
+    {"--channel", int(Option::kChannel), OptionKind::kValue},
+    {"--freq", int(Option::kFreq), OptionKind::kValue},
+    {"--tolerance", int(Option::kTolerance), OptionKind::kValue},
+    {"--expect", int(Option::kExpect), OptionKind::kValue},
+    {"--plot", int(Option::kPlot), OptionKind::kValue},
+    {"--format", int(Option::kFormat), OptionKind::kValue},
 };
-
-std::string Quoted(std::string_view name, std::string_view value) {
-  return std::string(name) + " '" + std::string(value) + "'";
-}
 
 // Sets one option of `command` from its value; returns the usage error,
 // or empty.
 std::string Apply(CheckCommand& command, Option option, std::string_view name,
                   std::string_view value) {
   switch (option) {
+    case Option::kMinute:
+      command.minute = true;
+      return {};
     case Option::kMode:
-      if (SameLetters(value, "pi4")) {
-        command.mode = Mode::kPi4;
-      } else if (SameLetters(value, "jt4")) {
-        command.mode = Mode::kJt4;
-      } else {
-        return Quoted(name, value) + " names no mode; use pi4 or jt4";
-      }
-      return {};
-    case Option::kSubmode: {
-      const char letter = value.size() == 1 ? value[0] & ~0x20 : 0;
-      if (letter < 'A' || letter > 'G') {
-        return Quoted(name, value) + " names no JT4 submode; use A to G";
-      }
-      command.submode = letter;
-      return {};
-    }
+      return ReadMode(name, value, command.mode);
+    case Option::kSubmode:
+      return ReadSubmode(name, value, command.submode);
     case Option::kChannel:
       if (value != "1" && value != "2") {
         return Quoted(name, value) + " names no channel; use 1 or 2";
@@ -116,58 +101,28 @@ CheckCommand ParseCheckCommand(std::span<const std::string_view> words) {
     command.error = std::move(error);
     return command;
   };
-  bool options_end = false;
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    const std::string_view word = words[k];
-    if (options_end || !word.starts_with('-') || word == "-") {
-      if (file_given) {
-        return fail("one FILE only; '" + command.file + "' and '" +
-                    std::string(word) + "' are two");
-      }
-      command.file = word;
-      file_given = true;
-      continue;
-    }
-    if (word == "--") {
-      options_end = true;
-      continue;
-    }
-    const std::size_t equals =
-        word.starts_with("--") ? word.find('=') : std::string_view::npos;
-    const std::string_view name = word.substr(0, equals);
-    const OptionName* found = nullptr;
-    for (const OptionName& entry : kOptionNames) {
-      if (entry.name == name) found = &entry;
-    }
-    if (found == nullptr) {
-      return fail("unknown option '" + std::string(name) + "'");
-    }
-    const bool takes_value = found->option >= Option::kMode;
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (!takes_value) return fail(std::string(name) + " takes no value");
-      value = word.substr(equals + 1);
-    } else if (takes_value) {
-      if (k + 1 == words.size()) {
-        return fail(std::string(name) + " needs a value");
-      }
-      value = words[++k];
-    }
-    if (found->option == Option::kHelp) {
-      command.action = CheckAction::kHelp;
-      return command;
-    }
-    if (found->option == Option::kMinute) {
-      command.minute = true;
-      continue;
-    }
-    submode_given = submode_given || found->option == Option::kSubmode;
-    tolerance_given = tolerance_given || found->option == Option::kTolerance;
-    if (std::string error = Apply(command, found->option, name, value);
-        !error.empty()) {
-      return fail(std::move(error));
-    }
+  const ScanResult scan = ScanOptions(
+      words, kOptionNames,
+      [&](const OptionName& entry, std::string_view value) {
+        const auto option = static_cast<Option>(entry.id);
+        submode_given = submode_given || option == Option::kSubmode;
+        tolerance_given = tolerance_given || option == Option::kTolerance;
+        return Apply(command, option, entry.name, value);
+      },
+      [&](std::string_view word) {
+        if (file_given) {
+          return "one FILE only; '" + Printable(command.file) + "' and '" +
+                 Printable(word) + "' are two";
+        }
+        command.file = word;
+        file_given = true;
+        return std::string();
+      });
+  if (scan.help) {
+    command.action = CheckAction::kHelp;
+    return command;
   }
+  if (!scan.error.empty()) return fail(scan.error);
   if (!file_given) return fail("no FILE: give the recording to check");
   if (submode_given && command.mode != Mode::kJt4) {
     return fail("--submode is JT4's; add --mode jt4");

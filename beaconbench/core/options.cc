@@ -6,6 +6,77 @@
 #include <cstddef>
 
 namespace beaconbench {
+namespace {
+
+const OptionName* FindOption(std::span<const OptionName> table,
+                             std::string_view name) {
+  for (const OptionName& entry : table) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ScanResult ScanOptions(std::span<const std::string_view> words,
+                       std::span<const OptionName> table,
+                       const OnOption& option, const OnOperand& operand) {
+  const auto fail = [](std::string error) {
+    return ScanResult{.help = false, .error = std::move(error)};
+  };
+  bool options_end = false;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string_view word = words[k];
+    if (options_end || !word.starts_with('-') || word == "-") {
+      if (std::string error = operand(word); !error.empty()) {
+        return fail(std::move(error));
+      }
+      continue;
+    }
+    if (word == "--") {
+      options_end = true;
+      continue;
+    }
+    const std::size_t equals =
+        word.starts_with("--") ? word.find('=') : std::string_view::npos;
+    const std::string_view name = word.substr(0, equals);
+    const OptionName* entry = FindOption(table, name);
+    if (entry == nullptr) {
+      return fail("unknown option '" + Printable(name) + "'");
+    }
+    const bool takes_value = entry->kind == OptionKind::kValue;
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!takes_value) return fail(std::string(name) + " takes no value");
+      value = word.substr(equals + 1);
+    } else if (takes_value) {
+      if (k + 1 == words.size()) {
+        return fail(std::string(name) + " needs a value");
+      }
+      value = words[++k];
+    }
+    if (Printable(value) != value) {
+      return fail("a control character in the value of " + std::string(name));
+    }
+    if (entry->kind == OptionKind::kHelp) return {.help = true, .error = {}};
+    if (std::string error = option(*entry, value); !error.empty()) {
+      return fail(std::move(error));
+    }
+  }
+  return {};
+}
+
+std::string Printable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
+std::string Quoted(std::string_view name, std::string_view value) {
+  return std::string(name) + " '" + Printable(value) + "'";
+}
 
 std::optional<double> ReadDecimal(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -28,6 +99,28 @@ bool SameLetters(std::string_view a, std::string_view b) {
     if (lower(a[k]) != lower(b[k])) return false;
   }
   return true;
+}
+
+std::string ReadMode(std::string_view name, std::string_view value,
+                     Mode& mode) {
+  if (SameLetters(value, "pi4")) {
+    mode = Mode::kPi4;
+  } else if (SameLetters(value, "jt4")) {
+    mode = Mode::kJt4;
+  } else {
+    return Quoted(name, value) + " names no mode; use pi4 or jt4";
+  }
+  return {};
+}
+
+std::string ReadSubmode(std::string_view name, std::string_view value,
+                        char& submode) {
+  const char letter = value.size() == 1 ? value[0] & ~0x20 : 0;
+  if (letter < 'A' || letter > 'G') {
+    return Quoted(name, value) + " names no JT4 submode; use A to G";
+  }
+  submode = letter;
+  return {};
 }
 
 }  // namespace beaconbench

@@ -14,7 +14,6 @@ enum class Option {
   kSequence,
   kNoSequence,
   kRef800,
-  // The options from here on each take a value.
   kMode,
   kSubmode,
   kRefTone,
@@ -34,61 +33,31 @@ enum class Option {
   kConfig,
 };
 
-struct OptionName {
-  std::string_view name;
-  Option option;
-};
-
 constexpr OptionName OptionNames[] = {
-    {"--help", Option::kHelp},
-    {"-h", Option::kHelp},
-    {"--sequence", Option::kSequence},
-    {"--no-sequence", Option::kNoSequence},
-    {"--ref800", Option::kRef800},
-    {"--mode", Option::kMode},
-    {"--submode", Option::kSubmode},
-    {"--ref-tone", Option::kRefTone},
-    {"--up-tone", Option::kUpTone},
-    {"--down-tone", Option::kDownTone},
-    {"--cw", Option::kCw},
-    {"--snr", Option::kSnr},
-    {"--seed", Option::kSeed},
-    {"--offset-hz", Option::kOffset},
-    {"--drift", Option::kDrift},
-    {"--dt", Option::kDt},
-    {"--output", Option::kOutput},
-    {"-o", Option::kOutput},
-    {"--dds-trace", Option::kDdsTrace},
-    {"--fout", Option::kFout},
-    {"--mult", Option::kMult},
-    {"--fref", Option::kFref},
-    {"--config", Option::kConfig},
+    {"--help", int(Option::kHelp), OptionKind::kHelp},
+    {"-h", int(Option::kHelp), OptionKind::kHelp},
+    {"--sequence", int(Option::kSequence)},
+    {"--no-sequence", int(Option::kNoSequence)},
+    {"--ref800", int(Option::kRef800)},
+    {"--mode", int(Option::kMode), OptionKind::kValue},
+    {"--submode", int(Option::kSubmode), OptionKind::kValue},
+    {"--ref-tone", int(Option::kRefTone), OptionKind::kValue},
+    {"--up-tone", int(Option::kUpTone), OptionKind::kValue},
+    {"--down-tone", int(Option::kDownTone), OptionKind::kValue},
+    {"--cw", int(Option::kCw), OptionKind::kValue},
+    {"--snr", int(Option::kSnr), OptionKind::kValue},
+    {"--seed", int(Option::kSeed), OptionKind::kValue},
+    {"--offset-hz", int(Option::kOffset), OptionKind::kValue},
+    {"--drift", int(Option::kDrift), OptionKind::kValue},
+    {"--dt", int(Option::kDt), OptionKind::kValue},
+    {"--output", int(Option::kOutput), OptionKind::kValue},
+    {"-o", int(Option::kOutput), OptionKind::kValue},
+    {"--dds-trace", int(Option::kDdsTrace), OptionKind::kValue},
+    {"--fout", int(Option::kFout), OptionKind::kValue},
+    {"--mult", int(Option::kMult), OptionKind::kValue},
+    {"--fref", int(Option::kFref), OptionKind::kValue},
+    {"--config", int(Option::kConfig), OptionKind::kValue},
 };
-
-const OptionName* FindOption(std::string_view name) {
-  for (const OptionName& entry : OptionNames) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
-}
-
-// The text for a message line: a control character would break the line
-// or work on the terminal, so each shows as '?'.
-std::string Printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
-  return shown;
-}
-
-std::string Quoted(std::string_view name, std::string_view value) {
-  return std::string(name) + " '" + Printable(value) + "'";
-}
-
-bool HoldsControlCharacter(std::string_view text) {
-  return Printable(text) != text;
-}
 
 // Reads a number option within [lowest, highest] into `value`; returns
 // the usage error, or empty.
@@ -107,27 +76,24 @@ std::string ReadBounded(std::string_view name, std::string_view text,
 // Sets one option of `command` from its value; returns the usage error,
 // or empty.
 std::string Apply(SoundCommand& command, const OptionName& option,
-                  std::string_view value, bool& submode_given) {
+                  std::string_view value, std::optional<bool>& sequence,
+                  bool& submode_given) {
   const std::string_view name = option.name;
-  switch (option.option) {
+  switch (static_cast<Option>(option.id)) {
+    case Option::kSequence:
+      sequence = true;
+      return {};
+    case Option::kNoSequence:
+      sequence = false;
+      return {};
+    case Option::kRef800:
+      command.tones.ref800 = true;
+      return {};
     case Option::kMode:
-      if (SameLetters(value, "pi4")) {
-        command.tones.mode = Mode::kPi4;
-      } else if (SameLetters(value, "jt4")) {
-        command.tones.mode = Mode::kJt4;
-      } else {
-        return Quoted(name, value) + " names no mode; use pi4 or jt4";
-      }
-      return {};
-    case Option::kSubmode: {
-      const char letter = value.size() == 1 ? value[0] & ~0x20 : 0;
-      if (letter < 'A' || letter > 'G') {
-        return Quoted(name, value) + " names no JT4 submode; use A to G";
-      }
-      command.tones.submode = letter;
+      return ReadMode(name, value, command.tones.mode);
+    case Option::kSubmode:
       submode_given = true;
-      return {};
-    }
+      return ReadSubmode(name, value, command.tones.submode);
     case Option::kRefTone:
       command.tones.ref_tone = value;
       return {};
@@ -189,8 +155,9 @@ std::string Apply(SoundCommand& command, const OptionName& option,
       } else if (SameLetters(value, "reverse")) {
         command.dds.config = corvane::DdsConfig::kReverse;
       } else {
-        return Quoted(name, value) + " names no configuration; use direct "
-                                     "or reverse";
+        return Quoted(name, value) +
+               " names no configuration; use direct "
+               "or reverse";
       }
       return {};
     default:
@@ -216,62 +183,26 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
     command.message += word;
   };
 
-  bool options_end = false;
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    const std::string_view word = words[k];
-    if (options_end || !word.starts_with('-') || word == "-") {
-      add_word(word);
-      continue;
-    }
-    if (word == "--") {
-      options_end = true;
-      continue;
-    }
-    const std::size_t equals =
-        word.starts_with("--") ? word.find('=') : std::string_view::npos;
-    const std::string_view name = word.substr(0, equals);
-    const OptionName* option = FindOption(name);
-    if (option == nullptr)
-      return fail("unknown option '" + Printable(name) + "'");
-    const bool takes_value = option->option >= Option::kMode;
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-      if (!takes_value) return fail(std::string(name) + " takes no value");
-      value = word.substr(equals + 1);
-    } else if (takes_value) {
-      if (k + 1 == words.size())
-        return fail(std::string(name) + " needs a value");
-      value = words[++k];
-    }
-    if (HoldsControlCharacter(value)) {
-      return fail("a control character in the value of " + std::string(name));
-    }
-    switch (option->option) {
-      case Option::kHelp:
-        command.action = SoundAction::kHelp;
-        return command;
-      case Option::kSequence:
-        sequence = true;
-        break;
-      case Option::kNoSequence:
-        sequence = false;
-        break;
-      case Option::kRef800:
-        command.tones.ref800 = true;
-        break;
-      case Option::kFout:
-      case Option::kMult:
-      case Option::kFref:
-      case Option::kConfig:
-        if (plan_option.empty()) plan_option = option->name;
-        [[fallthrough]];
-      default:
-        if (std::string error = Apply(command, *option, value, submode_given);
-            !error.empty()) {
-          return fail(std::move(error));
+  const ScanResult scan = ScanOptions(
+      words, OptionNames,
+      [&](const OptionName& option, std::string_view value) {
+        const auto id = static_cast<Option>(option.id);
+        if (plan_option.empty() &&
+            (id == Option::kFout || id == Option::kMult ||
+             id == Option::kFref || id == Option::kConfig)) {
+          plan_option = option.name;
         }
-    }
+        return Apply(command, option, value, sequence, submode_given);
+      },
+      [&](std::string_view word) {
+        add_word(word);
+        return std::string();
+      });
+  if (scan.help) {
+    command.action = SoundAction::kHelp;
+    return command;
   }
+  if (!scan.error.empty()) return fail(scan.error);
 
   if (submode_given && command.tones.mode != Mode::kJt4) {
     return fail("--submode is JT4's; add --mode jt4");
@@ -281,12 +212,14 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
   }
   if (!command.dds_trace.empty()) {
     if (!command.message.empty()) {
-      return fail("--dds-trace takes no MESSAGE: the trace holds what was "
-                  "sent");
+      return fail(
+          "--dds-trace takes no MESSAGE: the trace holds what was "
+          "sent");
     }
     if (sequence || !command.cw.empty()) {
-      return fail("--dds-trace sounds what the trace holds; --cw, "
-                  "--sequence and --no-sequence are for a MESSAGE");
+      return fail(
+          "--dds-trace sounds what the trace holds; --cw, "
+          "--sequence and --no-sequence are for a MESSAGE");
     }
     command.dds.tones = command.tones;
     return command;

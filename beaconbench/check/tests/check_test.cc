@@ -561,7 +561,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--format=xml", "a.wav"},
                   "--format 'xml' names no format; use text or json"},
         UsageCase{{"--channel", "3", "a.wav"},
-                  "--channel '3' names no channel; use 1 or 2"}));
+                  "--channel '3' names no channel; use 1 or 2"},
+        UsageCase{{"--minute=yes", "a.wav"}, "--minute takes no value"},
+        UsageCase{{"a.wav", "--plot"}, "--plot needs a value"},
+        // A control character would break the line or work on the
+        // terminal: never echoed.
+        UsageCase{{"--mode", "x\x1b[2Jy", "a.wav"},
+                  "a control character in the value of --mode"},
+        UsageCase{{"--x\ny", "a.wav"}, "unknown option '--x?y'"},
+        UsageCase{{"a\rb.wav", "c\x7f.wav"},
+                  "one FILE only; 'a?b.wav' and 'c?.wav' are two"}));
 
 }  // namespace
 }  // namespace beaconbench
