@@ -426,6 +426,17 @@ class Page(unittest.TestCase):
         type_into("message", "PI4 TEST").send_keys(Keys.ENTER)
         self.assertIn("'PI4 TEST'", DRIVER.find_element(By.ID, "talvor-stages").text)
 
+    def test_fits_a_phone(self):
+        DRIVER.set_window_size(400, 900)
+        try:
+            set_corvane_form({"fref": "300"})
+            widths = DRIVER.execute_script(
+                "return [document.documentElement.scrollWidth, "
+                "document.documentElement.clientWidth]")
+            self.assertLessEqual(widths[0], widths[1])
+        finally:
+            DRIVER.set_window_size(1200, 900)
+
     def test_contrast_in_both_schemes(self):
         for scheme in ["light", "dark"]:
             with self.subTest(scheme=scheme):
