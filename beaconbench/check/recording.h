@@ -17,14 +17,14 @@ struct ReadRecordingResult {
   std::string error;
 };
 
-// Reads one channel (1 is the first) of a WAV file of 16-bit, 24-bit or
-// float samples, mono or stereo, at 11025, 12000, 44100 or 48000 Hz,
-// resampled to SampleRate.
+// Reads the whole of one channel (1 is the first) of a WAV file of 16-bit,
+// 24-bit or float samples, mono or stereo, at 11025, 12000, 44100 or
+// 48000 Hz, resampled to SampleRate and scaled to a peak of 1. For a
+// short file only: a long one is read a minute at a time (MinuteSource).
 ReadRecordingResult ReadRecording(const std::string& path, int channel);
 
-// Samples at from_rate as samples at to_rate: a windowed-sinc low-pass
-// filter, flat to 4000 Hz and stopping at 6000 Hz, evaluated at each
-// output instant (from a table of its phases, which repeat).
+// Samples at from_rate as samples at to_rate, all at once
+// (StreamResampler).
 std::vector<float> Resample(std::vector<float> samples, int from_rate,
                             int to_rate);
 
