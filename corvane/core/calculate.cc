@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,53 @@ std::string ResolutionWarning(int config, std::string_view mode, double fref_hz,
   text += " needs a resolution of " + FormatNumber(limit, "0.0##") +
           " Hz or finer)";
   return text;
+}
+
+// "+12.76", "-13.0" or "+0.0": an error in Hz with its sign.
+std::string SignedHz(double hz) {
+  const std::string text = FormatNumber(hz, "0.0#");
+  return text.starts_with('-') ? text : "+" + text;
+}
+
+// The warning of data tones that go out too far from their spacing,
+// naming each tone's error and the Master Reference whose resolution
+// keeps every error within the limit, where one does.
+std::string ToneErrorWarning(int config, const std::string& mode_text,
+                             SubmodeData submode_data,
+                             const RunOutcome& outcome, double tone_error) {
+  const double limit = ToneErrorLimit(submode_data);
+  const std::string mode =
+      submode_data > 0 ? "JT4" + mode_text : mode_text;
+  std::string text = "Tone error: the data tones go out up to " +
+                     FormatNumber(tone_error, "0.0#") +
+                     " Hz off their spacing (";
+  for (int i = 0; i < 4; ++i) {
+    text += (i > 0 ? ", " : "") + std::string("tone ") + std::to_string(i) +
+            " " + SignedHz(outcome.tones[static_cast<std::size_t>(i)].error_hz);
+  }
+  text += " Hz); beyond " + FormatNumber(limit, "0.0#") + " Hz it costs " +
+          mode + " reception more than 0.5 dB. ";
+  // Each word is within the resolution of its target, so a resolution of
+  // the limit or finer keeps every tone within it.
+  const double needed = config == 0
+                            ? outcome.fref_hz * limit / outcome.resolution
+                            : outcome.fref_hz * outcome.resolution / limit;
+  double highest = 0, lowest = outcome.tones.front().fdds;
+  for (const ToneResult& tone : outcome.tones) {
+    highest = std::max(highest, tone.fdds);
+    lowest = std::min(lowest, tone.fdds);
+  }
+  const bool possible = config == 0 ? needed > highest / kRangeLimit
+                                    : needed <= lowest * kRangeLimit;
+  if (!possible) {
+    return text + "No Master Reference gives that resolution at this Output "
+                  "Frequency; try other references, as the errors depend on "
+                  "the exact one";
+  }
+  return text + "A Master Reference " +
+         (config == 0 ? "of at most " + Megahertz(needed, Down)
+                      : "of at least " + Megahertz(needed, Up)) +
+         " MHz keeps every tone within it";
 }
 
 // A field holding a number too large for a double fails like the
@@ -192,8 +240,99 @@ std::string WarningLine(const std::vector<std::string>& warnings) {
   return line;
 }
 
+double ToneErrorLimit(std::int32_t submode_data) {
+  // The error at which the median threshold of tone_error_bench.sh rose
+  // by 0.5 dB (40 files a mode), interpolated between the errors it
+  // measured. The JT4 submodes share their symbol rate, which sets the
+  // loss; their figures differ by the measurement's scatter.
+  struct Limit {
+    std::int32_t submode_data;
+    double hz;
+  };
+  constexpr Limit kLimits[] = {{1, 0.79},  {2, 0.91},  {4, 0.76},
+                               {9, 0.88},  {18, 0.81}, {36, 0.83},
+                               {72, 0.94}};
+  for (const Limit& limit : kLimits) {
+    if (limit.submode_data == submode_data) return limit.hz;
+  }
+  // PI4, and a JT4 spacing of no submode's, for which the smallest.
+  return submode_data > 0 ? 0.76 : 0.99;
+}
+
+double DataToneError(const std::vector<ToneResult>& tones) {
+  if (tones.size() < 4) return 0;
+  double lowest = 0, highest = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!tones[i].on_air_mhz) return 0;
+    const double error = tones[i].error_hz;
+    lowest = i == 0 ? error : std::min(lowest, error);
+    highest = i == 0 ? error : std::max(highest, error);
+  }
+  return (highest - lowest) / 2;
+}
+
+bool HasZeroWord(const RunOutcome& outcome) {
+  return std::ranges::any_of(outcome.tones, [](const ToneResult& tone) {
+    return !tone.range_warning.empty();
+  });
+}
+
+std::string CopyRefusal(const RunOutcome& outcome) {
+  std::vector<std::size_t> zero;
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    if (!outcome.tones[i].range_warning.empty()) zero.push_back(i);
+  }
+  if (zero.empty()) return "";
+  std::string tones;
+  for (std::size_t k = 0; k < zero.size(); ++k) {
+    if (k > 0) tones += k + 1 == zero.size() ? " and " : ", ";
+    tones += std::to_string(zero[k]);
+  }
+  std::string text = "Not copied or saved: the tuning word";
+  text += zero.size() > 1 ? "s of tones " : " of tone ";
+  text += tones + (zero.size() > 1 ? " are 0" : " is 0") +
+          ", which puts nothing on the air. ";
+  for (const RunWarning& warning : outcome.warnings) {
+    if (warning.kind == WarningKind::kWordZero) text += warning.text;
+  }
+  return text;
+}
+
+std::vector<std::string> AllWarnings(const RunOutcome& outcome) {
+  std::vector<std::string> warnings;
+  if (outcome.failed_step != RunStep::kNone) {
+    warnings.push_back(FailedRunWarning(outcome));
+  }
+  for (const MisreadField& misread : MisreadFields(outcome.form)) {
+    warnings.push_back(MisreadWarning(outcome.form, misread));
+  }
+  for (const RunWarning& warning : outcome.warnings) {
+    warnings.push_back(warning.text);
+  }
+  return warnings;
+}
+
+std::string OnAirColumn(const RunOutcome& outcome) {
+  if (outcome.tones.empty()) return "";
+  std::string column = "On the air, MHz    error";
+  for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
+    const ToneResult& tone = outcome.tones[i];
+    column += "\r\n" + std::to_string(i) + "  ";
+    if (!tone.on_air_mhz) {
+      column += "not sent (word " + std::to_string(tone.word) + ")";
+      continue;
+    }
+    column += FormatNumber(*tone.on_air_mhz, "0.0000000") + "  " +
+              SignedHz(tone.error_hz) + " Hz";
+  }
+  return column;
+}
+
 bool NeedsCheck(const RunOutcome& outcome) {
   if (!MisreadFields(outcome.form).empty()) return true;
+  for (const RunWarning& warning : outcome.warnings) {
+    if (warning.kind == WarningKind::kToneError) return true;
+  }
   for (const ToneResult& tone : outcome.tones) {
     if (!tone.range_warning.empty() || tone.fdds <= 0 || tone.rf_mhz <= 0) {
       return true;
@@ -335,7 +474,16 @@ RunOutcome Calculate(Form form) {
     }
     // AddTone has shown that fdds * mult stays in range.
     outcome.tones.push_back(
-        {word, fdds.value, fdds.value * mult.value / 1000000, range_warning});
+        {word, fdds.value, fdds.value * mult.value / 1000000, range_warning,
+         std::nullopt, 0});
+    if ((config == 0 || config == 1) && word > 0) {
+      const double on_air_fdds = WordFrequency(
+          static_cast<std::uint32_t>(word),
+          config == 0 ? DdsConfig::kDirect : DdsConfig::kReverse,
+          fref_hz.value);
+      outcome.tones.back().on_air_mhz = on_air_fdds * mult.value / 1000000;
+      outcome.tones.back().error_hz = (on_air_fdds - fdds.value) * mult.value;
+    }
   }
 
   // Step 8. Half the RF step of one word unit; the reverse formula uses the
@@ -369,6 +517,17 @@ RunOutcome Calculate(Form form) {
                                                   resolution.value, limit)});
   }
 
+  // The data tones as the words put them on the air: the resolution
+  // above bounds each tone's error, these are the errors themselves.
+  outcome.submode_data = built.submode_data;
+  const double tone_error = DataToneError(outcome.tones);
+  if (tone_error > ToneErrorLimit(built.submode_data)) {
+    outcome.warnings.push_back(
+        {WarningKind::kToneError,
+         ToneErrorWarning(config, std::string(ChosenText(form.JTMode)),
+                          built.submode_data, outcome, tone_error)});
+  }
+
   // Step 11. The carrier setting at which an SSB receiver hears the
   // reference tone at its audio frequency.
   const Checked carrier_mhz = (fout_per_mult * mult - plan[4]) / 1000000;
@@ -389,16 +548,11 @@ RunOutcome Calculate(Form form) {
 
 Form FormAfterRun(const RunOutcome& outcome) {
   Form form = outcome.form;
-  std::vector<std::string> warnings;
-  if (outcome.failed_step != RunStep::kNone) {
-    warnings.push_back(FailedRunWarning(outcome));
-  }
   for (const MisreadField& misread : MisreadFields(form)) {
-    warnings.push_back(MisreadWarning(form, misread));
     form.MarkedBoxes.push_back(misread.field->control);
   }
-  warnings.insert(warnings.end(), form.Warnings.begin(), form.Warnings.end());
-  form.Warnings = std::move(warnings);
+  form.Warnings = AllWarnings(outcome);
+  form.OnAir = OnAirColumn(outcome);
   if (!form.Warnings.empty()) {
     ShowWarning(form.Warning, WarningLine(form.Warnings));
   }

@@ -5,6 +5,8 @@
 #ifndef CORVANE_CORE_CALCULATE_H_
 #define CORVANE_CORE_CALCULATE_H_
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,11 @@ struct ToneResult {
   // The range warning that set the word to 0, empty when the word is
   // computed.
   std::string_view range_warning;
+  // Where the word puts the tone on the air (WordFrequency times the RF
+  // multiplication), and how far that is from the target, in Hz; only for
+  // a word above 0, which the DDS can make.
+  std::optional<double> on_air_mhz;
+  double error_hz = 0;
 };
 
 // The steps of a run, numbered as the run takes them; a failed run names
@@ -68,6 +75,7 @@ enum class RunFailure {
 // serious one.
 enum class WarningKind {
   kWordZero,    // a range check set tuning words to 0
+  kToneError,   // the data tones' errors cost the receiver
   kResolution,  // the resolution is too coarse for the submode
   kTone0Note,   // the 800 Hz reference with a submode other than G
 };
@@ -104,6 +112,7 @@ struct RunOutcome {
 
   // The numbers behind the listing, each set once the run got that far.
   double fref_hz = 0;
+  std::int32_t submode_data = 0;  // the chosen JTMode entry's item data
   std::vector<ToneResult> tones;  // tones 0 to 7 in order
   double resolution = 0;
   double ssb_carrier_mhz = 0;
@@ -137,10 +146,43 @@ std::string MisreadWarning(const Form& form, const MisreadField& misread);
 // many more there are ("...  (+2 more)").
 std::string WarningLine(const std::vector<std::string>& warnings);
 
+// The error in Hz beyond which the data tones of a mode cost the
+// receiver more than 0.5 dB of sensitivity: each tone that far from where
+// the others put it, as beaconbench check measures it
+// (beaconbench/check/bench/tone_error_bench.sh).
+double ToneErrorLimit(std::int32_t submode_data);
+
+// How far the data tones on the air stray from their spacing: half the
+// spread of the errors of tones 0 to 3, since an error all four share
+// only tunes the beacon off. 0 unless all four have an on-air frequency.
+double DataToneError(const std::vector<ToneResult>& tones);
+
 // Whether a completed run's listing needs a person's look before it is
 // used: a number box read as less than its text, a word that a range
-// check set to 0, a tone at no positive frequency.
+// check set to 0, a tone at no positive frequency, data tones whose error
+// costs the receiver.
 bool NeedsCheck(const RunOutcome& outcome);
+
+// Whether a completed run set any tuning word to 0: a word no DDS makes a
+// tone with, so its listing must not leave the program as a firmware's
+// words.
+bool HasZeroWord(const RunOutcome& outcome);
+
+// Why a completed run's words must not be copied or saved: the tones
+// whose word is 0 and the warning that says what to change; "" when they
+// may be.
+std::string CopyRefusal(const RunOutcome& outcome);
+
+// Every warning of the run, the most serious first, as the window's
+// warning line shows them: after a failed run its FailedRunWarning, then
+// each number box read as less than its text, then the run's own
+// warnings.
+std::vector<std::string> AllWarnings(const RunOutcome& outcome);
+
+// The on-air column beside the listing: a heading, then a line for each
+// tone with its frequency on the air and its error, such as
+// "0  2320.0999416  +0.21 Hz"; a tone whose word is 0 is "not sent".
+std::string OnAirColumn(const RunOutcome& outcome);
 
 RunOutcome Calculate(Form form);
 

@@ -153,6 +153,13 @@ constexpr Control kControls[] = {
      .twips = {4440, 720, 6135, 3255},
      .tab_index = 15,
      .tooltip = kToneLegend},
+    {.name = "OnAir",
+     .kind = ControlKind::kLabel,
+     .text = "",
+     .twips = {10680, 720, 2670, 3255},
+     .tab_index = 28,
+     .tooltip = "Where each tuning word puts its tone on the air, and how far "
+                "that is from the tone's frequency in the listing"},
     {.name = "Label10",
      .kind = ControlKind::kLabel,
      .text = "SSB Carrier, Tuning Point",

@@ -16,7 +16,8 @@ namespace corvane {
 
 inline constexpr std::string_view kFormCaption =
     "JT4 / PI4  - 32 bit DDS Design Utility     ORSEL";
-inline constexpr int kClientWidthTwips = 10890;
+// The form's 10890 twips and the on-air column right of the listing.
+inline constexpr int kClientWidthTwips = 13500;
 inline constexpr int kClientHeightTwips = 5355;
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dots per inch
 

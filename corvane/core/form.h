@@ -53,6 +53,9 @@ struct Form {
   Label Warning;
   TextBox SSBCarrier;
   bool Label10_visible = false;
+  // The on-air column beside the listing (OnAirColumn), empty before the
+  // first run.
+  std::string OnAir;
   // Every warning of the last run, most serious first: the warning line
   // shows the first and how many more there are, its tool tip all.
   std::vector<std::string> Warnings;

@@ -9,6 +9,7 @@
 
 #include "corvane/core/freq_listing.h"
 #include "corvane/core/numbers.h"
+#include "shared/text/wrap.h"
 
 namespace corvane {
 namespace {
@@ -44,11 +45,32 @@ std::string JsonNumber(double value) {
   return std::isfinite(value) ? ShortestText(value) : "null";
 }
 
+// A run whose listing needs a look carries its warnings at the head of
+// what leaves the program, as comment lines of `marker`, so that they
+// travel with the words into the firmware's source.
+std::string WarningHead(const RunOutcome& outcome, std::string_view marker,
+                        std::string_view line_end) {
+  if (outcome.failed_step != RunStep::kNone || !NeedsCheck(outcome)) return "";
+  constexpr int kCommentWidth = 76;
+  std::string head;
+  for (const std::string& warning : AllWarnings(outcome)) {
+    std::string_view lead = "WARNING: ";
+    for (const std::string& row : shared::WrapAtWords(
+             std::string(lead) + warning,
+             kCommentWidth - static_cast<int>(marker.size()))) {
+      head += std::string(marker) + row;
+      head += line_end;
+    }
+  }
+  return head;
+}
+
 }  // namespace
 
 std::string RenderAsmInclude(const RunOutcome& outcome) {
   std::string text;
   if (!outcome.listing_begun) return text;
+  text += WarningHead(outcome, "; ", kCrLf);
   text +=
       FreqListing::HeaderLine(ChosenText(outcome.form.Config),
                               ChosenText(outcome.form.JTMode), outcome.fref_hz);
@@ -75,7 +97,8 @@ std::string RenderAsmInclude(const RunOutcome& outcome) {
 
 std::string RenderCHeader(const RunOutcome& outcome) {
   if (outcome.failed_step != RunStep::kNone) return {};
-  std::string text = "/* DDS tuning words by corvane: ";
+  std::string text = WarningHead(outcome, "// ", "\n");
+  text += "/* DDS tuning words by corvane: ";
   text += HeaderComment(outcome);
   text +=
       " */\n"
@@ -123,10 +146,13 @@ std::string RenderJson(const RunOutcome& outcome) {
     }
     return text + "]";
   };
-  std::vector<std::string> words, rf_mhz;
+  std::vector<std::string> words, rf_mhz, on_air_mhz, error_hz;
   for (const ToneResult& tone : outcome.tones) {
     words.push_back(std::to_string(static_cast<std::uint32_t>(tone.word)));
     rf_mhz.push_back(JsonNumber(tone.rf_mhz));
+    on_air_mhz.push_back(tone.on_air_mhz ? JsonNumber(*tone.on_air_mhz)
+                                         : "null");
+    error_hz.push_back(tone.on_air_mhz ? JsonNumber(tone.error_hz) : "null");
   }
   const Form& form = outcome.form;
   std::string text = "{\n";
@@ -135,6 +161,8 @@ std::string RenderJson(const RunOutcome& outcome) {
   text += "  \"fref_mhz\": " + number(outcome.fref_hz / 1000000) + ",\n";
   text += "  \"words\": " + list(words) + ",\n";
   text += "  \"tone_rf_mhz\": " + list(rf_mhz) + ",\n";
+  text += "  \"tone_on_air_mhz\": " + list(on_air_mhz) + ",\n";
+  text += "  \"tone_error_hz\": " + list(error_hz) + ",\n";
   text += "  \"resolution_hz\": " + number(outcome.resolution) + ",\n";
   std::string warnings = "[";
   for (const RunWarning& warning : outcome.warnings) {

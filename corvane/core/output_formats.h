@@ -51,6 +51,9 @@ OutputFormat FormatForFile(std::string_view path, OutputFormat chosen);
 // the FreqData line and the `de` lines unchanged, the resolution and the
 // SSB carrier tuning point as comment lines; CR LF line ends, one after
 // the last line. A failed run gives the lines it wrote, like the listing.
+// A completed run that needs a look (NeedsCheck) has its warnings
+// (AllWarnings) as comment lines at the head, "; WARNING: ...", wrapped
+// at 76 columns.
 std::string RenderAsmInclude(const RunOutcome& outcome);
 
 // A C and C++ header holding `static const uint32_t dds_tuning_words[8]`,
@@ -58,10 +61,15 @@ std::string RenderAsmInclude(const RunOutcome& outcome);
 // SSB carrier tuning point in comments; LF line ends. The array is
 // declared with DDS_STORAGE, empty unless the includer defines it (as
 // PROGMEM on an AVR). A failed run gives no header at all: empty text.
+// A run that needs a look starts with its warnings as "// WARNING: ..."
+// lines, as the include does.
 std::string RenderCHeader(const RunOutcome& outcome);
 
 // One JSON object: "configuration", "submode", "fref_mhz", "words" (the
-// eight words as unsigned 32-bit integers), "tone_rf_mhz", "resolution_hz",
+// eight words as unsigned 32-bit integers), "tone_rf_mhz",
+// "tone_on_air_mhz" and "tone_error_hz" (where each word puts its tone on
+// the air, and how far that is from its target; null for a word of 0 or
+// below), "resolution_hz",
 // "warning" (the most serious of the run's warnings, or null), "warnings"
 // (all of them, the most serious first), "ssb_carrier_mhz" and "status":
 // "ok", "check" when the listing needs a person's look (NeedsCheck), or

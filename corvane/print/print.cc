@@ -160,7 +160,10 @@ int Apply(Request& request, const OptionName& option, std::string_view value) {
       std::vector<std::string_view> names;
       for (std::size_t k = 0; k < form.JTMode.entries.size(); ++k) {
         names.push_back(form.JTMode.entries[k].text);
-        if (NamesEntry(value, names.back())) {
+        // A JT4 submode by the name the listing's header gives it, JT4G.
+        const bool jt4 = form.JTMode.entries[k].item_data > 0;
+        if (NamesEntry(value, names.back()) ||
+            (jt4 && NamesEntry(value, "JT4" + std::string(names.back())))) {
           Select(form.JTMode, k);
           return 0;
         }
@@ -261,6 +264,14 @@ std::vector<std::string> ListingChecks(const RunOutcome& outcome) {
                     (zero_words.size() > 1 ? "s " : " ") +
                     ToneList(zero_words));
   }
+  const double tone_error = DataToneError(outcome.tones);
+  if (tone_error > ToneErrorLimit(outcome.submode_data)) {
+    lines.push_back("corvane: data tones up to " +
+                    FormatNumber(tone_error, "0.0#") +
+                    " Hz off their spacing, beyond " +
+                    FormatNumber(ToneErrorLimit(outcome.submode_data), "0.0#") +
+                    " Hz for this mode");
+  }
   for (std::size_t i = 0; i < outcome.tones.size(); ++i) {
     const ToneResult& tone = outcome.tones[i];
     if (tone.range_warning.empty() && (tone.fdds <= 0 || tone.rf_mhz <= 0)) {
@@ -303,7 +314,7 @@ constexpr char kUsage[] =
     "  --fout TEXT       output frequency, MHz (2320.1)\n"
     "  --mult TEXT       RF multiplication (24)\n"
     "  --fref TEXT       master reference, MHz (250)\n"
-    "  --mode NAME       JT4 submode A to G, or PI4 (D)\n"
+    "  --mode NAME       JT4 submode A to G (or JT4A to JT4G), or PI4 (D)\n"
     "  --ref800          tick \"JT4G Reference Tone0 = 800Hz\"\n"
     "  --ref-tone TEXT   reference tone, Hz (1270)\n"
     "  --up-tone TEXT    FSK CW key-up tone, Hz (400)\n"
@@ -321,8 +332,8 @@ constexpr char kUsage[] =
     "\n"
     "Exit status: 0 the listing can be used as it is; 3 the run completed\n"
     "but standard error names what to check (a word set to 0, a tone not\n"
-    "above 0 Hz, a field not wholly a number); 1 the run failed; 2 usage\n"
-    "error.\n";
+    "above 0 Hz, data tones off their spacing, a field not wholly a\n"
+    "number); 1 the run failed; 2 usage error.\n";
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "corvane/core/form.h"
 #include "corvane/core/freq_listing.h"
+#include "corvane/core/output_formats.h"
 #include "corvane/core/tone_plan.h"
 #include "corvane/tests/listings.h"
 
@@ -149,7 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {"1A7B4B4F", "1A7B4B47", "1A7B4B3F", "1A7B4B38", "1A7B4B43",
                  "1A7B4BEA", "1A7B4B9D", "1A7B4B77"},
                 "2.611Hz",
-                {"Resolution too low for this mode: Master "
+                // The words' own errors, beyond JT4D's limit, before the
+                // resolution that bounds them.
+                {"Tone error: the data tones go out up to 2.4 Hz off their "
+                 "spacing (tone 0 -2.4, tone 1 +0.0, tone 2 +2.4, tone 3 "
+                 "-0.42 Hz); beyond 0.88 Hz it costs JT4D reception more "
+                 "than 0.5 dB. A Master Reference of at least 29.7 MHz "
+                 "keeps every tone within it",
+                 "Resolution too low for this mode: Master "
                  "Reference must be at least 11.7 MHz at this RF "
                  "Multiplication (JT4D needs a resolution of 2.25 "
                  "Hz or finer)"},
@@ -575,6 +584,121 @@ TEST(WordFrequencyTest, InvertsTheRunsWordsInBothConfigurations) {
     EXPECT_NEAR(error(0), c.tone0_error_hz, 0.1);
     EXPECT_NEAR(error(1), c.tone1_error_hz, 0.1);
   }
+}
+
+// What goes on the air, as the run reports it: each word's frequency and
+// its error beside the target, the data tones' error against the mode's
+// limit, and the warning and the refusal that follow from them.
+TEST(OnAirTest, RunGivesEachWordsFrequencyAndError) {
+  struct Case {
+    const char* name;
+    Edits edits;
+    double tone0_error_hz, tone1_error_hz;
+    double data_tone_error_hz;  // half the spread of tones 0 to 3
+    bool warned;
+  };
+  const Case cases[] = {
+      // The 10 GHz beacon on a 10 MHz reference: 208.6 Hz between tones
+      // 0 and 1 on the air instead of 234.4.
+      {"Reverse10GHz",
+       {.fout = "10368.9", .mult = "96", .fref = "10", .mode = 7,
+        .config = 1},
+       12.76, -13.01, 12.885, true},
+      // Direct at 300 MHz: every error within the 0.838 Hz resolution, the
+      // data tones within JT4D's 0.88 Hz of each other.
+      {"Direct300", {.fref = "300"}, 0.245, -0.574, 0.429, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunOutcome outcome = Calculate(EditedForm(c.edits));
+    ASSERT_EQ(outcome.cause, RunFailure::kNone);
+    for (const ToneResult& tone : outcome.tones) {
+      ASSERT_TRUE(tone.on_air_mhz);
+      EXPECT_NEAR((*tone.on_air_mhz - tone.rf_mhz) * 1e6, tone.error_hz, 1e-3);
+    }
+    EXPECT_NEAR(outcome.tones[0].error_hz, c.tone0_error_hz, 0.01);
+    EXPECT_NEAR(outcome.tones[1].error_hz, c.tone1_error_hz, 0.01);
+    EXPECT_NEAR(DataToneError(outcome.tones), c.data_tone_error_hz, 0.01);
+    const bool warned = std::ranges::any_of(
+        outcome.warnings,
+        [](const RunWarning& w) { return w.kind == WarningKind::kToneError; });
+    EXPECT_EQ(warned, c.warned);
+    EXPECT_EQ(NeedsCheck(outcome), c.warned);
+    EXPECT_EQ(CopyRefusal(outcome), "");
+  }
+}
+
+// The limits are the measured ones: PI4 takes more error than JT4, whose
+// symbols are longer.
+TEST(OnAirTest, ToneErrorLimitIsEachModesMeasuredFigure) {
+  EXPECT_EQ(ToneErrorLimit(0), 0.99);
+  EXPECT_EQ(ToneErrorLimit(1), 0.79);
+  EXPECT_EQ(ToneErrorLimit(72), 0.94);
+  EXPECT_EQ(ToneErrorLimit(5), 0.76);  // no submode's: the smallest
+}
+
+TEST(OnAirTest, ColumnShowsEachToneAndWordsOfZeroAsNotSent) {
+  const RunOutcome fine = Calculate(EditedForm({.fref = "300"}));
+  const std::string column = OnAirColumn(fine);
+  const std::vector<std::string> lines = Lines(column);
+  ASSERT_EQ(lines.size(), 9u) << column;
+  EXPECT_EQ(lines[1], "0  2320.0999416  +0.24 Hz");
+  EXPECT_EQ(lines[2], "1  2320.0999802  -0.57 Hz");
+
+  const RunOutcome zero = Calculate(EditedForm({}));
+  EXPECT_EQ(Lines(OnAirColumn(zero))[1], "0  not sent (word 0)");
+  EXPECT_EQ(OnAirColumn(Calculate(EditedForm({.mult = "0"}))), "");
+  for (const ToneResult& tone : zero.tones) EXPECT_FALSE(tone.on_air_mhz);
+}
+
+// Words of 0 do not leave the program; the refusal names the tones and
+// carries the warning that says what to change.
+TEST(OnAirTest, CopyIsRefusedWhileAWordIsZero) {
+  const RunOutcome zero = Calculate(EditedForm({}));
+  EXPECT_TRUE(HasZeroWord(zero));
+  EXPECT_EQ(CopyRefusal(zero),
+            "Not copied or saved: the tuning words of tones 0, 1, 2, 3, 4, 5, "
+            "6 and 7 are 0, which puts nothing on the air. " +
+                kRefTooLow);
+  const RunOutcome fine = Calculate(EditedForm({.fref = "300"}));
+  EXPECT_FALSE(HasZeroWord(fine));
+  EXPECT_EQ(CopyRefusal(fine), "");
+}
+
+// What leaves the program after a run that needs a look begins with its
+// warnings as comments, each row within 76 columns; the listing itself
+// stays as it is, and a clean run has no such lines.
+TEST(OnAirTest, CopiedTextCarriesTheWarningsAtItsHead) {
+  const RunOutcome misread =
+      Calculate(EditedForm({.fout = "2320,1", .fref = "300"}));
+  ASSERT_TRUE(NeedsCheck(misread));
+  const std::string asm_text = RenderAsmInclude(misread);
+  EXPECT_TRUE(asm_text.starts_with(
+      "; WARNING: Output Frequency \"2320,1\" was read as 2320\r\n"
+      "FreqData"))
+      << asm_text;
+  const std::string c_text = RenderCHeader(misread);
+  EXPECT_TRUE(c_text.starts_with(
+      "// WARNING: Output Frequency \"2320,1\" was read as 2320\n/* DDS"))
+      << c_text;
+  EXPECT_EQ(misread.form.Text1.find("WARNING"), std::string::npos);
+
+  const RunOutcome reverse = Calculate(EditedForm(
+      {.fout = "10368.9", .mult = "96", .fref = "10", .mode = 7, .config = 1}));
+  const std::vector<std::string> rows = Lines(RenderAsmInclude(reverse));
+  ASSERT_GT(rows.size(), 3u);
+  EXPECT_TRUE(rows[0].starts_with("; WARNING: Tone error:")) << rows[0];
+  std::size_t head = 0;
+  while (rows[head].starts_with("; ")) {
+    EXPECT_LE(rows[head].size(), 76u) << rows[head];
+    ++head;
+  }
+  EXPECT_GT(head, 2u);
+  EXPECT_TRUE(rows[head].starts_with("FreqData")) << rows[head];
+
+  const RunOutcome clean = Calculate(EditedForm({.fref = "300"}));
+  EXPECT_TRUE(RenderAsmInclude(clean).starts_with("FreqData"));
+  EXPECT_TRUE(RenderCHeader(clean).starts_with("/* DDS"));
 }
 
 TEST(WordFrequencyTest, ReverseWordZeroLocksToNothing) {

@@ -34,7 +34,7 @@ TEST(ControlsTest, EveryControlHasItsOwnNameAndTabIndexAndFitsTheForm) {
       EXPECT_EQ(twips % kTwipsPerPixel, 0) << control.name;
     }
   }
-  EXPECT_EQ(names.size(), 28u);
+  EXPECT_EQ(names.size(), 29u);
 }
 
 TEST(ControlsTest, NoTwoControlsOverlap) {

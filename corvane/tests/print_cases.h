@@ -107,6 +107,21 @@ inline std::vector<PrintCase> ExitStatusCases() {
        std::nullopt,
        kSsb,
        0},
+      // The 10 GHz beacon on a 10 MHz reference in reverse: every word
+      // within range, but the data tones 25.8 Hz off their spacing.
+      {"ToneError",
+       {"--print", "--fout", "10368.9", "--mult", "96", "--fref", "10",
+        "--config", "reverse", "--mode", "pi4"},
+       std::nullopt,
+       "Warning: Tone error: the data tones go out up to 12.89 Hz off their "
+       "spacing (tone 0 +12.76, tone 1 -13.01, tone 2 -12.7, tone 3 -12.4 "
+       "Hz); beyond 0.99 Hz it costs PI4 reception more than 0.5 dB. No "
+       "Master Reference gives that resolution at this Output Frequency; try "
+       "other references, as the errors depend on the exact one\n"
+       "SSB Carrier, Tuning Point 10368.89873\n"
+       "corvane: data tones up to 12.89 Hz off their spacing, beyond 0.99 Hz "
+       "for this mode\n",
+       3},
       {"FieldsNotWhollyNumbers",
        {"--print", "--fref", "300MHz", "--up-tone", "400Hz"},
        kFref300,
@@ -165,6 +180,12 @@ inline std::vector<PrintCase> ListValueCases() {
   using namespace print_cases;
   return {{"LowerCaseMode",
            {"--print", "--fref", "300", "--mode", "d"},
+           kFref300,
+           kSsb,
+           0},
+          // The submode by the name the listing's header gives it.
+          {"ModeAsTheHeaderNamesIt",
+           {"--print", "--fref", "300", "--mode", "jt4d"},
            kFref300,
            kSsb,
            0},

@@ -45,6 +45,7 @@ struct Design {
   std::vector<std::string> args;
   int status;           // 0 ok, 3 check
   const char* warning;  // nullptr for none
+  std::size_t warnings = 1;  // how many, when there is one
 };
 
 void PrintTo(const Design& d, std::ostream* os) { *os << d.name; }
@@ -82,6 +83,31 @@ TEST_P(FormatTest, JsonHoldsTheListingsWords) {
     // The listing shows seven decimals.
     EXPECT_NEAR(json_rf->items[k].number, rf_mhz[k], 0.5e-7) << k;
   }
+  // Where each word puts its tone on the air, worked out here from the
+  // listing's word: Fref * word / 2^32 direct, Fref * 2^32 / word in
+  // reverse, times the multiplication; null for a word of 0 or below.
+  const JsonValue* on_air = json->Find("tone_on_air_mhz");
+  const JsonValue* error = json->Find("tone_error_hz");
+  ASSERT_TRUE(on_air && error);
+  ASSERT_EQ(on_air->items.size(), 8u);
+  ASSERT_EQ(error->items.size(), 8u);
+  const bool reverse = json->Find("configuration")->text == "Reverse DDS";
+  const double fref_hz = json->Find("fref_mhz")->number * 1e6;
+  for (std::size_t k = 0; k < 8; ++k) {
+    const auto word = static_cast<std::int32_t>(words[k]);
+    if (word <= 0) {
+      EXPECT_EQ(on_air->items[k].kind, JsonValue::Kind::kNull) << k;
+      EXPECT_EQ(error->items[k].kind, JsonValue::Kind::kNull) << k;
+      continue;
+    }
+    const double fdds = reverse ? fref_hz * 4294967296.0 / words[k]
+                                : fref_hz * words[k] / 4294967296.0;
+    EXPECT_NEAR(on_air->items[k].number, fdds * 24 / 1e6, 1e-9) << k;
+    EXPECT_NEAR(error->items[k].number,
+                (on_air->items[k].number - json_rf->items[k].number) * 1e6,
+                1e-3)
+        << k;
+  }
   // The most serious warning, and all of them, as standard error has them.
   const JsonValue* warnings = json->Find("warnings");
   ASSERT_TRUE(warnings);
@@ -91,7 +117,7 @@ TEST_P(FormatTest, JsonHoldsTheListingsWords) {
   } else {
     const std::string& warning = json->Find("warning")->text;
     EXPECT_EQ(warning.rfind(d.warning, 0), 0u) << warning;
-    ASSERT_EQ(warnings->items.size(), 1u);
+    ASSERT_EQ(warnings->items.size(), d.warnings);
     EXPECT_EQ(warnings->items[0].text, warning);
     EXPECT_NE(run.err.find("Warning: " + warning + "\n"), std::string::npos);
   }
@@ -143,10 +169,13 @@ TEST_P(FormatTest, CHeaderCompilesToTheListingsWords) {
 INSTANTIATE_TEST_SUITE_P(
     Designs, FormatTest,
     testing::Values(Design{"Fref300", {"--fref", "300"}, 0, nullptr},
+                    // The words' own errors too large for JT4D, and
+                    // the resolution that bounds them.
                     Design{"ReverseFref10",
                            {"--config", "reverse", "--fref", "10"},
-                           0,
-                           "Resolution too low for this mode"},
+                           3,
+                           "Tone error",
+                           2},
                     // Negative words, and tones not above 0 Hz.
                     Design{"Fout0", {"--fout", "0"}, 3, nullptr},
                     // Words set to 0 by the range check.

@@ -466,6 +466,7 @@ void MainForm::WriteForm(const Form& form) {
   SetTextIfChanged(ControlWindow("SSBCarrier"), form.SSBCarrier.text);
   show("SSBCarrier", form.SSBCarrier.visible);
   show("Label10", form.Label10_visible);
+  SetTextIfChanged(ControlWindow("OnAir"), form.OnAir);
 }
 
 void MainForm::DropListSelection(HWND combo) {
@@ -628,10 +629,20 @@ RunOutcome MainForm::Run() {
 
 void MainForm::Command1_Click() { Run(); }
 
+// Words of 0 put nothing on the air; they stay in the listing, with the
+// warning that says what to change, but do not leave the program.
+bool MainForm::RefuseCopy(const RunOutcome& outcome) {
+  const std::string refusal = CopyRefusal(outcome);
+  if (refusal.empty()) return false;
+  MessageBoxW(window_, Widen(refusal).c_str(), Widen(kFormCaption).c_str(),
+              MB_OK | MB_ICONWARNING);
+  return true;
+}
+
 // The clipboard's text has CR LF line ends, as Windows programs expect.
 void MainForm::CopyOutput(OutputFormat format) {
   const RunOutcome outcome = Run();
-  if (outcome.failed_step != RunStep::kNone) return;
+  if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   std::wstring text;
   for (const wchar_t c : Widen(RenderOutput(format, outcome))) {
     if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
@@ -653,7 +664,7 @@ void MainForm::CopyOutput(OutputFormat format) {
 // extension a name without one gets.
 void MainForm::Save_Click() {
   const RunOutcome outcome = Run();
-  if (outcome.failed_step != RunStep::kNone) return;
+  if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   std::wstring filter;
   for (const SaveChoice& choice : kSaveChoices) {
     const std::wstring pattern = L"*." + Widen(choice.extension);

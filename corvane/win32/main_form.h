@@ -85,6 +85,8 @@ class MainForm {
   void Command1_Click();
   // One Calculate run from the controls as they stand, its outcome shown.
   RunOutcome Run();
+  // Says why a run's words may not be copied or saved, when they may not.
+  bool RefuseCopy(const RunOutcome& outcome);
   // Runs Calculate and puts the outcome on the clipboard in `format`.
   void CopyOutput(OutputFormat format);
   void Save_Click();

@@ -220,6 +220,7 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   Text1 = findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
   Label10 = findChild<QLabel*>(QStringLiteral("Label10"));
   SSBCarrier = findChild<QLineEdit*>(QStringLiteral("SSBCarrier"));
+  OnAir = findChild<QLabel*>(QStringLiteral("OnAir"));
 
   // Hidden controls drop out of this chain by themselves.
   QWidget* previous = nullptr;
@@ -304,6 +305,8 @@ void MainForm::WriteForm(const Form& form) {
   SetTextIfChanged(SSBCarrier, form.SSBCarrier.text);
   SSBCarrier->setVisible(form.SSBCarrier.visible);
   Label10->setVisible(form.Label10_visible);
+  OnAir->setText(QString::fromStdString(form.OnAir).replace(
+      QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void MainForm::Form_Load() {
@@ -364,7 +367,7 @@ void MainForm::CopyC_Click() { CopyOutput(OutputFormat::kC); }
 // makes them CR LF on Windows.
 void MainForm::CopyOutput(OutputFormat format) {
   const RunOutcome outcome = Run();
-  if (outcome.failed_step != RunStep::kNone) return;
+  if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   QApplication::clipboard()->setText(
       QString::fromStdString(RenderOutput(format, outcome))
           .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -374,7 +377,7 @@ void MainForm::CopyOutput(OutputFormat format) {
 // failure box; the run it saves is the one made when Save was pressed.
 void MainForm::Save_Click() {
   const RunOutcome outcome = Run();
-  if (outcome.failed_step != RunStep::kNone) return;
+  if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   auto* dialog = new QFileDialog(this, QStringLiteral("Save the tuning words"));
   dialog->setObjectName(QStringLiteral("SaveOutput"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -412,6 +415,19 @@ void MainForm::SaveOutput(const RunOutcome& outcome, const QString& path,
   box->setObjectName(QStringLiteral("SaveFailure"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
+}
+
+// Words of 0 put nothing on the air; they stay in the listing, with the
+// warning that says what to change, but do not leave the program.
+bool MainForm::RefuseCopy(const RunOutcome& outcome) {
+  const std::string refusal = CopyRefusal(outcome);
+  if (refusal.empty()) return false;
+  auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                              ToQString(refusal), QMessageBox::Ok, this);
+  box->setObjectName(QStringLiteral("CopyRefused"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+  return true;
 }
 
 // The box is window-modal and not waited for, so the event loop (and a

@@ -47,6 +47,8 @@ class MainForm : public QWidget {
   // One Calculate run from the controls as they stand, its outcome shown.
   RunOutcome Run();
   void ReportFailure(const RunOutcome& outcome);
+  // Says why a run's words may not be copied or saved, when they may not.
+  bool RefuseCopy(const RunOutcome& outcome);
   // The warning line: the first warning and how many more, at the
   // largest size in which it fits, every warning in its tool tip.
   void ShowWarningLine(const Form& form);
@@ -72,6 +74,7 @@ class MainForm : public QWidget {
   QPlainTextEdit* Text1;
   QLabel* Label10;
   QLineEdit* SSBCarrier;
+  QLabel* OnAir;
 };
 
 }  // namespace corvane

@@ -87,6 +87,9 @@ class MainFormTest : public QObject {
   void TheWarningLineShowsTheMostSeriousFirstAndFits();
   void CopyButtonsPutTheFormatsOnTheClipboard();
   void SaveWritesTheChosenFormatToAFile();
+  void CopyAndSaveRefuseWordsOfZero();
+  void CopiedTextCarriesTheWarnings();
+  void OnAirColumnShowsEachTone();
   void TabOrderTakesInTheCarrierBoxAfterTheFirstRun();
 
  private:
@@ -136,7 +139,7 @@ void MainFormTest::PickEntry(QComboBox* box, int index) const {
 void MainFormTest::FreshStartShowsTheInitialForm() {
   QCOMPARE(form_->windowTitle(),
            QString("JT4 / PI4  - 32 bit DDS Design Utility     ORSEL"));
-  QCOMPARE(form_->size(), QSize(726, 357));
+  QCOMPARE(form_->size(), QSize(kClientWidthTwips / 15, 357));
   QCOMPARE(form_->windowIcon().pixmap(32, 32).size(), QSize(32, 32));
 
   auto* jt_mode = Find<QComboBox>("JTMode");
@@ -189,7 +192,7 @@ void MainFormTest::FreshStartShowsTheInitialForm() {
 // state at start, at any size of the window; the window never gets smaller
 // than the form.
 void MainFormTest::BuiltControlsMatchTheTable() {
-  const QSize client(726, 357);
+  const QSize client(kClientWidthTwips / 15, 357);
   QCOMPARE(form_->minimumSize(), client);
   for (QSize size : {client, QSize(1200, 800), QSize(300, 200)}) {
     form_->resize(size);
@@ -633,6 +636,71 @@ void MainFormTest::SaveWritesTheChosenFormatToAFile() {
   QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 3);
   QVERIFY(!form_->findChild<QMessageBox*>());
   QDir(folder).removeRecursively();
+}
+
+// After a run that set words to 0, neither Copy nor Save lets them out:
+// a message says why, the clipboard keeps what it had, no dialog opens,
+// and the listing stays in its box.
+void MainFormTest::CopyAndSaveRefuseWordsOfZero() {
+  for (const char* button : {"CopyAsm", "CopyC", "Save"}) {
+    QApplication::clipboard()->setText("before");
+    QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+    QCOMPARE(QApplication::clipboard()->text(), QString("before"));
+    QVERIFY(!form_->findChild<QFileDialog*>("SaveOutput"));
+    auto* box = form_->findChild<QMessageBox*>("CopyRefused");
+    QVERIFY2(box, button);
+    QVERIFY(box->text().startsWith(
+        "Not copied or saved: the tuning words of tones 0, 1, 2, 3, 4, 5, 6 "
+        "and 7 are 0"));
+    QVERIFY(box->text().endsWith(kRefTooLow));
+    QCOMPARE(QString::fromStdString(form_->ReadForm().Text1),
+             QString(kDefaultListing));
+    box->done(QMessageBox::Ok);
+    QTRY_VERIFY(!form_->findChild<QMessageBox*>("CopyRefused"));
+  }
+}
+
+// After a run that needs a look, the copy begins with its warnings as
+// comments: "2320,1" read as 2320 goes with the words.
+void MainFormTest::CopiedTextCarriesTheWarnings() {
+  TypeOver(Find<QLineEdit>("Fref"), "300");
+  TypeOver(Find<QLineEdit>("Fout"), "2320,1");
+  QTest::mouseClick(Find<QPushButton>("CopyAsm"), Qt::LeftButton);
+  const QString copied = QApplication::clipboard()->text();
+  QVERIFY2(copied.startsWith("; WARNING: Output Frequency \"2320,1\" was "
+                             "read as 2320\nFreqData"),
+           qPrintable(copied));
+  QTest::mouseClick(Find<QPushButton>("CopyC"), Qt::LeftButton);
+  QVERIFY(QApplication::clipboard()->text().startsWith(
+      "// WARNING: Output Frequency \"2320,1\" was read as 2320\n/* DDS"));
+  // The listing box shows the listing alone.
+  QVERIFY(!Find<QPlainTextEdit>("Text1")->toPlainText().contains("WARNING"));
+  QVERIFY(!form_->findChild<QMessageBox*>());
+}
+
+// Beside the listing, each tone's frequency on the air and its error; the
+// 10 GHz beacon on a 10 MHz reference in reverse shows PI4's tone 0 12.76
+// Hz high and warns of it.
+void MainFormTest::OnAirColumnShowsEachTone() {
+  auto* on_air = Find<QLabel>("OnAir");
+  QCOMPARE(on_air->text(), QString());
+  TypeOver(Find<QLineEdit>("Fout"), "10368.9");
+  TypeOver(Find<QLineEdit>("Mult"), "96");
+  TypeOver(Find<QLineEdit>("Fref"), "10");
+  PickEntry(Find<QComboBox>("JTMode"), 7);
+  PickEntry(Find<QComboBox>("Config"), 1);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  const QStringList lines = on_air->text().split('\n');
+  QCOMPARE(lines.size(), 9);
+  QCOMPARE(lines[1], QString("0  10368.8998960  +12.76 Hz"));
+  QCOMPARE(lines[2], QString("1  10368.9001046  -13.01 Hz"));
+  QVERIFY(Find<QLabel>("Warning")->text().startsWith("Tone error:"));
+  // Every line fits the column.
+  const QFontMetrics metrics(on_air->font());
+  for (const QString& line : lines) {
+    QVERIFY2(metrics.horizontalAdvance(line) <= on_air->width(),
+             qPrintable(line));
+  }
 }
 
 void MainFormTest::TabOrderTakesInTheCarrierBoxAfterTheFirstRun() {
