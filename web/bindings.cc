@@ -12,13 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "beaconbench/beacon/symbols.h"
-#include "beaconbench/beacon/tones.h"
-#include "beaconbench/sound/minute_plan.h"
-#include "beaconbench/sound/noise.h"
-#include "beaconbench/sound/sound_command.h"
-#include "beaconbench/sound/synthesis.h"
-#include "beaconbench/sound/wav_file.h"
+#include "beaconbench/sound/sound_run.h"
 #include "corvane/core/calculate.h"
 #include "corvane/core/controls.h"
 #include "corvane/core/form.h"
@@ -267,59 +261,27 @@ EMSCRIPTEN_KEEPALIVE int web_corvane_form(const char* words) {
 }
 
 // beaconbench sound with the words given (its options and the message,
-// as on its command line): part 0 the WAV file, part 1 what it says (its
-// warnings, or why there is no sound), part 2 the samples as 16-bit
-// integers for the page's player and waterfall. Returns its exit status.
+// as on its command line), its own run writing beacon.wav in the page's
+// memory: part 0 the file (empty when none was written); what it says
+// goes to its standard streams, which page.js collects. Returns its exit
+// status.
 EMSCRIPTEN_KEEPALIVE int web_sound(const char* words) {
   Clear();
-  const std::vector<std::string> list = SplitWords(words);
+  std::vector<std::string> list = SplitWords(words);
+  list.insert(list.begin(), {"--output", "beacon.wav"});
   const std::vector<std::string_view> views(list.begin(), list.end());
-  const beaconbench::SoundCommand command =
-      beaconbench::ParseSoundCommand(views);
-  if (command.action != beaconbench::SoundAction::kRun) {
-    parts[1] = command.error;
-    return 2;
+  std::remove("beacon.wav");
+  const int status = beaconbench::RunSound(views);
+  std::fflush(stdout);
+  if (std::FILE* file = std::fopen("beacon.wav", "rb")) {
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      parts[0].append(buffer, n);
+    }
+    std::fclose(file);
+    std::remove("beacon.wav");
   }
-  const beaconbench::BeaconTones tones =
-      beaconbench::PlanBeaconTones(command.tones);
-  if (!tones.error.empty()) {
-    parts[1] = tones.error;
-    return 2;
-  }
-  const beaconbench::Mode mode = command.tones.mode;
-  const beaconbench::BeaconSymbols encoded =
-      beaconbench::EncodeBeacon(mode, command.message);
-  if (!encoded.error.empty()) {
-    parts[1] = encoded.error;
-    return 2;
-  }
-  const beaconbench::MinutePlan plan =
-      beaconbench::PlanMinute({.mode = mode,
-                               .symbols = encoded.symbols,
-                               .tones_hz = tones.hz,
-                               .sequence = command.sequence,
-                               .cw = command.cw,
-                               .dt_s = command.dt_s});
-  if (plan.track.empty()) {
-    parts[1] = "nothing of the transmission is in the sound";
-    return 2;
-  }
-  if (!tones.warning.empty()) parts[1] += "warning: " + tones.warning + "\n";
-  if (plan.cw_cut) {
-    parts[1] +=
-        "warning: the CW identification does not fit in the minute; it is "
-        "cut at 59.5 s\n";
-  }
-  std::vector<double> samples =
-      beaconbench::SynthesizeTrack(plan.track, command.shift, plan.seconds);
-  if (command.snr_db) {
-    beaconbench::AddNoise(samples, *command.snr_db, command.seed.value_or(1));
-  }
-  const beaconbench::Pcm16 pcm = beaconbench::ToPcm16(samples);
-  parts[0] = beaconbench::RenderWav(pcm.samples);
-  parts[2].assign(reinterpret_cast<const char*>(pcm.samples.data()),
-                  pcm.samples.size() * sizeof(std::int16_t));
-  return 0;
+  return status;
 }
 
 }  // extern "C"

@@ -92,13 +92,16 @@
             marked: lines(2), ssb: text(part(3))};
   }
 
-  // beaconbench sound with these words: the WAV's bytes, the samples and
-  // what it says.
+  // beaconbench sound with these words, writing beacon.wav: the file's
+  // bytes, its samples (16-bit mono after the 44-byte header the web
+  // build writes), the line saying what is in it and what else it says.
   function soundRun(words) {
     const status = call('web_sound', ['string'], [wordList(words)]);
-    const raw = part(2);
-    return {status, wav: part(0), note: text(part(1)),
-            samples: new Int16Array(raw.buffer, raw.byteOffset, raw.length / 2)};
+    const wav = part(0);
+    const samples = wav.length > 44
+        ? new Int16Array(wav.slice(44).buffer) : new Int16Array(0);
+    return {status, wav, samples, summary: text(new Uint8Array(streams[1])),
+            note: text(new Uint8Array(streams[2]))};
   }
 
   // For scripts and tests: the same text as the programs write.
@@ -368,6 +371,10 @@
     const sequence = document.getElementById('sequence').checked;
     words.push(sequence ? '--sequence' : '--no-sequence');
     if (sequence) words.push('--cw', document.getElementById('cw').value);
+    const snr = document.getElementById('snr').value.trim();
+    const seed = document.getElementById('seed').value.trim();
+    if (snr) words.push('--snr', snr);
+    if (snr && seed) words.push('--seed', seed);
     words.push('--', ...message.value.split(' ').filter((w) => w !== ''));
     return words;
   }
@@ -378,11 +385,11 @@
     const words = soundWords();
     const run = soundRun(words);
     document.getElementById('sound-command').textContent =
-        ['beaconbench', 'sound', ...words, '--output', 'beacon.wav']
+        ['beaconbench', 'sound', '--output', 'beacon.wav', ...words]
             .map((w) => (/^[\w.\/+-]+$/.test(w) ? w : `'${w.replace(/'/g, "'\\''")}'`))
             .join(' ');
     document.getElementById('sound-command-row').hidden = false;
-    note.textContent = run.note;
+    note.textContent = (run.summary + run.note).trim();
     note.className = run.status === 0 ? 'note' : 'note failure';
     result.hidden = run.status !== 0;
     if (run.status !== 0) return;

@@ -328,29 +328,42 @@ class Corvane(unittest.TestCase):
 
 class Sound(unittest.TestCase):
     def test_the_wav_is_beaconbenchs(self):
-        cases = [({"fref": "300", "mode": "PI4"}, "PI4 TEST", True, "ORSEL",
+        cases = [({"fref": "300", "mode": "PI4"}, "PI4 TEST", True, "ORSEL", "",
                   ["--mode", "pi4", "--sequence", "--cw", "ORSEL"]),
-                 ({"fref": "300", "mode": "B"}, "CQ DL0ABC JO62", False, "",
-                  ["--mode", "jt4", "--submode", "B", "--no-sequence"])]
-        for options, message, sequence, cw, words in cases:
+                 ({"fref": "300", "mode": "B"}, "CQ DL0ABC JO62", False, "", "",
+                  ["--mode", "jt4", "--submode", "B", "--no-sequence"]),
+                 ({"mode": "G", "ref800": True}, "dl0abc jo62", False, "", "-12",
+                  ["--mode", "jt4", "--submode", "G", "--ref800", "--no-sequence",
+                   "--snr", "-12", "--seed", "7"])]
+        for options, message, sequence, cw, snr, words in cases:
             with self.subTest(message=message):
                 set_corvane_form(options)
                 DRIVER.execute_script(
                     "document.getElementById('sequence').checked = arguments[0]", sequence)
                 type_into("message", message)
+                type_into("snr", snr)
+                type_into("seed", "7" if snr else "")
                 type_into("cw", cw).send_keys(Keys.ENTER)
                 link = DRIVER.find_element(By.ID, "wav-link")
                 got = link_bytes(link)
-                status, expected, _ = native("beaconbench", "sound", *words,
-                                             "--output", "-", "--", message)
+                with tempfile.TemporaryDirectory() as scratch:
+                    status, summary, said = run_native(
+                        [os.path.join(ARGS.native, "beaconbench", "beaconbench"), "sound",
+                         "--output", "beacon.wav", *words, "--", message], scratch)
+                    with open(os.path.join(scratch, "beacon.wav"), "rb") as wav:
+                        expected = wav.read()
                 self.assertEqual(status, 0)
+                # What it says: the line naming what is in the file, and the
+                # rest of what beaconbench sound says.
+                note = DRIVER.find_element(By.ID, "sound-note").text
+                self.assertEqual(note, (summary.decode() + said).strip())
                 self.assertEqual(len(got), len(expected))
                 self.assertTrue(got == expected, "the WAV files differ")
                 self.assertEqual(link.get_attribute("download"), "beacon.wav")
                 # The command that makes the same file.
                 command = DRIVER.find_element(By.ID, "sound-command").text
-                self.assertTrue(command.startswith("beaconbench sound " + " ".join(words[:2])),
-                                command)
+                self.assertTrue(command.startswith("beaconbench sound --output beacon.wav " +
+                                                   " ".join(words[:2])), command)
                 # The player takes the file: Chromium reads its length.
                 deadline = time.monotonic() + 30  # only against a hang
                 while not DRIVER.execute_script(
