@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the cores take from the C++ library and the libc++ that comes with
 // Debian's Emscripten (3.1.6) does not have yet: to_chars and from_chars
-// for double, and the ranges algorithms sort, stable_sort and equal.
+// for double, and the ranges algorithms (their range forms with a
+// projection) that the cores use or are likely to.
 // Force-included (-include) into the web build only, so that the cores
 // compile as they are; the native builds never see it. Each stands in
 // for the standard's own and gives the same result: the page's tests
@@ -164,6 +165,82 @@ template <class Range1, class Range2, class Predicate = std::equal_to<>>
 bool equal(Range1&& a, Range2&& b, Predicate predicate = {}) {
   return std::equal(std::begin(a), std::end(a), std::begin(b), std::end(b),
                     predicate);
+}
+
+// The predicate on each element's projection.
+template <class Predicate, class Projection>
+auto Projected(Predicate& predicate, Projection& projection) {
+  return [&](auto& element) {
+    return std::invoke(predicate, std::invoke(projection, element));
+  };
+}
+
+template <class Range, class Predicate, class Projection = std::identity>
+bool any_of(Range&& range, Predicate predicate, Projection projection = {}) {
+  return std::any_of(std::begin(range), std::end(range),
+                     Projected(predicate, projection));
+}
+
+template <class Range, class Predicate, class Projection = std::identity>
+bool all_of(Range&& range, Predicate predicate, Projection projection = {}) {
+  return std::all_of(std::begin(range), std::end(range),
+                     Projected(predicate, projection));
+}
+
+template <class Range, class Predicate, class Projection = std::identity>
+bool none_of(Range&& range, Predicate predicate, Projection projection = {}) {
+  return std::none_of(std::begin(range), std::end(range),
+                      Projected(predicate, projection));
+}
+
+template <class Range, class Predicate, class Projection = std::identity>
+auto find_if(Range&& range, Predicate predicate, Projection projection = {}) {
+  return std::find_if(std::begin(range), std::end(range),
+                      Projected(predicate, projection));
+}
+
+template <class Range, class Predicate, class Projection = std::identity>
+auto count_if(Range&& range, Predicate predicate, Projection projection = {}) {
+  return std::count_if(std::begin(range), std::end(range),
+                       Projected(predicate, projection));
+}
+
+template <class Range, class Value, class Projection = std::identity>
+auto find(Range&& range, const Value& value, Projection projection = {}) {
+  return std::find_if(std::begin(range), std::end(range), [&](auto& element) {
+    return std::invoke(projection, element) == value;
+  });
+}
+
+template <class Range, class Value, class Projection = std::identity>
+auto count(Range&& range, const Value& value, Projection projection = {}) {
+  return std::count_if(std::begin(range), std::end(range), [&](auto& element) {
+    return std::invoke(projection, element) == value;
+  });
+}
+
+template <class Range, class Compare = std::less<>,
+          class Projection = std::identity>
+auto max_element(Range&& range, Compare compare = {},
+                 Projection projection = {}) {
+  return std::max_element(std::begin(range), std::end(range),
+                          [&](auto& a, auto& b) {
+                            return std::invoke(compare,
+                                               std::invoke(projection, a),
+                                               std::invoke(projection, b));
+                          });
+}
+
+template <class Range, class Compare = std::less<>,
+          class Projection = std::identity>
+auto min_element(Range&& range, Compare compare = {},
+                 Projection projection = {}) {
+  return std::min_element(std::begin(range), std::end(range),
+                          [&](auto& a, auto& b) {
+                            return std::invoke(compare,
+                                               std::invoke(projection, a),
+                                               std::invoke(projection, b));
+                          });
 }
 
 }  // namespace ranges
