@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/check/check_command.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "beaconbench/beacon/modes.h"
+#include "beaconbench/check/search.h"
 #include "beaconbench/core/options.h"
 
 namespace beaconbench {
@@ -14,6 +19,7 @@ enum class Option {
   kChannel,
   kFreq,
   kTolerance,
+  kDial,
   kExpect,
   kPlot,
   kFormat,
@@ -28,10 +34,49 @@ constexpr OptionName kOptionNames[] = {
     {"--channel", int(Option::kChannel), OptionKind::kValue},
     {"--freq", int(Option::kFreq), OptionKind::kValue},
     {"--tolerance", int(Option::kTolerance), OptionKind::kValue},
+    {"--dial", int(Option::kDial), OptionKind::kValue},
     {"--expect", int(Option::kExpect), OptionKind::kValue},
     {"--plot", int(Option::kPlot), OptionKind::kValue},
     {"--format", int(Option::kFormat), OptionKind::kValue},
 };
+
+std::string Hz(double hz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", hz);
+  return text;
+}
+
+// The band searched for tone 0, from --freq and --tolerance: inside the
+// searchable band, and no narrower than the search's step, which would
+// fall between its bins and find nothing. Returns the usage error.
+std::string SetSearchBand(CheckCommand& command) {
+  if (!command.freq_hz) return {};
+  const Band band = SearchableBand(command.mode, command.submode);
+  const double freq = *command.freq_hz;
+  if (freq < band.min_hz || freq > band.max_hz) {
+    return "--freq " + Hz(freq) + " is outside the band check searches, " +
+           "tone 0 from " + Hz(band.min_hz) + " to " + Hz(band.max_hz) +
+           " Hz in " + (command.mode == Mode::kPi4 ? "PI4" : "JT4");
+  }
+  const double step = SearchStepHz(ShapeOf(command.mode, command.submode));
+  if (command.tolerance_hz < step) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "--tolerance widened to the search's step, %.2f Hz", step);
+    command.notes.push_back(text);
+    command.tolerance_hz = step;
+  }
+  command.min_tone0_hz = std::max(band.min_hz, freq - command.tolerance_hz);
+  command.max_tone0_hz = std::min(band.max_hz, freq + command.tolerance_hz);
+  if (command.min_tone0_hz > freq - command.tolerance_hz ||
+      command.max_tone0_hz < freq + command.tolerance_hz) {
+    command.notes.push_back(
+        "--tolerance reaches beyond the band check searches; searching "
+        "tone 0 from " +
+        Hz(command.min_tone0_hz) + " to " + Hz(command.max_tone0_hz) + " Hz");
+  }
+  return {};
+}
 
 // Sets one option of `command` from its value; returns the usage error,
 // or empty.
@@ -50,25 +95,34 @@ std::string Apply(CheckCommand& command, Option option, std::string_view name,
         return Quoted(name, value) + " names no channel; use 1 or 2";
       }
       command.channel = value[0] - '0';
+      command.channel_given = true;
       return {};
     case Option::kFreq:
     case Option::kTolerance: {
       const std::optional<double> hz = ReadDecimal(value);
       if (!hz) return Quoted(name, value) + " is not a number";
       if (option == Option::kFreq) {
-        if (*hz < 0 || *hz > 6000) {
-          return Quoted(name, value) + " is outside the sound's 0 to 6000 Hz";
-        }
         command.freq_hz = *hz;
       } else {
-        if (*hz < 0 || *hz > 6000) {
-          return Quoted(name, value) + " is outside 0 to 6000 Hz";
-        }
+        if (*hz < 0) return Quoted(name, value) + " is below 0 Hz";
         command.tolerance_hz = *hz;
       }
       return {};
     }
+    case Option::kDial: {
+      const std::optional<double> mhz = ReadDecimal(value);
+      if (!mhz) return Quoted(name, value) + " is not a number";
+      if (*mhz <= 0 || *mhz > 300000) {
+        return Quoted(name, value) + " is no receiver's dial in MHz";
+      }
+      command.dial_mhz = *mhz;
+      return {};
+    }
     case Option::kExpect:
+      // A message of spaces alone sends nothing to compare.
+      if (value.find_first_not_of(' ') == std::string_view::npos) {
+        return std::string(name) + " needs the message the beacon sends";
+      }
       command.expect = std::string(value);
       return {};
     case Option::kPlot:
@@ -130,7 +184,14 @@ CheckCommand ParseCheckCommand(std::span<const std::string_view> words) {
   if (tolerance_given && !command.freq_hz) {
     return fail("--tolerance is the reach of --freq; add --freq HZ");
   }
+  if (std::string error = SetSearchBand(command); !error.empty()) {
+    return fail(std::move(error));
+  }
   return command;
+}
+
+Band SearchableBand(Mode mode, char submode) {
+  return {100, 4000 - 3 * ShapeOf(mode, submode).tone_spacing_hz};
 }
 
 }  // namespace beaconbench

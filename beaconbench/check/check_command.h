@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "beaconbench/beacon/tones.h"
 
@@ -27,6 +28,7 @@ inline constexpr std::string_view CheckUsage =
     "                      should start (PI4 second 0, JT4 second 1)\n"
     "  --freq HZ           look for tone 0 near HZ only (else 200-3000 Hz)\n"
     "  --tolerance HZ      how near, with --freq (50)\n"
+    "  --dial MHZ          the receiver's USB dial: the carrier's error in ppm\n"
     "  --expect MESSAGE    the message the beacon should send: compare\n"
     "  --plot FILE.png     draw a waterfall of the recording\n"
     "  --format text|json  the report as lines (text) or one JSON object\n"
@@ -46,13 +48,29 @@ struct CheckCommand {
   Mode mode = Mode::kPi4;
   char submode = 'A';
   int channel = 1;
+  bool channel_given = false;
   bool minute = false;
   std::optional<double> freq_hz;
   double tolerance_hz = 50;
+  // Where tone 0 is looked for: 200 to 3000 Hz, or --freq and
+  // --tolerance, kept inside SearchableBand.
+  double min_tone0_hz = 200;
+  double max_tone0_hz = 3000;
+  std::optional<double> dial_mhz;
   std::optional<std::string> expect;
   std::optional<std::string> plot;
   ReportFormat format = ReportFormat::kText;
+  // What the check changed of the options, one line each, for the user.
+  std::vector<std::string> notes;
 };
+
+// Where tone 0 can be searched at all: from 100 Hz, with tone 3 under
+// the 4000 Hz to which every accepted rate is resampled flat.
+struct Band {
+  double min_hz = 0;
+  double max_hz = 0;
+};
+Band SearchableBand(Mode mode, char submode);
 
 // The words after "check". Options come as "--name VALUE" or
 // "--name=VALUE", before or after the file; after "--" the next word is

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/check/check_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "beaconbench/beacon/minute.h"
 #include "beaconbench/beacon/modes.h"
+#include "beaconbench/beacon/symbols.h"
 #include "beaconbench/check/check_command.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
@@ -16,6 +18,7 @@
 #include "beaconbench/check/instrument.h"
 #include "beaconbench/check/sample_stream.h"
 #include "beaconbench/check/report.h"
+#include "beaconbench/check/search.h"
 #include "beaconbench/check/waterfall.h"
 
 namespace beaconbench {
@@ -31,6 +34,21 @@ CheckOutput UsageError(const std::string& error) {
   return output;
 }
 
+// The starts in a window's minute (to the recording's end in the last
+// window), in seconds from its first sample.
+SearchRange FreeRange(SearchRange range, const MinuteWindow& window) {
+  // From the range's earliest start on in steps of a minute, so that a
+  // transmission at the start of a minute lies inside a step, and a
+  // second into the next window's: at a step's edge the best start may
+  // lie just outside it, and a start inside then decodes only roughly
+  // (AddDecode keeps the better).
+  range.earliest_seconds += window.minute_seconds;
+  if (!window.last) range.latest_seconds = range.earliest_seconds + 61;
+  range.earliest_seconds -= window.origin_seconds;
+  range.latest_seconds -= window.origin_seconds;
+  return range;
+}
+
 // Where the search looks in a window, in seconds from its first sample:
 // the starts in its minute (to the recording's end in the last window),
 // with --minute only around
@@ -39,25 +57,15 @@ CheckOutput UsageError(const std::string& error) {
 std::vector<SearchRange> SearchRanges(const CheckCommand& command,
                                       const MinuteWindow& window) {
   SearchRange range;
-  if (command.freq_hz) {
-    range.min_hz = *command.freq_hz - command.tolerance_hz;
-    range.max_hz = *command.freq_hz + command.tolerance_hz;
-  }
+  range.min_hz = command.min_tone0_hz;
+  range.max_hz = command.max_tone0_hz;
   const double origin = window.origin_seconds;
   const double minute_end = window.minute_seconds + 60;
-  if (!command.minute) {
-    // From the range's earliest start on in steps of a minute, so that a
-    // transmission at the start of a minute lies inside a step, and a
-    // second into the next window's: at a step's edge the best start
-    // may lie just outside it, and a start inside then decodes only
-    // roughly (AddDecode keeps the better).
-    range.earliest_seconds += window.minute_seconds;
-    if (!window.last) range.latest_seconds = range.earliest_seconds + 61;
-    range.earliest_seconds -= origin;
-    range.latest_seconds -= origin;
-    return {range};
-  }
-  std::vector<SearchRange> ranges;
+  if (!command.minute) return {FreeRange(range, window)};
+  // --minute only narrows where the search looks first: the free search
+  // is made as well (its candidates are others, and near the threshold
+  // either finds some the other misses), and AddDecode keeps one of each.
+  std::vector<SearchRange> ranges = {FreeRange(range, window)};
   const double nominal = TransmissionStart(command.mode);
   const double end = window.last ? origin + DurationSeconds(window.recording)
                                  : minute_end;
@@ -94,12 +102,46 @@ std::vector<DecodeReport> DecodeWindow(const CheckCommand& command,
         const double late = decode.dt_seconds - TransmissionStart(command.mode);
         decode.dt_seconds = late - 60 * std::round(late / 60);
       }
+      const auto same = std::find_if(
+          decodes.begin(), decodes.end(), [&](const DecodeReport& earlier) {
+            const Transmission& t = earlier.transmission;
+            return t.message == found.message &&
+                   std::abs(t.start_seconds - found.start_seconds) < 1;
+          });
+      if (same != decodes.end() && same->transmission.snr_db >= found.snr_db) {
+        continue;
+      }
       decode.measured = MeasureDecode(window.recording, found);
       decode.transmission = std::move(found);
-      decodes.push_back(std::move(decode));
+      if (same != decodes.end()) {
+        *same = std::move(decode);
+      } else {
+        decodes.push_back(std::move(decode));
+      }
     }
   }
+  std::sort(decodes.begin(), decodes.end(),
+            [](const DecodeReport& a, const DecodeReport& b) {
+              return a.transmission.start_seconds <
+                     b.transmission.start_seconds;
+            });
   return decodes;
+}
+
+std::string Trimmed(const std::string& text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// The decode of the expected message, if it decoded.
+const DecodeReport* DecodeOf(const std::vector<DecodeReport>& decodes,
+                             const ExpectRequest& request) {
+  if (request.message.empty()) return nullptr;
+  const std::string sent =
+      Trimmed(EncodeBeacon(request.mode, request.message).sent_as);
+  for (const DecodeReport& decode : decodes) {
+    if (Trimmed(decode.transmission.message) == sent) return &decode;
+  }
+  return nullptr;
 }
 
 // The comparison with the expected message, the CW and the carrier of
@@ -107,7 +149,15 @@ std::vector<DecodeReport> DecodeWindow(const CheckCommand& command,
 void Instrument(const CheckCommand& command, ExpectRequest request,
                 const MinuteWindow& window, WindowFindings& findings) {
   const std::vector<float>& samples = window.recording.samples;
-  if (command.expect && !command.freq_hz && !findings.decodes.empty()) {
+  // Where the expected message decoded, it is looked for there, to a few
+  // of the search's steps; otherwise without --freq where the first decode
+  // is, the receiver's tuning being the likeliest offset.
+  if (const DecodeReport* same = DecodeOf(findings.decodes, request)) {
+    request.tone0_hz = same->transmission.tone0_hz;
+    request.tolerance_hz =
+        std::min(request.tolerance_hz,
+                 4 * SearchStepHz(ShapeOf(command.mode, command.submode)));
+  } else if (command.expect && !command.freq_hz && !findings.decodes.empty()) {
     request.tone0_hz = findings.decodes.front().transmission.tone0_hz;
   }
   findings.expected = BuildExpectation(request);
@@ -158,37 +208,36 @@ void AddDecode(CheckReport& report, DecodeReport decode, double origin) {
   report.decodes.push_back(std::move(decode));
 }
 
-}  // namespace
-
-CheckOutput Check(std::span<const std::string_view> words) {
-  const CheckCommand command = ParseCheckCommand(words);
-  if (command.action == CheckAction::kUsageError) {
-    return UsageError(command.error);
-  }
-  if (command.action == CheckAction::kHelp) {
-    return {0, std::string(CheckUsage), ""};
-  }
-  const ExpectRequest expect_request{
-      command.mode,    command.submode,      command.expect.value_or(""),
-      command.freq_hz, command.tolerance_hz, command.minute};
-  if (command.expect) {
-    const BuiltExpectation expected = BuildExpectation(expect_request);
-    if (!expected.error.empty()) return UsageError(expected.error);
-  }
-
-  // The recording a minute at a time; the instrument looks at the first
-  // window that decodes, else at the one that shows the most.
-  MinuteSource::Opened opened = MinuteSource::Open(command.file, command.channel);
-  if (!opened.source) return Failure(1, opened.error);
-  MinuteSource& source = *opened.source;
-  const ModeShape shape = ShapeOf(command.mode, command.submode);
+// What the check of one channel found: the report's decodes, the window
+// the instrument looked at, and how many windows the recording gave.
+struct ChannelCheck {
+  std::string error;  // the recording could not be read
   CheckReport report;
-  report.mode = command.mode;
-  report.submode = command.submode;
   std::optional<WindowFindings> kept;
   int windows = 0;
+  int channels = 1;  // in the file
+  std::string shortfall;
+};
+
+// The recording a minute at a time; the instrument looks at the first
+// window that decodes, else at the one that shows the most.
+ChannelCheck CheckChannel(const CheckCommand& command,
+                          const ExpectRequest& expect_request, int channel) {
+  ChannelCheck result;
+  MinuteSource::Opened opened = MinuteSource::Open(command.file, channel);
+  if (!opened.source) {
+    result.error = opened.error;
+    return result;
+  }
+  MinuteSource& source = *opened.source;
+  result.channels = source.channels();
+  const ModeShape shape = ShapeOf(command.mode, command.submode);
+  CheckReport& report = result.report;
+  report.mode = command.mode;
+  report.submode = command.submode;
+  std::optional<WindowFindings>& kept = result.kept;
   while (std::optional<MinuteWindow> window = source.Next()) {
-    ++windows;
+    ++result.windows;
     WindowFindings findings;
     findings.decodes = DecodeWindow(command, shape, *window);
     for (const DecodeReport& decode : findings.decodes) {
@@ -202,25 +251,95 @@ CheckOutput Check(std::span<const std::string_view> words) {
       kept = std::move(findings);
     }
   }
+  result.shortfall = source.Shortfall();
+  return result;
+}
+
+double MeanPower(const Recording& recording) {
+  double sum = 0;
+  for (const float x : recording.samples) sum += x * x;
+  return sum / static_cast<double>(
+                   std::max<std::size_t>(recording.samples.size(), 1));
+}
+
+}  // namespace
+
+CheckOutput Check(std::span<const std::string_view> words) {
+  const CheckCommand command = ParseCheckCommand(words);
+  if (command.action == CheckAction::kUsageError) {
+    return UsageError(command.error);
+  }
+  if (command.action == CheckAction::kHelp) {
+    return {0, std::string(CheckUsage), ""};
+  }
+  ExpectRequest expect_request;
+  expect_request.mode = command.mode;
+  expect_request.submode = command.submode;
+  expect_request.message = command.expect.value_or("");
+  expect_request.tone0_hz = command.freq_hz;
+  expect_request.tolerance_hz = command.tolerance_hz;
+  expect_request.min_tone0_hz = command.min_tone0_hz;
+  expect_request.max_tone0_hz = command.max_tone0_hz;
+  expect_request.minute = command.minute;
   std::string warnings;
-  if (const std::string shortfall = source.Shortfall(); !shortfall.empty()) {
-    warnings += "beaconbench: " + shortfall + "\n";
+  for (const std::string& note : command.notes) {
+    warnings += "beaconbench: " + note + "\n";
+  }
+  if (command.expect) {
+    const BuiltExpectation expected = BuildExpectation(expect_request);
+    if (!expected.error.empty()) return UsageError(expected.error);
+    // As `sound` says it: what the mode changed of the message, not the
+    // spaces that fill out a short one.
+    if (Trimmed(expected.sent_as) != *command.expect) {
+      warnings +=
+          "beaconbench: the message is sent as '" + expected.sent_as + "'\n";
+    }
+  }
+
+  ChannelCheck checked = CheckChannel(command, expect_request, command.channel);
+  if (!checked.error.empty()) return Failure(1, checked.error);
+  // A stereo file without --channel: both channels searched, the one
+  // that decodes reported, a transmission in the other said.
+  if (checked.channels == 2 && !command.channel_given) {
+    ChannelCheck second = CheckChannel(command, expect_request, 2);
+    const bool first_decodes = !checked.report.decodes.empty();
+    const bool second_decodes = !second.report.decodes.empty();
+    if (first_decodes && second_decodes) {
+      warnings +=
+          "beaconbench: channel 2 holds a transmission too; --channel 2 "
+          "checks it\n";
+    } else if (second_decodes ||
+               (!first_decodes && MeanPower(second.kept->recording) >
+                                      MeanPower(checked.kept->recording))) {
+      if (second_decodes) {
+        warnings += "beaconbench: the transmission is in channel 2\n";
+      }
+      checked = std::move(second);
+    }
+  }
+  if (!checked.shortfall.empty()) {
+    warnings += "beaconbench: " + checked.shortfall + "\n";
   }
 
   // The instrument's report: what each decode's signal measures (in its
   // own window), the comparison with the expected message, the CW and
   // the carrier, from the window kept.
-  WindowFindings& shown = *kept;
+  CheckReport& report = checked.report;
+  WindowFindings& shown = *checked.kept;
   report.cw = shown.cw.text;
   report.carrier_hz = shown.cw.carrier_hz;
-  if (shown.diagnosis) report.expected = ReportExpected(*shown.diagnosis);
+  CheckReport in_window = report;
+  in_window.decodes = shown.decodes;
+  if (shown.diagnosis) {
+    report.expected =
+        ReportExpected(in_window, shown.expected, *shown.diagnosis);
+    in_window.expected = report.expected;
+  }
 
   if (command.plot) {
     const std::string title =
         "BEACONBENCH CHECK  " + ModeName(command.mode, command.submode) + "  " +
         std::filesystem::path(command.file).filename().string();
-    CheckReport in_window = report;
-    in_window.decodes = shown.decodes;
     const RgbImage image =
         DrawWaterfall(shown.recording.samples, SampleRate,
                       MarksOf(in_window, title, shown.expected,
@@ -228,7 +347,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
     if (const auto error = WritePng(*command.plot, image)) {
       return Failure(1, *error);
     }
-    if (windows > 1) {
+    if (checked.windows > 1) {
       char line[160];
       std::snprintf(line, sizeof line,
                     "beaconbench: the waterfall shows %.0f s to %.0f s of "

@@ -42,6 +42,15 @@ constexpr double kDataAgreement = 2.5;
 constexpr double kFaultGain = 1.25;
 constexpr double kFaultMarginSigma = 6.0;
 constexpr double kGridMarginSigma = 3.0;
+// The data agreement of another message's faulty version spreads about as
+// a standard normal's; the expected message's must stand this much above
+// the best of them for its fault to be a finding.
+constexpr double kOtherMarginSigma = 3.0;
+// A stuck tone: on in this share of the symbols of the transmission's
+// time, at this power over a symbol's noise or more (noise alone reaches
+// it in 2 % of symbols, a tone of the data in a quarter).
+constexpr double kSteadyShare = 0.9;
+constexpr double kSteadyPower = 4.0;
 // Spacing and rate are wrong beyond 1 %, the start beyond half a second.
 constexpr double kGridTolerance = 0.01;
 constexpr double kStartTolerance_s = 0.5;
@@ -252,6 +261,120 @@ int SilentTone(std::span<const float> samples, double sample_rate,
   return kNoTone;
 }
 
+// Whether the fault of `h` is a finding: its version of the expected
+// symbols agrees with the data at (frame, bin) clearly better than its
+// version of any other message. A stuck tone sends no message: its
+// evidence is the steady tone, checked apart.
+bool FitsBetterThanOthers(const PowerMap& map, const Expectation& expected,
+                          const Hypothesis& h, int frame, int bin) {
+  if (h.symbol_fault.fault == Fault::kToneStuck) return true;
+  const double own = DataAgreement(map, expected, h, frame, bin);
+  double best_other = -1e9;
+  for (const std::vector<int>& other : expected.others) {
+    Hypothesis o = h;
+    o.symbols = ApplySymbolFault(other, h.symbol_fault);
+    best_other =
+        std::max(best_other, DataAgreement(map, expected, o, frame, bin));
+  }
+  return expected.others.empty() || own >= best_other + kOtherMarginSigma;
+}
+
+struct SteadyTone {
+  int tone = kNoTone;
+  double hz = 0;
+  double snr_db = 0;
+};
+
+// A tone of the expected ones held through the transmission's time,
+// where the grid starts it: the classic failure of a beacon's tone
+// controller, which may last the whole recording (and would then be the
+// noise floor of a map normalised per bin). One tone alone is steady.
+SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
+                          const Expectation& expected, double lowest_hz,
+                          double highest_hz) {
+  const SymbolGrid& grid = expected.grid;
+  const double length_s = grid.symbol_s * expected.symbols.size();
+  const long first = std::max(0L, std::lround(grid.start_s * sample_rate));
+  const long last =
+      std::min(static_cast<long>(samples.size()),
+               std::lround((grid.start_s + length_s) * sample_rate));
+  SteadyTone found;
+  if (last - first < std::lround(0.5 * length_s * sample_rate)) return found;
+  PowerMapLayout layout;
+  layout.frame_samples =
+      static_cast<int>(std::lround(grid.symbol_s * sample_rate));
+  layout.hop_samples = layout.frame_samples;
+  layout.padding = 2;
+  const double shift = grid.tones_hz[3] - grid.tones_hz[0];
+  layout.low_hz = lowest_hz - 4 / grid.symbol_s;
+  layout.high_hz = highest_hz + shift + 4 / grid.symbol_s;
+  layout.floor_per_bin = false;
+  const PowerMap map = ComputePowerMap(
+      samples.subspan(static_cast<std::size_t>(first),
+                      static_cast<std::size_t>(last - first)),
+      sample_rate, layout);
+  if (map.frames == 0) return found;
+  // The steady lines: runs of bins on in nearly every symbol, each at its
+  // bin of most power.
+  std::vector<int> lines;
+  std::vector<double> means;
+  bool in_line = false;
+  for (int b = std::max(0, map.BinOf(lowest_hz));
+       b <= std::min(map.bins - 1, map.BinOf(highest_hz + shift)); ++b) {
+    int on = 0;
+    double mean = 0;
+    for (int f = 0; f < map.frames; ++f) {
+      on += map.At(f, b) > kSteadyPower;
+      mean += map.At(f, b);
+    }
+    mean /= map.frames;
+    if (on < kSteadyShare * map.frames) {
+      in_line = false;
+      continue;
+    }
+    if (!in_line) {
+      lines.push_back(b);
+      means.push_back(mean);
+    } else if (mean > means.back()) {
+      lines.back() = b;
+      means.back() = mean;
+    }
+    in_line = true;
+  }
+  if (lines.size() != 1) return found;
+  // Which tone it holds: the nearest, within the tuning's tolerance and
+  // half a spacing (JT4's tones lie closer than a receiver's tuning).
+  const double hz = map.FrequencyOf(lines[0]);
+  const double reach =
+      std::min(expected.tolerance_hz, (grid.tones_hz[1] - grid.tones_hz[0]) / 2);
+  for (int j = 0; j < 4; ++j) {
+    if (std::abs(hz - grid.tones_hz[j]) > reach) continue;
+    found.tone = j;
+    found.hz = hz;
+    // The map's unit is the noise in a bin of 1/T Hz.
+    found.snr_db = 10 * std::log10(std::max(means[0] - 1, 1e-3) /
+                                   (2500 * grid.symbol_s));
+  }
+  return found;
+}
+
+// The diagnosis of a steady tone where the transmission should be.
+Diagnosis StuckDiagnosis(const Expectation& expected, const SteadyTone& steady) {
+  Diagnosis d;
+  d.present = true;
+  d.symbol_fault = {Fault::kToneStuck, steady.tone};
+  d.fault = Fault::kToneStuck;
+  d.faults = {Fault::kToneStuck};
+  d.stuck_hz = steady.hz;
+  Measurement& m = d.measurement;
+  m.grid = expected.grid;
+  m.tones_hz[steady.tone] = steady.hz;
+  m.received.assign(expected.symbols.size(), steady.tone);
+  m.snr_db = steady.snr_db;
+  for (const int s : expected.symbols) d.symbol_errors += s != steady.tone;
+  return d;
+}
+
 }  // namespace
 
 std::string_view FaultName(Fault fault) {
@@ -314,12 +437,15 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   // frequency lose under 0.5 dB where the pattern falls between them.
   layout.hop_samples = std::max(1, layout.frame_samples / 8);
   layout.padding = 4;
-  layout.low_hz = grid.tones_hz[0] - expected.tolerance_hz - 2 / grid.symbol_s;
-  layout.high_hz =
-      grid.tones_hz[0] + expected.tolerance_hz + span_hz + 2 / grid.symbol_s;
+  const double lowest_hz = std::max(expected.min_tone0_hz,
+                                    grid.tones_hz[0] - expected.tolerance_hz);
+  const double highest_hz = std::min(expected.max_tone0_hz,
+                                     grid.tones_hz[0] + expected.tolerance_hz);
+  layout.low_hz = lowest_hz - 2 / grid.symbol_s;
+  layout.high_hz = highest_hz + span_hz + 2 / grid.symbol_s;
   PowerMap map = ComputePowerMap(samples, sample_rate, layout);
-  const int low_bin = map.BinOf(grid.tones_hz[0] - expected.tolerance_hz);
-  const int high_bin = map.BinOf(grid.tones_hz[0] + expected.tolerance_hz);
+  const int low_bin = map.BinOf(lowest_hz);
+  const int high_bin = map.BinOf(highest_hz);
 
   const auto frame_at = [&](double s) {
     return static_cast<int>(std::lround(s * sample_rate / layout.hop_samples));
@@ -351,6 +477,13 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
                    kFaultGain * none.excess + kFaultMarginSigma * none.sigma) {
       chosen = i;
     }
+  }
+  // A fault that fits another message as well as the expected one is no
+  // finding: the expected message is then judged as it is.
+  if (IsSymbolFault(hypotheses[chosen]) &&
+      !FitsBetterThanOthers(map, expected, hypotheses[chosen],
+                            placed[chosen].frame, placed[chosen].bin)) {
+    chosen = 0;
   }
   const Hypothesis& h = hypotheses[chosen];
   Placement p = placed[chosen];
@@ -394,6 +527,11 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
           MeasureTransmission(samples, sample_rate, found, sent, refine);
     }
   }
+  if (!report.present) {
+    const SteadyTone steady =
+        FindSteadyTone(samples, sample_rate, expected, lowest_hz, highest_hz);
+    if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
+  }
   const Measurement& m = report.measurement;
   for (std::size_t k = 0; k < expected.symbols.size(); ++k) {
     if (m.received[k] != expected.symbols[k]) ++report.symbol_errors;
@@ -403,22 +541,24 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   const double spacing =
       (grid.tones_hz[3] - grid.tones_hz[0]) / 3;  // the expected slope
   const double late = m.grid.start_s - grid.start_s;
+  // Each fault found, as a beacon may have more than one.
   if (report.symbol_fault.fault != Fault::kNone) {
-    report.fault = report.symbol_fault.fault;
-  } else if (m.spacing_hz != 0 &&
-             std::abs(m.spacing_hz / spacing - 1) > kGridTolerance) {
-    report.fault = Fault::kSpacingWrong;
-  } else if (m.symbol_rate_baud != 0 &&
-             std::abs(m.symbol_rate_baud * grid.symbol_s - 1) >
-                 kGridTolerance) {
-    report.fault = Fault::kRateWrong;
-  } else if (expected.judge_start && late < -kStartTolerance_s) {
-    report.fault = Fault::kEarly;
-  } else if (expected.judge_start && late > kStartTolerance_s) {
-    report.fault = Fault::kLate;
-  } else {
-    report.fault = Fault::kNone;
+    report.faults.push_back(report.symbol_fault.fault);
   }
+  if (m.spacing_hz != 0 &&
+      std::abs(m.spacing_hz / spacing - 1) > kGridTolerance) {
+    report.faults.push_back(Fault::kSpacingWrong);
+  }
+  if (m.symbol_rate_baud != 0 &&
+      std::abs(m.symbol_rate_baud * grid.symbol_s - 1) > kGridTolerance) {
+    report.faults.push_back(Fault::kRateWrong);
+  }
+  if (expected.judge_start && late < -kStartTolerance_s) {
+    report.faults.push_back(Fault::kEarly);
+  } else if (expected.judge_start && late > kStartTolerance_s) {
+    report.faults.push_back(Fault::kLate);
+  }
+  report.fault = report.faults.empty() ? Fault::kNone : report.faults.front();
   return report;
 }
 

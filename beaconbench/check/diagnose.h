@@ -57,8 +57,15 @@ struct Expectation {
   // from grid.start_s is a fault (early, late); otherwise it is only
   // where the search looks first.
   bool judge_start = true;
-  // How far tone 0 may lie from grid.tones_hz[0] (receiver tuning).
+  // How far tone 0 may lie from grid.tones_hz[0] (receiver tuning), and
+  // the band it must lie in whatever the tolerance.
   double tolerance_hz = 20;
+  double min_tone0_hz = 0;
+  double max_tone0_hz = 1e9;
+  // The symbols of other messages of the mode: a fault is named only
+  // where its version of the expected symbols fits clearly better than
+  // its version of any of these.
+  std::vector<std::vector<int>> others;
 };
 
 struct Diagnosis {
@@ -69,8 +76,12 @@ struct Diagnosis {
   // How well the data bits agree where it was found, in standard
   // deviations of a transmission of another message.
   double data_agreement = 0;
-  std::optional<Fault> fault;  // set only when present
+  std::optional<Fault> fault;  // set only when present: the first found
+  std::vector<Fault> faults;   // each found, the symbols' fault first
   SymbolFault symbol_fault;    // the pattern that fits, if it is one
+  // For kToneStuck found as a steady tone over the transmission's time:
+  // its frequency.
+  double stuck_hz = 0;
   int symbol_errors = 0;       // received symbols unlike the expected
   Measurement measurement;     // of the transmission where it was found
 };

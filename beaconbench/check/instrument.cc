@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
+#include <string_view>
 
 #include "beaconbench/beacon/minute.h"
 #include "beaconbench/beacon/symbols.h"
@@ -24,10 +26,10 @@ std::string Trimmed(const std::string& text) {
 }
 
 // What the fault means for this beacon, after its name.
-std::string Explain(const Diagnosis& d, const Expectation& e) {
+std::string Explain(Fault fault, const Diagnosis& d, const Expectation& e) {
   const Measurement& m = d.measurement;
   const SymbolFault& s = d.symbol_fault;
-  switch (*d.fault) {
+  switch (fault) {
     case Fault::kPackingReversed:
       return "the four symbols of each byte sent last first";
     case Fault::kOrderReversed:
@@ -37,7 +39,9 @@ std::string Explain(const Diagnosis& d, const Expectation& e) {
     case Fault::kTonesExchanged:
       return Printed("tones %.0f and %.0f exchanged", s.tone, s.other);
     case Fault::kToneStuck:
-      return Printed("tone %.0f throughout", s.tone);
+      return d.stuck_hz > 0
+                 ? Printed("tone %.0f throughout, %.2f Hz", s.tone, d.stuck_hz)
+                 : Printed("tone %.0f throughout", s.tone);
     case Fault::kToneMissing:
       return s.other == kNoTone
                  ? Printed("tone %.0f never sent", s.tone)
@@ -55,6 +59,61 @@ std::string Explain(const Diagnosis& d, const Expectation& e) {
     default:
       return "";
   }
+}
+
+// The symbols of 16 other messages of the mode, the same each run: texts
+// of random characters the mode sends (JT4 as free text).
+std::vector<std::vector<int>> OtherMessages(Mode mode) {
+  const std::string_view alphabet =
+      mode == Mode::kPi4 ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /"
+                         : "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
+  const int length = mode == Mode::kPi4 ? 8 : 13;
+  std::mt19937 random(35);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::vector<std::vector<int>> others;
+  while (others.size() < 16) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += alphabet[pick(random)];
+    const BeaconSymbols encoded = EncodeBeacon(mode, text);
+    if (!encoded.error.empty()) continue;
+    others.emplace_back(encoded.symbols.begin(), encoded.symbols.end());
+  }
+  return others;
+}
+
+// A decode of another message where the expected one was found, or, when
+// it was not, anywhere in the band searched for it: what is on the air
+// instead. Null when the expected message decoded or nothing else did.
+const DecodeReport* DecodedInstead(const CheckReport& report,
+                                   const BuiltExpectation& built,
+                                   const Diagnosis& d) {
+  const Expectation& e = built.expectation;
+  const std::string sent = Trimmed(built.sent_as);
+  const double span_hz = e.grid.tones_hz[3] - e.grid.tones_hz[0];
+  const double span_s = e.grid.symbol_s * e.symbols.size();
+  const SymbolGrid& found = d.measurement.grid;
+  const DecodeReport* other = nullptr;
+  for (const DecodeReport& decode : report.decodes) {
+    const Transmission& t = decode.transmission;
+    if (Trimmed(t.message) == sent) return nullptr;
+    const double t_end = t.start_seconds + t.shape.symbol_count *
+                                               t.shape.symbol_seconds;
+    const double t_top = t.tone0_hz + 3 * t.shape.tone_spacing_hz;
+    bool overlaps;
+    if (d.present) {
+      overlaps = t.start_seconds < found.start_s + span_s &&
+                 found.start_s < t_end && t.tone0_hz < found.tones_hz[3] &&
+                 found.tones_hz[0] < t_top;
+    } else {
+      const double low = std::max(e.min_tone0_hz,
+                                  e.grid.tones_hz[0] - e.tolerance_hz);
+      const double high = std::min(e.max_tone0_hz,
+                                   e.grid.tones_hz[0] + e.tolerance_hz);
+      overlaps = t.tone0_hz < high + span_hz && low < t_top;
+    }
+    if (overlaps && other == nullptr) other = &decode;
+  }
+  return other;
 }
 
 }  // namespace
@@ -103,11 +162,21 @@ BuiltExpectation BuildExpectation(const ExpectRequest& request) {
   e.grid.start_s = TransmissionStart(request.mode);
   e.judge_start = request.minute;
   e.tolerance_hz = request.tolerance_hz;
+  e.min_tone0_hz = request.min_tone0_hz;
+  e.max_tone0_hz = request.max_tone0_hz;
+  e.others = OtherMessages(request.mode);
   return built;
 }
 
-ExpectedReport ReportExpected(const Diagnosis& d) {
+ExpectedReport ReportExpected(const CheckReport& decoded,
+                              const BuiltExpectation& expected, Diagnosis& d) {
   ExpectedReport report;
+  if (const DecodeReport* other = DecodedInstead(decoded, expected, d)) {
+    report.decoded_instead = Trimmed(other->transmission.message);
+    d.present = false;
+    d.fault.reset();
+    d.faults.clear();
+  }
   report.present = d.present;
   // Where the expected message was not found, the symbols read are noise.
   if (d.present) {
@@ -116,6 +185,9 @@ ExpectedReport ReportExpected(const Diagnosis& d) {
   }
   if (d.fault && *d.fault != Fault::kNone) {
     report.fault = std::string(FaultName(*d.fault));
+  }
+  for (const Fault fault : d.faults) {
+    report.faults.emplace_back(FaultName(fault));
   }
   return report;
 }
@@ -141,13 +213,19 @@ std::string FormatInstrument(const CheckReport& report,
   }
   if (!diagnosis) return text;
   const Diagnosis& d = *diagnosis;
-  text += "Expected " + Trimmed(expected.sent_as) + ": ";
+  const std::string sent = Trimmed(expected.sent_as);
+  text += "Expected " + sent + ": ";
+  if (report.expected && report.expected->decoded_instead) {
+    return text + *report.expected->decoded_instead + " decoded instead; " +
+           sent + " not found\n";
+  }
   if (!d.present) return text + "not found\n";
   text += Printed("present at %.0f dB", d.measurement.snr_db);
-  if (d.fault && *d.fault != Fault::kNone) {
-    text += ", " + std::string(FaultName(*d.fault)) + " (" +
-            Explain(d, expected.expectation) + ")";
-  } else if (report.decodes.empty()) {
+  for (const Fault fault : d.faults) {
+    text += ", " + std::string(FaultName(fault)) + " (" +
+            Explain(fault, d, expected.expectation) + ")";
+  }
+  if (d.faults.empty() && report.decodes.empty()) {
     text += "; too weak to decode without --expect";
   }
   return text +

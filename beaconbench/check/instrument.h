@@ -30,6 +30,9 @@ struct ExpectRequest {
   // Where tone 0 should be: --freq, else a decode's, else the tone plan's.
   std::optional<double> tone0_hz;
   double tolerance_hz = 50;
+  // The band searched, which bounds the tolerance.
+  double min_tone0_hz = 0;
+  double max_tone0_hz = 1e9;
   // --minute: the recording starts at the start of the beacon's minute.
   bool minute = false;
 };
@@ -45,8 +48,12 @@ struct BuiltExpectation {
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request);
 
-// The report's "expected" object: the fault's name, null for none.
-ExpectedReport ReportExpected(const Diagnosis& diagnosis);
+// The report's "expected" object: the fault's name, null for none. A
+// decode of another message where the expected one would be makes it not
+// found, whatever the pattern's fit, and is named.
+ExpectedReport ReportExpected(const CheckReport& report,
+                              const BuiltExpectation& expected,
+                              Diagnosis& diagnosis);
 
 // The lines after the decodes' lines: each decode's measurements, the
 // CW, the carrier and, with a diagnosis, the comparison with the expected

@@ -99,7 +99,15 @@ std::string FormatJson(const CheckReport& report) {
             (expected.symbol_errors ? std::to_string(*expected.symbol_errors)
                                     : "null") +
             ", \"fault\": " +
-            (expected.fault ? JsonString(*expected.fault) : "null") + "}";
+            (expected.fault ? JsonString(*expected.fault) : "null") +
+            ", \"faults\": [";
+    for (std::size_t k = 0; k < expected.faults.size(); ++k) {
+      json += (k > 0 ? ", " : "") + JsonString(expected.faults[k]);
+    }
+    json += "], \"decoded_instead\": " +
+            (expected.decoded_instead ? JsonString(*expected.decoded_instead)
+                                      : "null") +
+            "}";
   }
   return json + "}\n";
 }

@@ -35,6 +35,10 @@ struct ExpectedReport {
   std::optional<int> symbol_errors;
   // One of the fault names, such as "tone_stuck"; empty when none fits.
   std::optional<std::string> fault;
+  // Each fault found, the first as `fault`.
+  std::vector<std::string> faults;
+  // The message that decodes where the expected one was looked for.
+  std::optional<std::string> decoded_instead;
 };
 
 struct CheckReport {

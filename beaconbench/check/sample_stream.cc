@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <numeric>
 
@@ -16,8 +17,8 @@ namespace beaconbench {
 namespace {
 
 const char kAccepted[] =
-    "check reads WAV files of 16-bit, 24-bit or float samples, mono or "
-    "stereo, at 11025, 12000, 44100 or 48000 Hz";
+    "check reads WAV files of 8- to 32-bit or float samples, mono or "
+    "stereo, at 8000, 11025, 12000, 22050, 44100, 48000 or 96000 Hz";
 
 // Frames read from the file at a time.
 constexpr int kBlockFrames = 4096;
@@ -51,10 +52,16 @@ std::string SampleName(int subtype) {
   }
 }
 
+bool IsWav(const SF_INFO& info) {
+  const int type = info.format & SF_FORMAT_TYPEMASK;
+  return type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX ||
+         type == SF_FORMAT_RF64;
+}
+
 // "8-bit WAV, mono, 8000 Hz", as a user would say it.
 std::string Describe(const SF_INFO& info) {
   std::string container = "WAV";
-  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV) {
+  if (!IsWav(info)) {
     SF_FORMAT_INFO format{};
     format.format = info.format & SF_FORMAT_TYPEMASK;
     // Such as "FLAC (Free Lossless Audio Codec)": the name before the
@@ -73,14 +80,35 @@ std::string Describe(const SF_INFO& info) {
          channels + ", " + std::to_string(info.samplerate) + " Hz";
 }
 
+// The WAV files of every kind libsndfile reads (WAVE_FORMAT_EXTENSIBLE,
+// as sox and SDR programs write, and RF64 beyond 4 GiB) holding PCM or
+// float samples.
 bool Accepted(const SF_INFO& info) {
   const int subtype = info.format & SF_FORMAT_SUBMASK;
-  const int rate = info.samplerate;
-  return (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV &&
-         (subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24 ||
-          subtype == SF_FORMAT_FLOAT) &&
+  constexpr int kRates[] = {8000, 11025, 12000, 22050, 44100, 48000, 96000};
+  return IsWav(info) &&
+         (subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_16 ||
+          subtype == SF_FORMAT_PCM_24 || subtype == SF_FORMAT_PCM_32 ||
+          subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE) &&
          (info.channels == 1 || info.channels == 2) &&
-         (rate == 11025 || rate == 12000 || rate == 44100 || rate == 48000);
+         std::find(std::begin(kRates), std::end(kRates), info.samplerate) !=
+             std::end(kRates);
+}
+
+// Bytes of one sample in a WAV file.
+int SampleBytes(const SF_INFO& info) {
+  switch (info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+      return 1;
+    case SF_FORMAT_PCM_16:
+      return 2;
+    case SF_FORMAT_PCM_24:
+      return 3;
+    case SF_FORMAT_DOUBLE:
+      return 8;
+    default:
+      return 4;
+  }
 }
 
 // The frames a WAV header's data chunk gives, read from libsndfile's log
@@ -94,11 +122,7 @@ std::int64_t PromisedFrames(SNDFILE* file, const SF_INFO& info) {
   if (data == nullptr) return -1;
   const long long bytes = std::atoll(data + 7);
   if (bytes <= 0 || bytes >= 0x7FFFFFFF) return -1;
-  const int width = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16 ? 2
-                    : (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24
-                        ? 3
-                        : 4;
-  return bytes / (static_cast<long long>(width) * info.channels);
+  return bytes / (static_cast<long long>(SampleBytes(info)) * info.channels);
 }
 
 std::string Seconds(std::int64_t frames, int rate) {

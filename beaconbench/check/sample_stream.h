@@ -54,9 +54,10 @@ struct RawFormat {
 };
 
 // One channel of a sound file or stream, read a block at a time at its
-// own rate. Files are read through libsndfile: WAV of 16-bit, 24-bit or
-// float samples, mono or stereo, at 11025, 12000, 44100 or 48000 Hz; "-"
-// is standard input.
+// own rate. Files are read through libsndfile: every WAV it reads
+// (WAVE_FORMAT_EXTENSIBLE and RF64 too) of 8- to 32-bit or float samples,
+// mono or stereo, at 8000, 11025, 12000, 22050, 44100, 48000 or 96000 Hz;
+// "-" is standard input.
 class SoundReader {
  public:
   struct Opened;
@@ -66,6 +67,7 @@ class SoundReader {
                      std::optional<RawFormat> raw = std::nullopt);
 
   int rate() const { return rate_; }
+  int channels() const { return channels_; }
   // Reads up to out.size() samples into out; returns how many, 0 at the
   // end of the stream. A NaN or an infinity is read as silence.
   std::size_t Read(std::span<float> out);
@@ -148,6 +150,7 @@ class MinuteSource {
   std::optional<MinuteWindow> Next();
   // At the end: what the file lacked (SoundReader::Shortfall).
   std::string Shortfall() const { return reader_.Shortfall(); }
+  int channels() const { return reader_.channels(); }
 
   // Seconds before each minute and from its start that a window holds.
   static constexpr double kLeadSeconds = 5;

@@ -181,6 +181,12 @@ float SmallestOf(const std::array<SyncRow, 3>& rows) {
 
 }  // namespace
 
+double SearchStepHz(const ModeShape& shape) {
+  int size = 1;
+  while (size < 2 * SymbolLength(shape)) size *= 2;
+  return static_cast<double>(SampleRate) / size;
+}
+
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count) {

@@ -30,6 +30,10 @@ struct Candidate {
   bool inverted_sync = false;
 };
 
+// The search's step in frequency: the bin of its spectra, one symbol
+// long zero-padded to twice the length or more.
+double SearchStepHz(const ModeShape& shape);
+
 // The places where the sync vector correlates best with the tones, the
 // best first, at most max_count of them, none closer than a symbol in time
 // and two and a half tone spacings in frequency to a better one. A
