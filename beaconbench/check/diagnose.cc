@@ -42,9 +42,9 @@ constexpr double kDataAgreement = 2.5;
 constexpr double kFaultGain = 1.25;
 constexpr double kFaultMarginSigma = 6.0;
 constexpr double kGridMarginSigma = 3.0;
-// The data agreement of another message's faulty version spreads about as
-// a standard normal's; the expected message's must stand this much above
-// the best of them for its fault to be a finding.
+// A fault is a finding where its version of the expected symbols fits
+// this many standard deviations better than its version of each other
+// message (a fault of the expected message at -15 dB: about 8).
 constexpr double kOtherMarginSigma = 3.0;
 // A stuck tone: on in this share of the symbols of the transmission's
 // time, at this power over a symbol's noise or more (noise alone reaches
@@ -261,22 +261,46 @@ int SilentTone(std::span<const float> samples, double sample_rate,
   return kNoTone;
 }
 
+// How much better the symbols of `h` fit at (frame, bin) than those of
+// `other`: the power on the tones where they differ, one's less the
+// other's, summed in units of its own spread (about a standard normal
+// where neither is on the air).
+double FitOver(const PowerMap& map, const Expectation& expected,
+               const Hypothesis& h, const std::vector<int>& other, int frame,
+               int bin) {
+  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  double sum = 0, squares = 0;
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    const int f = frame + frame_of[k];
+    const int a = h.symbols[k], b = other[k];
+    if (a == b || f < 0 || f >= map.frames) continue;
+    const auto power = [&](int s) {
+      const int column = bin + bin_of[s];
+      return s == kNoTone || column < 0 || column >= map.bins
+                 ? 1.0
+                 : static_cast<double>(map.At(f, column));
+    };
+    const double d = power(a) - power(b);
+    sum += d;
+    squares += d * d;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
+}
+
 // Whether the fault of `h` is a finding: its version of the expected
-// symbols agrees with the data at (frame, bin) clearly better than its
-// version of any other message. A stuck tone sends no message: its
+// symbols fits the recording at (frame, bin) clearly better than its
+// version of each other message. A stuck tone sends no message: its
 // evidence is the steady tone, checked apart.
 bool FitsBetterThanOthers(const PowerMap& map, const Expectation& expected,
                           const Hypothesis& h, int frame, int bin) {
   if (h.symbol_fault.fault == Fault::kToneStuck) return true;
-  const double own = DataAgreement(map, expected, h, frame, bin);
-  double best_other = -1e9;
   for (const std::vector<int>& other : expected.others) {
-    Hypothesis o = h;
-    o.symbols = ApplySymbolFault(other, h.symbol_fault);
-    best_other =
-        std::max(best_other, DataAgreement(map, expected, o, frame, bin));
+    const std::vector<int> sent = ApplySymbolFault(other, h.symbol_fault);
+    if (FitOver(map, expected, h, sent, frame, bin) < kOtherMarginSigma) {
+      return false;
+    }
   }
-  return expected.others.empty() || own >= best_other + kOtherMarginSigma;
+  return true;
 }
 
 struct SteadyTone {

@@ -61,25 +61,6 @@ std::string Explain(Fault fault, const Diagnosis& d, const Expectation& e) {
   }
 }
 
-// The symbols of 16 other messages of the mode, the same each run: texts
-// of random characters the mode sends (JT4 as free text).
-std::vector<std::vector<int>> OtherMessages(Mode mode) {
-  const std::string_view alphabet =
-      mode == Mode::kPi4 ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /"
-                         : "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
-  const int length = mode == Mode::kPi4 ? 8 : 13;
-  std::mt19937 random(35);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-  std::vector<std::vector<int>> others;
-  while (others.size() < 16) {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += alphabet[pick(random)];
-    const BeaconSymbols encoded = EncodeBeacon(mode, text);
-    if (!encoded.error.empty()) continue;
-    others.emplace_back(encoded.symbols.begin(), encoded.symbols.end());
-  }
-  return others;
-}
 
 // A decode of another message where the expected one was found, or, when
 // it was not, anywhere in the band searched for it: what is on the air
@@ -135,6 +116,24 @@ SignalMeasurement MeasureDecode(const Recording& recording,
   if (m.symbol_rate_baud > 0) measured.symbol_rate_baud = m.symbol_rate_baud;
   measured.drift_hz = m.drift_hz;
   return measured;
+}
+
+std::vector<std::vector<int>> OtherMessages(Mode mode) {
+  const std::string_view alphabet =
+      mode == Mode::kPi4 ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /"
+                         : "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
+  const int length = mode == Mode::kPi4 ? 8 : 13;
+  std::mt19937 random(35);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::vector<std::vector<int>> others;
+  while (others.size() < 16) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += alphabet[pick(random)];
+    const BeaconSymbols encoded = EncodeBeacon(mode, text);
+    if (!encoded.error.empty()) continue;
+    others.emplace_back(encoded.symbols.begin(), encoded.symbols.end());
+  }
+  return others;
 }
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/cw_read.h"
@@ -47,6 +48,10 @@ struct BuiltExpectation {
 };
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request);
+
+// The symbols of 16 other messages of the mode, the same each run: texts
+// of random characters the mode sends (JT4's as free text).
+std::vector<std::vector<int>> OtherMessages(Mode mode);
 
 // The report's "expected" object: the fault's name, null for none. A
 // decode of another message where the expected one would be makes it not

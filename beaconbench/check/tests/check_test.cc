@@ -274,12 +274,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FormatCase {
   std::string name;
-  int subtype;
+  int format;
   int rate;
   int channels;
   // The channel that holds the transmission; the other holds another.
   int channel;
 };
+
+constexpr int kWav = SF_FORMAT_WAV;
+constexpr int kWavex = SF_FORMAT_WAVEX;
 
 class FileFormatTest : public testing::TestWithParam<FormatCase> {};
 
@@ -292,7 +295,7 @@ TEST_P(FileFormatTest, DecodesTheChosenChannel) {
     AddWhiteNoise(channels.back(), c.rate, -10, 10 + k);
   }
   const TempFile wav("format.wav");
-  WriteSound(wav.path(), SF_FORMAT_WAV | c.subtype, c.rate, channels);
+  WriteSound(wav.path(), c.format, c.rate, channels);
   const std::string channel = std::to_string(c.channel);
   const JsonValue report = CheckJson({"--channel", channel, wav.path()});
   ASSERT_EQ(Decodes(report).items.size(), 1u);
@@ -306,12 +309,27 @@ TEST_P(FileFormatTest, DecodesTheChosenChannel) {
 INSTANTIATE_TEST_SUITE_P(
     Accepted, FileFormatTest,
     testing::Values(
-        FormatCase{"pcm16_mono_12000", SF_FORMAT_PCM_16, 12000, 1, 1},
-        FormatCase{"pcm24_mono_48000", SF_FORMAT_PCM_24, 48000, 1, 1},
-        FormatCase{"float_mono_44100", SF_FORMAT_FLOAT, 44100, 1, 1},
-        FormatCase{"pcm16_stereo_11025_first", SF_FORMAT_PCM_16, 11025, 2, 1},
-        FormatCase{"float_stereo_48000_second", SF_FORMAT_FLOAT, 48000, 2, 2},
-        FormatCase{"pcm24_stereo_12000_second", SF_FORMAT_PCM_24, 12000, 2, 2}),
+        FormatCase{"pcm16_mono_12000", kWav | SF_FORMAT_PCM_16, 12000, 1, 1},
+        FormatCase{"pcm24_mono_48000", kWav | SF_FORMAT_PCM_24, 48000, 1, 1},
+        FormatCase{"float_mono_44100", kWav | SF_FORMAT_FLOAT, 44100, 1, 1},
+        FormatCase{"pcm16_stereo_11025_first", kWav | SF_FORMAT_PCM_16, 11025,
+                   2, 1},
+        FormatCase{"float_stereo_48000_second", kWav | SF_FORMAT_FLOAT, 48000,
+                   2, 2},
+        FormatCase{"pcm24_stereo_12000_second", kWav | SF_FORMAT_PCM_24, 12000,
+                   2, 2},
+        // WAVE_FORMAT_EXTENSIBLE, as sox and SDR programs write.
+        FormatCase{"extensible_pcm16_mono_12000", kWavex | SF_FORMAT_PCM_16,
+                   12000, 1, 1},
+        FormatCase{"extensible_pcm24_stereo_96000_second",
+                   kWavex | SF_FORMAT_PCM_24, 96000, 2, 2},
+        FormatCase{"extensible_float_mono_22050", kWavex | SF_FORMAT_FLOAT,
+                   22050, 1, 1},
+        FormatCase{"pcm8_mono_8000", kWav | SF_FORMAT_PCM_U8, 8000, 1, 1},
+        FormatCase{"pcm32_mono_44100", kWav | SF_FORMAT_PCM_32, 44100, 1, 1},
+        FormatCase{"double_mono_12000", kWav | SF_FORMAT_DOUBLE, 12000, 1, 1},
+        FormatCase{"rf64_pcm16_mono_48000", SF_FORMAT_RF64 | SF_FORMAT_PCM_16,
+                   48000, 1, 1}),
     [](const testing::TestParamInfo<FormatCase>& info) {
       return info.param.name;
     });
@@ -348,6 +366,40 @@ TEST(FloatFile, DecodesThroughNansInfinitiesAndAnyScale) {
   }
 }
 
+// Without --channel both channels of a stereo file are searched: the one
+// that decodes is reported, and a transmission in the other is said.
+TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
+  struct Case {
+    const char* first;  // nullptr for noise alone
+    const char* second;
+    const char* reported;
+    std::string note;
+  };
+  for (const Case& c :
+       {Case{nullptr, "WANTED", "WANTED", "the transmission is in channel 2"},
+        Case{"WANTED", nullptr, "WANTED", ""},
+        Case{"WANTED", "OTHER", "WANTED",
+             "channel 2 holds a transmission too; --channel 2 checks it"}}) {
+    std::vector<std::vector<double>> channels;
+    for (const char* message : {c.first, c.second}) {
+      channels.push_back(message ? Pi4AtRate(message, 12000, 1.5, 30)
+                                 : std::vector<double>(12000 * 30, 0.0));
+      AddWhiteNoise(channels.back(), 12000, -10, channels.size());
+    }
+    const TempFile wav("stereo.wav");
+    WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000, channels);
+    const std::vector<std::string_view> words = {"--format", "json",
+                                                 wav.path()};
+    const CheckOutput output = Check(words);
+    EXPECT_EQ(output.status, 0);
+    EXPECT_EQ(output.err, c.note.empty() ? "" : "beaconbench: " + c.note + "\n");
+    const std::optional<JsonValue> json = test_support::ParseJson(output.out);
+    ASSERT_TRUE(json) << output.out;
+    ASSERT_EQ(Decodes(*json).items.size(), 1u) << c.reported;
+    EXPECT_EQ(Text(Decodes(*json).items[0], "message"), c.reported);
+  }
+}
+
 struct RefusedCase {
   std::string name;
   int format;
@@ -375,23 +427,23 @@ TEST_P(RefusedFileTest, SaysWhatTheFileIsInOneLine) {
 }
 
 const std::string kAccepted =
-    "; check reads WAV files of 16-bit, 24-bit or float samples, mono or "
-    "stereo, at 11025, 12000, 44100 or 48000 Hz";
+    "; check reads WAV files of 8- to 32-bit or float samples, mono or "
+    "stereo, at 8000, 11025, 12000, 22050, 44100, 48000 or 96000 Hz";
 
 INSTANTIATE_TEST_SUITE_P(
     Refused, RefusedFileTest,
-    testing::Values(RefusedCase{"eight_bit",
-                                SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+    testing::Values(RefusedCase{"u_law",
+                                SF_FORMAT_WAV | SF_FORMAT_ULAW,
                                 12000,
                                 1,
                                 {},
-                                "8-bit WAV, mono, 12000 Hz" + kAccepted},
-                    RefusedCase{"rate_8000",
+                                "u-law WAV, mono, 12000 Hz" + kAccepted},
+                    RefusedCase{"rate_16000",
                                 SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                8000,
+                                16000,
                                 1,
                                 {},
-                                "16-bit WAV, mono, 8000 Hz" + kAccepted},
+                                "16-bit WAV, mono, 16000 Hz" + kAccepted},
                     RefusedCase{"three_channels",
                                 SF_FORMAT_WAV | SF_FORMAT_FLOAT,
                                 48000,
@@ -510,22 +562,49 @@ TEST(NoiseFile, DecodesNothing) {
   }
 }
 
-// A search that reaches past the sound's 0 to 6000 Hz looks only where
-// all four tones fit, and finds nothing there.
-TEST(SearchRange, StopsAtTheEdgesOfTheSound) {
+// A search reaching past the band check searches (tone 0 from 100 Hz,
+// tone 3 under 4000 Hz) looks inside it alone, and says so; one
+// narrower than the search's step, which would fall between its bins,
+// is widened to the step.
+TEST(SearchRange, KeepsInsideTheBandAndNoNarrowerThanItsStep) {
   const TempFile wav("edges.wav");
   ASSERT_EQ(RunSound(std::vector<std::string_view>{
                 "--no-sequence", "--snr", "0", "--seed", "1", "--output",
                 wav.path(), "PI4 TEST"}),
             0);
-  for (const auto& words : std::vector<std::vector<std::string_view>>{
-           {"--freq", "0", "--tolerance", "100", wav.path()},
-           {"--freq", "5990", "--tolerance", "100", wav.path()},
-           {"--mode", "jt4", "--submode", "G", "--freq", "6000", "--tolerance",
-            "3000", wav.path()}}) {
+  struct Case {
+    std::vector<std::string_view> words;
+    bool decodes;
+    std::string note;
+  };
+  const std::string tone0 = std::to_string(kPi4Tone0);
+  for (const Case& c : std::vector<Case>{
+           {{"--freq", "100", "--tolerance", "100"},
+            false,
+            "--tolerance reaches beyond the band check searches; searching "
+            "tone 0 from 100 to 200 Hz"},
+           {{"--freq", "3290", "--tolerance", "100"},
+            false,
+            "--tolerance reaches beyond the band check searches; searching "
+            "tone 0 from 3190 to 3297 Hz"},
+           {{"--freq", "1000", "--tolerance", "6000"},
+            true,
+            "--tolerance reaches beyond the band check searches; searching "
+            "tone 0 from 100 to 3297 Hz"},
+           {{"--freq", tone0, "--tolerance", "1"},
+            true,
+            "--tolerance widened to the search's step, 2.93 Hz"},
+           {{"--mode", "jt4", "--submode", "G", "--freq", "3000",
+             "--tolerance", "3000"},
+            false,
+            "--tolerance reaches beyond the band check searches; searching "
+            "tone 0 from 100 to 3055 Hz"}}) {
+    std::vector<std::string_view> words = c.words;
+    words.push_back(wav.path());
     const CheckOutput output = Check(words);
     EXPECT_EQ(output.status, 0) << output.err;
-    EXPECT_TRUE(output.out.starts_with("No ")) << output.out;
+    EXPECT_EQ(output.out.starts_with("No "), !c.decodes) << output.out;
+    EXPECT_EQ(output.err, "beaconbench: " + c.note + "\n");
   }
 }
 
@@ -570,7 +649,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "a control character in the value of --mode"},
         UsageCase{{"--x\ny", "a.wav"}, "unknown option '--x?y'"},
         UsageCase{{"a\rb.wav", "c\x7f.wav"},
-                  "one FILE only; 'a?b.wav' and 'c?.wav' are two"}));
+                  "one FILE only; 'a?b.wav' and 'c?.wav' are two"},
+        UsageCase{{"--freq", "5990", "a.wav"},
+                  "--freq 5990 is outside the band check searches, tone 0 "
+                  "from 100 to 3297 Hz in PI4"},
+        UsageCase{{"--mode", "jt4", "--freq", "50", "a.wav"},
+                  "--freq 50 is outside the band check searches, tone 0 "
+                  "from 100 to 3987 Hz in JT4"},
+        UsageCase{{"--expect", "", "a.wav"},
+                  "--expect needs the message the beacon sends"},
+        UsageCase{{"--expect", "   ", "a.wav"},
+                  "--expect needs the message the beacon sends"},
+        UsageCase{{"--mode", "jt4", "--expect", "CQ DL0ABC JO62 *",
+                   "a.wav"},
+                  "a JT4 message cannot send '*'; it takes 0-9, A-Z, "
+                  "space and + - . / ?"}));
 
 }  // namespace
 }  // namespace beaconbench

@@ -18,6 +18,7 @@
 #include "beaconbench/check/check_run.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/instrument.h"
 #include "beaconbench/check/measure.h"
 #include "beaconbench/check/waterfall.h"
 #include "beaconbench/sound/minute_plan.h"
@@ -46,6 +47,7 @@ Expectation Pi4Expectation() {
   e.grid.symbol_s = Pi4SymbolSeconds;
   const corvane::TonePlan tones = Tones();
   std::copy(tones.begin(), tones.begin() + 4, e.grid.tones_hz.begin());
+  e.others = OtherMessages(Mode::kPi4);
   return e;
 }
 
@@ -130,6 +132,8 @@ struct FaultCase {
   double spacing = 1;
   double symbol_s = Pi4SymbolSeconds;
   double start_s = 0;
+  // A second fault at once, named after the first.
+  Fault also = Fault::kNone;
 };
 
 const FaultCase kFaultCases[] = {
@@ -156,6 +160,10 @@ const FaultCase kFaultCases[] = {
     {"rate_fast", Fault::kRateWrong, {}, 1, Pi4SymbolSeconds * 0.985},
     {"early", Fault::kEarly, {}, 1, Pi4SymbolSeconds, -0.8},
     {"late", Fault::kLate, {}, 1, Pi4SymbolSeconds, 2.0},
+    {"packing_reversed_and_late", Fault::kPackingReversed,
+     {Fault::kPackingReversed}, 1, Pi4SymbolSeconds, 0.9, Fault::kLate},
+    {"tones_exchanged_and_early", Fault::kTonesExchanged,
+     {Fault::kTonesExchanged, 0, 3}, 1, Pi4SymbolSeconds, -0.8, Fault::kEarly},
 };
 
 class FaultTable
@@ -172,6 +180,10 @@ TEST_P(FaultTable, NamesTheFault) {
   ASSERT_TRUE(d.present);
   ASSERT_TRUE(d.fault);
   EXPECT_EQ(FaultName(*d.fault), FaultName(c.expected));
+  std::vector<Fault> all;
+  if (c.expected != Fault::kNone) all.push_back(c.expected);
+  if (c.also != Fault::kNone) all.push_back(c.also);
+  EXPECT_EQ(d.faults, all);
   if (c.expected == Fault::kNone) {
     EXPECT_EQ(d.symbol_errors, 0);
   }
@@ -234,6 +246,55 @@ TEST(CheckExpected, NoiseAloneIsNotPresent) {
                       SampleRate, expected);
     EXPECT_FALSE(d.present) << seed << ": " << d.sigma;
     EXPECT_FALSE(d.fault);
+  }
+}
+
+// Another message on the air, clean or with a fault: a fault's version of
+// the expected symbols fits some of its symbols, as it would fit any
+// message's; that is no finding.
+TEST(CheckExpected, AnotherMessageIsNoFaultOfTheExpectedOne) {
+  const Expectation expected = Pi4Expectation();
+  const BeaconSymbols other = EncodeBeacon(Mode::kPi4, "OE5VRL");
+  const std::vector<int> symbols(other.symbols.begin(), other.symbols.end());
+  for (const SymbolFault& fault :
+       {SymbolFault{}, SymbolFault{Fault::kPackingReversed}}) {
+    for (const double snr_db : {200.0, 0.0}) {
+      const Diagnosis d = CheckExpected(
+          Beacon(ApplySymbolFault(symbols, fault), 1, Pi4SymbolSeconds, 0,
+                 snr_db, 3),
+          SampleRate, expected);
+      EXPECT_FALSE(d.present) << FaultName(fault.fault) << " " << snr_db;
+      EXPECT_FALSE(d.fault) << FaultName(*d.fault);
+    }
+  }
+}
+
+// A beacon whose tone controller holds one data tone: through the
+// transmission alone, or the whole recording (where it is every bin's
+// noise floor over time). A steady tone elsewhere is no beacon's.
+TEST(CheckExpected, NamesAToneHeldThroughTheTransmissionStuck) {
+  const Expectation expected = Pi4Expectation();
+  struct Case {
+    double hz;
+    double seconds;
+    int tone;  // kNoTone: not found
+  };
+  const corvane::TonePlan plan = Tones();
+  for (const Case& c : {Case{plan[1], 60, 1}, Case{plan[3] + 3, 60, 3},
+                        Case{plan[2], 24.4, 2},
+                        Case{plan[ReferenceTone], 60, kNoTone},
+                        Case{(plan[0] + plan[1]) / 2, 60, kNoTone}}) {
+    std::vector<double> samples = SynthesizeTrack(
+        {{0, c.seconds, c.hz}}, {}, MinuteSeconds);
+    AddNoise(samples, -15, 4);
+    const Diagnosis d = CheckExpected(ToFloat(samples), SampleRate, expected);
+    if (c.tone == kNoTone) {
+      EXPECT_FALSE(d.present) << c.hz;
+      continue;
+    }
+    ASSERT_TRUE(d.present) << c.hz;
+    EXPECT_EQ(d.fault, Fault::kToneStuck) << c.hz;
+    EXPECT_EQ(d.symbol_fault.tone, c.tone) << c.hz;
   }
 }
 
@@ -413,6 +474,14 @@ class CheckCommandTest : public testing::Test {
     EXPECT_EQ(RunSound(words), 0);
     return path;
   }
+  // A clean minute of another message, as `sound` makes it.
+  std::string SoundOf(const std::string& name, std::vector<std::string> args) {
+    const std::string path = (folder_ / name).string();
+    args.insert(args.begin(), {"--output", path});
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    EXPECT_EQ(RunSound(words), 0);
+    return path;
+  }
   static CheckOutput Run(std::vector<std::string> args) {
     const std::vector<std::string_view> words(args.begin(), args.end());
     return Check(words);
@@ -471,6 +540,46 @@ TEST_F(CheckCommandTest, NamesAMessageOtherThanTheOneSentAsNotFound) {
   for (const char* key : {"snr_db", "symbol_errors", "fault"}) {
     EXPECT_EQ(expected.Find(key)->kind, test_support::JsonValue::Kind::kNull)
         << key;
+  }
+}
+
+// Another message on the air, decoded: the expected one is not there,
+// however much of its pattern fits (the sync is half of every symbol, and
+// a one-letter typo leaves most symbols alike).
+TEST_F(CheckCommandTest, NamesTheMessageDecodedInsteadOfTheExpectedOne) {
+  struct Case {
+    std::vector<std::string> sound;
+    std::vector<std::string> check;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--cw", "OE5VRL JN78", "OE5VRL"},
+       {"--expect", "PA3XYZ"},
+       "Expected PA3XYZ: OE5VRL decoded instead; PA3XYZ not found\n"},
+      {{"--cw", "OE5VRL JN78", "--snr", "-10", "--seed", "3", "OE5VRL"},
+       {"--expect", "OE5VRK"},
+       "Expected OE5VRK: OE5VRL decoded instead; OE5VRK not found\n"},
+      {{"--mode", "jt4", "CQ OE5VRL JN78"},
+       {"--mode", "jt4", "--expect", "CQ PA3XYZ JO22"},
+       "Expected CQ PA3XYZ JO22: CQ OE5VRL JN78 decoded instead; "
+       "CQ PA3XYZ JO22 not found\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> check = c.check;
+    check.push_back(SoundOf("other.wav", c.sound));
+    const CheckOutput out = Run(check);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_TRUE(out.out.ends_with(c.line)) << out.out;
+    check.insert(check.begin(), {"--format", "json"});
+    const auto json = test_support::ParseJson(Run(check).out);
+    ASSERT_TRUE(json);
+    const test_support::JsonValue& expected = *json->Find("expected");
+    EXPECT_FALSE(expected.Find("present")->boolean);
+    EXPECT_EQ(expected.Find("fault")->kind,
+              test_support::JsonValue::Kind::kNull);
+    EXPECT_EQ(expected.Find("decoded_instead")->text,
+              c.line.substr(c.line.find(": ") + 2,
+                            c.line.find(" decoded") - c.line.find(": ") - 2));
   }
 }
 
