@@ -82,13 +82,9 @@ void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
 }
 
 // What to say when the receiver will not show the message as it was
-// typed; empty when it will.
+// typed, why, and what to type; empty when it will.
 std::string Jt4ReceivedAs(const Jt4Encoding& encoding) {
-  if (Jt4Survives(encoding)) return "";
-  return "Received as '" + encoding.decoded + "', not as typed" +
-         (encoding.type == JT4_FREE_TEXT
-              ? " (sent as free text, which keeps 13 characters)"
-              : "");
+  return Jt4ReceivedAsNote(encoding);
 }
 
 // A failure in red on its own line; with the report going to a file or a

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "talvor/core/jt4_encoding.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace talvor {
 
 // The library's stages one after the other, each result kept: the source
@@ -67,6 +70,75 @@ std::string_view Jt4TypeName(int type) {
 
 bool Jt4Survives(const Jt4Encoding& encoding) {
   return encoding.decoded == encoding.typed;
+}
+
+namespace {
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : " ") + word;
+  return text;
+}
+
+// The call of a compound call: its longest part around the '/'.
+std::string BaseCall(const std::string& call) {
+  const std::size_t slash = call.find('/');
+  if (slash == std::string::npos) return call;
+  const std::string before = call.substr(0, slash);
+  const std::string after = call.substr(slash + 1);
+  return before.size() >= after.size() ? before : after;
+}
+
+}  // namespace
+
+std::string Jt4ReceivedAsNote(const Jt4Encoding& encoding) {
+  if (Jt4Survives(encoding)) return "";
+  const std::string received =
+      "Received as '" + encoding.decoded + "', not as typed: ";
+  if (encoding.type == JT4_FREE_TEXT) {
+    return received +
+           "free text keeps 13 characters; type at most 13, or two calls "
+           "and a locator or report";
+  }
+  std::vector<std::string> typed = Words(encoding.typed);
+  const std::vector<std::string> decoded = Words(encoding.decoded);
+  for (std::size_t i = 0; i < decoded.size() && i < typed.size(); ++i) {
+    if (decoded[i].find('/') == std::string::npos ||
+        typed.size() <= decoded.size()) {
+      continue;
+    }
+    const std::string lost = typed.back();
+    typed[i] = BaseCall(typed[i]);
+    return received + "a call with a prefix or suffix (" + decoded[i] +
+           ") leaves no room for " + lost + "; type '" + Joined(typed) +
+           "' to send " + lost + " with the plain call";
+  }
+  std::string why;
+  for (std::size_t i = 0; i < decoded.size() && i < typed.size(); ++i) {
+    if (typed[i] == decoded[i]) continue;
+    if (!why.empty()) why += "; ";
+    if (typed[i].size() == 6 && decoded[i].size() == 4 &&
+        typed[i].starts_with(decoded[i])) {
+      why += "a 6-character locator is sent as its first 4 (" + decoded[i] +
+             ")";
+    } else {
+      why += typed[i] + " is sent as " + decoded[i];
+    }
+  }
+  if (why.empty()) why = "JT4 has no room for the rest";
+  return received + why + "; type '" + encoding.decoded +
+         "' to send it as received";
 }
 
 std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,

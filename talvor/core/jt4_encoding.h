@@ -50,6 +50,12 @@ std::string_view Jt4TypeName(int type);
 // capitals and runs of spaces as one count as typed).
 bool Jt4Survives(const Jt4Encoding& encoding);
 
+// For a message the receiver will not show as typed: what it shows, why
+// (a 6-character locator is sent as its first 4; a call with a prefix or
+// suffix leaves no room for the locator or report; free text keeps 13
+// characters) and what to type to send the rest; "" when it survives.
+std::string Jt4ReceivedAsNote(const Jt4Encoding& encoding);
+
 // For a message that cannot be sent: what is wrong and what can be sent.
 // `quotes_kept` says that quotes around a command tail reach the message
 // (Windows), where quotes around the whole tail are the likely slip.

@@ -173,9 +173,14 @@ int OpenEchoTerminal(const Console& console) {
 }  // namespace
 
 std::string AnsiColour(int attribute) {
+  // Light grey is the console's normal text and bright white its bold
+  // text: the terminal's own foreground, plain or bold, which is readable
+  // on a light background as on a dark one.
+  if (attribute == 7) return "\x1b[22;39m";
+  if (attribute == 15) return "\x1b[1;39m";
   int ansi = ((attribute & 1) << 2) | (attribute & 2) | ((attribute & 4) >> 2);
   int foreground = ((attribute & 8) ? 90 : 30) + ansi;
-  return "\x1b[" + std::to_string(foreground) + "m";
+  return "\x1b[22;" + std::to_string(foreground) + "m";
 }
 
 bool ColourWanted(bool output_is_terminal, const char* no_color,

@@ -24,9 +24,12 @@ struct Console {
   bool input_closed = false;
 };
 
-// ESC "[" fg "m" for a console attribute 0-15 (bit 0 blue, bit 1 green,
-// bit 2 red, bit 3 bright); ANSI orders the colour bits the other way.
-// Only the foreground: the terminal keeps its own background.
+// ESC "[22;" fg "m" for a console attribute 0-15 (bit 0 blue, bit 1
+// green, bit 2 red, bit 3 bright); ANSI orders the colour bits the other
+// way. Only the foreground: the terminal keeps its own background, so
+// light grey (7) is the terminal's own foreground and bright white (15)
+// that in bold, ESC "[1;39m", as the other two would vanish on a light
+// terminal.
 std::string AnsiColour(int attribute);
 
 // Whether a report on a terminal is shown in colour: not when NO_COLOR is

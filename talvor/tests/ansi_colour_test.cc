@@ -9,18 +9,22 @@
 namespace talvor {
 namespace {
 
-class AnsiColourTest : public testing::TestWithParam<std::pair<int, int>> {};
+class AnsiColourTest
+    : public testing::TestWithParam<std::pair<int, const char*>> {};
 
-TEST_P(AnsiColourTest, SwapsRedAndBlue) {
+// Light grey and bright white are the terminal's own foreground, plain and
+// bold, so that a light terminal shows them too.
+TEST_P(AnsiColourTest, SwapsRedAndBlueAndKeepsTheTerminalsForeground) {
   EXPECT_EQ(AnsiColour(GetParam().first),
-            "\x1b[" + std::to_string(GetParam().second) + "m");
+            std::string("\x1b[") + GetParam().second + "m");
 }
 
-INSTANTIATE_TEST_SUITE_P(Attributes, AnsiColourTest,
-                         testing::Values(std::pair{0, 30}, std::pair{1, 34},
-                                         std::pair{4, 31}, std::pair{7, 37},
-                                         std::pair{13, 95}, std::pair{3, 36},
-                                         std::pair{15, 97}, std::pair{12, 91}));
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, AnsiColourTest,
+    testing::Values(std::pair{0, "22;30"}, std::pair{1, "22;34"},
+                    std::pair{4, "22;31"}, std::pair{7, "22;39"},
+                    std::pair{13, "22;95"}, std::pair{3, "22;36"},
+                    std::pair{15, "1;39"}, std::pair{12, "22;91"}));
 
 struct ColourCase {
   bool terminal;

@@ -213,13 +213,13 @@ TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   Type("PI4 TESX\x7f\x1b[AT\r");
   ASSERT_TRUE(ReadUntil("Any key to finish...\r\n")) << output_;
   EXPECT_NE(output_.find("Message    PI4 TESX\b \bT\r\n"), std::string::npos);
-  EXPECT_NE(output_.find("\x1b[95m 2914980037877 \r\n"
-                         "\x1b[37m\x1b[36mPacked message    'PI4 TEST'"),
+  EXPECT_NE(output_.find("\x1b[22;95m 2914980037877 \r\n"
+                         "\x1b[22;39m\x1b[22;36mPacked message    'PI4 TEST'"),
             std::string::npos);
-  EXPECT_NE(output_.find("\x1b[36mPacked Hex for export to PIC assembly"
-                         "\x1b[37m\r\n0xAC, "),
+  EXPECT_NE(output_.find("\x1b[22;36mPacked Hex for export to PIC assembly"
+                         "\x1b[22;39m\r\n0xAC, "),
             std::string::npos);
-  EXPECT_NE(output_.find(std::string("\x1b[97m") + kNotice), std::string::npos);
+  EXPECT_NE(output_.find(std::string("\x1b[1;39m") + kNotice), std::string::npos);
   // Foreground colours only: a light terminal keeps its background.
   EXPECT_EQ(output_.find(";40m"), std::string::npos) << output_;
   EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
@@ -257,8 +257,8 @@ TEST_F(TerminalTest, SentAsLineComesOnceBeforeTheKeyWait) {
   Start({"k1abc/p9x"});
   ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
   const std::string line = "Sent as 'K1ABC/P9': cut after 8 characters";
-  EXPECT_NE(output_.find(std::string(kNotice) + "\r\n\x1b[37m\x1b[97m" + line +
-                         "\r\n\x1b[37mAny key to finish..."),
+  EXPECT_NE(output_.find(std::string(kNotice) + "\r\n\x1b[22;39m\x1b[1;39m" + line +
+                         "\r\n\x1b[22;39mAny key to finish..."),
             std::string::npos)
       << output_;
   EXPECT_EQ(output_.find(line), output_.rfind(line));
@@ -345,7 +345,7 @@ TEST_P(CancelTest, RestoresTheTerminalAndKeepsTheFile) {
   int status = WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), c.exit_status);
-  EXPECT_NE(output_.find(c.typed + "\r\n\x1b[91mCancelled; PI4SYMBS.INC "
+  EXPECT_NE(output_.find(c.typed + "\r\n\x1b[22;91mCancelled; PI4SYMBS.INC "
                                    "not written\r\n"),
             std::string::npos)
       << output_;
@@ -389,7 +389,7 @@ TEST_F(TerminalTest, CtrlZSuspendsAndFgResumes) {
   ASSERT_TRUE(ReadUntil("[stopped]\r\n")) << output_;
   EXPECT_TRUE(TerminalIsCooked());
   kill(pid_, SIGUSR1);
-  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[37mMessage    PI")) << output_;
+  ASSERT_TRUE(ReadUntil("[stopped]\r\n\x1b[22;39mMessage    PI")) << output_;
   EXPECT_FALSE(TerminalIsCooked());
   Type("4 TEST\r");
   ASSERT_TRUE(AwaitKeys("Any key to finish...\r\n")) << output_;
