@@ -272,9 +272,9 @@ double DataToneError(const std::vector<ToneResult>& tones) {
 }
 
 bool HasZeroWord(const RunOutcome& outcome) {
-  return std::ranges::any_of(outcome.tones, [](const ToneResult& tone) {
-    return !tone.range_warning.empty();
-  });
+  return std::any_of(
+      outcome.tones.begin(), outcome.tones.end(),
+      [](const ToneResult& tone) { return !tone.range_warning.empty(); });
 }
 
 std::string CopyRefusal(const RunOutcome& outcome) {
