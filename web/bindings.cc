@@ -202,12 +202,7 @@ EMSCRIPTEN_KEEPALIVE int web_talvor(const char* message, const char* mode,
       parts[1] = talvor::Jt4RefusalText(encoding, raw, false);
       return 1;
     }
-    if (!talvor::Jt4Survives(encoding)) {
-      parts[1] = "Received as '" + encoding.decoded + "', not as typed" +
-                 (encoding.type == JT4_FREE_TEXT
-                      ? " (sent as free text, which keeps 13 characters)"
-                      : "");
-    }
+    parts[1] = talvor::Jt4ReceivedAsNote(encoding);
     parts[0] = talvor::FormatJt4File(command.format, command.address, raw,
                                      encoding);
     parts[2] = Jt4Report(encoding);
