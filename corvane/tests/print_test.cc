@@ -17,6 +17,7 @@
 
 #include "corvane/tests/print_cases.h"
 #include "corvane/tests/run_corvane.h"
+#include "shared/testing/child_state.h"
 
 namespace corvane {
 namespace {
@@ -190,12 +191,17 @@ TEST(PrintTest, NonBlockingOutputWaitsForRoom) {
     }
     fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
   };
-  settings.on_output = [paused = false](std::string_view) mutable {
-    if (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Once the first page is read, the filler fills the pipe again: the
+  // reader pauses there until corvane waits in poll for room.
+  bool paused = false, waited = false;
+  settings.on_output = [&](pid_t child, std::string_view output) {
+    if (paused || output.size() < filler.size() - 4096) return;
     paused = true;
+    waited = test_support::AwaitBlockedInPoll(child);
   };
   const CorvaneRun run = RunCorvane({"--print", "--fref", "300"}, settings);
   if (run.status == 125) GTEST_SKIP() << "no pipe size to set here";
+  EXPECT_TRUE(waited) << "corvane never waited for room in its output";
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(run.out.starts_with(filler));
   EXPECT_NE(run.out.find(";Direct Freq Gen", filler.size()), std::string::npos);

@@ -34,8 +34,8 @@ CorvaneRun RunCorvane(const std::vector<std::string>& args,
     if (set_up) set_up();
   };
   if (settings.on_output) {
-    process.on_output = [&settings](pid_t, std::string_view output) {
-      settings.on_output(output);
+    process.on_output = [&settings](pid_t child, std::string_view output) {
+      settings.on_output(child, output);
     };
   }
   const test_support::ProcessResult result = test_support::RunProcess(process);

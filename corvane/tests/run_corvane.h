@@ -30,7 +30,7 @@ struct RunSettings {
   // In the child just before exec: what a case sets up for corvane.
   std::function<void()> set_up;
   // In the parent, each time standard output grows.
-  std::function<void(std::string_view output)> on_output;
+  std::function<void(pid_t child, std::string_view output)> on_output;
 };
 
 CorvaneRun RunCorvane(const std::vector<std::string>& args,

@@ -62,9 +62,12 @@ Sent RunLibrary(const std::string& message) {
 class Jt4codeTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(JT4CODE).empty()) {
-      GTEST_SKIP() << "jt4code (package wsjtx) is not installed";
-    }
+    // jt4code is a Linux program: under Wine the native suite's run
+    // stands for this one.
+    if (!JT4CODE_RUNS) GTEST_SKIP() << "jt4code runs only natively";
+    const std::string missing =
+        test_support::WsjtxToolMissing(JT4CODE, "jt4code");
+    ASSERT_TRUE(missing.empty()) << missing;
   }
 
   // Each message as jt4code sends it; returns how many were compared.

@@ -27,6 +27,16 @@ std::optional<Jt4codeResult> RunJt4code(const std::string& path,
 // The messages of "jt4code -t".
 std::vector<std::string> Jt4codeTestMessages(const std::string& path);
 
+// The one rule for a tool of WSJT-X's (jt4code, jt9, jt4sim) that a test
+// runs: the suite's set-up installs Debian's wsjtx, so a tool not found
+// is a failure, and this is its message; empty when `path` names the
+// tool found.
+inline std::string WsjtxToolMissing(const std::string& path,
+                                    const std::string& tool) {
+  if (!path.empty()) return {};
+  return tool + " is missing: install Debian's wsjtx (./dev setup does)";
+}
+
 }  // namespace test_support
 
 #endif  // SHARED_TESTING_JT4CODE_H_

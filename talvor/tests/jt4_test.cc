@@ -65,9 +65,9 @@ std::vector<int> IncludeBytes(const std::string& include) {
 class Jt4codeTest : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(JT4CODE).empty()) {
-      GTEST_SKIP() << "jt4code (package wsjtx) is not installed";
-    }
+    const std::string missing =
+        test_support::WsjtxToolMissing(JT4CODE, "jt4code");
+    ASSERT_TRUE(missing.empty()) << missing;
   }
 
   // The file of `format` that "talvor --mode jt4 --output -" writes.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/testing/child_state.h"
 #include "talvor/tests/program_cases.h"
 
 namespace talvor {
@@ -166,16 +167,20 @@ INSTANTIATE_TEST_SUITE_P(Names, StreamNameTest,
                          testing::Values("/dev/stdout", "/proc/self/fd/1"));
 
 // A standard output that does not block, while its reader pauses: the
-// report waits for room, as standard input waits for a line.
+// report (11 kB, over the pipe's 4 kB) waits for room, as standard input
+// waits for a line. The reader pauses at the first output until talvor
+// waits in poll for room.
 TEST_F(ProgramTest, NonBlockingOutputWaitsForRoom) {
   Process options = Typed(std::string(10000, 'A') + "\n");
   options.set_up = set_up::NonBlockingSmallOutput();
-  options.on_output = [paused = false](pid_t, std::string_view) mutable {
-    if (!paused) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  bool paused = false, waited = false;
+  options.on_output = [&](pid_t child, std::string_view) {
+    if (!paused) waited = test_support::AwaitBlockedInPoll(child);
     paused = true;
   };
   RunResult result = Run(options);
   if (result.exit_status == 125) GTEST_SKIP() << "no pipe size to set here";
+  EXPECT_TRUE(waited) << "talvor never waited for room in its output";
   EXPECT_EQ(result.exit_status, 0) << result.errors;
   // No failure to write the report; only the note that the long line
   // was cut.

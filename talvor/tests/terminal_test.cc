@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/testing/child_state.h"
 #include "talvor/tests/program_cases.h"
 
 namespace talvor {
@@ -228,7 +229,7 @@ TEST_F(TerminalTest, PromptEditsColoursAndWaitsForKey) {
   ASSERT_TRUE(AwaitRawMode());
   kill(pid_, SIGINT);
   kill(pid_, SIGQUIT);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(test_support::AwaitSignalsTaken(pid_, {SIGINT, SIGQUIT}));
   ASSERT_TRUE(StillRunning());
   Type("x");
   int status = WaitForExit();

@@ -34,8 +34,9 @@ namespace {
 
 using test_support::JsonValue;
 
-// corvane's PI4 tone 0: its centre 11025 / 1024 * 118 Hz less 117.1875.
-constexpr double kPi4Tone0 = 11025.0 / 1024 * 118 - 117.1875;
+// PI4's tone 0 with the reference tone at 1270 Hz, as the sound sends
+// it (the sound's tests measure it there).
+constexpr double kPi4Tone0 = 1153.271484375;
 
 std::string TempPath(std::string_view name) {
   static int count = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/testing/jt4code.h"
 #include "shared/testing/run_process.h"
 
 namespace beaconbench {
@@ -61,6 +62,8 @@ class Jt9Test : public testing::TestWithParam<Jt4Case> {};
 
 TEST_P(Jt9Test, DecodesTheMessageAtToneZeroAndTheMinutesTime) {
   const Jt4Case& c = GetParam();
+  const std::string missing = test_support::WsjtxToolMissing(JT9_BINARY, "jt9");
+  ASSERT_TRUE(missing.empty()) << missing;
   const fs::path folder =
       fs::path(testing::TempDir()) /
       ("beaconbench_jt9_" + std::to_string(::getpid()) + "_" + c.name);
