@@ -215,6 +215,13 @@ struct Keyed {
   double unit_s = 0, start_s = 0, end_s = 0;
 };
 
+// The best way found into one state of the keying at one slot.
+struct KeyStep {
+  double score = -1e300;  // never
+  int from = 0;           // the state before the run
+  int units = 0;
+};
+
 // The most likely keying of K slots: silence, then runs of the key down
 // for 1 or 3 units and up for 1, 3 or 7 between them, then silence (the
 // grammar of PARIS timing). `down(k, n)` and `up(k, n)` are the
@@ -223,11 +230,6 @@ struct Keyed {
 // (a semi-Markov chain): best[k] is the best score of the slots before k
 // that ends silent, down or up there. Returns the runs, a leading silence
 // as an up run (trimmed by the caller), and the slot the keying starts.
-struct KeyStep {
-  double score = -1e300;  // never
-  int from = 0;           // the state before the run
-  int units = 0;
-};
 template <typename Down, typename Up>
 Keying MostLikelyKeying(int slots, Down down, Up up, double* score,
                         int* start) {
@@ -489,11 +491,11 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     const double run_s = (last - first + 1) * kHop_s;
     if (run_s < kCarrierMin_s) continue;
     const std::vector<double> brief = MovingMean(power, kKeyHalf);
-    double mean = 0;
-    for (long f = first; f <= last; ++f) mean += power[f];
-    mean /= static_cast<double>(last - first + 1);
+    double run_mean = 0;
+    for (long f = first; f <= last; ++f) run_mean += power[f];
+    run_mean /= static_cast<double>(last - first + 1);
     long drops = 0;
-    for (long f = first; f <= last; ++f) drops += brief[f] < mean / 4;
+    for (long f = first; f <= last; ++f) drops += brief[f] < run_mean / 4;
     if (drops * 5 > last - first + 1) continue;
     const double length_s = std::min(run_s - 1, 4.0);
     const double middle_s = (time_of(first) + time_of(last)) / 2 + kFrame_s / 2;

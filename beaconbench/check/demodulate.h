@@ -12,11 +12,11 @@
 
 namespace beaconbench {
 
-// The samples of symbol k: symbol_length of them from symbol_start(k),
-// with the start of the transmission at start_seconds.
 // ln I0(x), without overflow for large x (where I0 grows as e^x).
 double LogBesselI0(double x);
 
+// The samples of symbol k: SymbolLength of them from SymbolStart(k),
+// with the start of the transmission at start_seconds.
 int SymbolLength(const ModeShape& shape);
 long SymbolStart(const ModeShape& shape, double start_seconds, int symbol);
 

@@ -82,8 +82,6 @@ double Median(std::vector<double> values) {
   return *middle;
 }
 
-// The score of a placement is the sum of the map's power at each
-// symbol's tone; tone 0 ranges over [low_bin, high_bin].
 // Where hypothesis h puts symbol k and tone j on the map, in frames and
 // bins from its first symbol's frame and tone 0's bin.
 struct Offsets {
@@ -108,6 +106,9 @@ Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
   return o;
 }
 
+// The best placement of hypothesis h on the map. The score of a
+// placement is the sum of the map's power at each symbol's tone; tone 0
+// ranges over [low_bin, high_bin].
 Placement Search(const PowerMap& map, const Expectation& expected,
                  const Hypothesis& h, int low_bin, int high_bin, int near_first,
                  int near_last) {

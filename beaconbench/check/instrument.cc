@@ -20,6 +20,12 @@ std::string Printed(const char* format, double a, double b = 0, double c = 0,
   return text;
 }
 
+// How far a waterfall's box reaches beyond the outermost tones of what it
+// marks: well past a tone's main lobe in the waterfall (6 Hz each side of
+// it in the 4096-sample Hann frames), so that the box frames the trace
+// instead of cutting it.
+constexpr double kBoxMarginHz = 15;
+
 std::string Trimmed(const std::string& text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
@@ -255,8 +261,8 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
     const double end =
         t.start_seconds + t.shape.symbol_count * t.shape.symbol_seconds;
     marks.found.push_back(
-        {t.start_seconds, end, t.tone0_hz - 15,
-         t.tone0_hz + 3 * t.shape.tone_spacing_hz + 15,
+        {t.start_seconds, end, t.tone0_hz - kBoxMarginHz,
+         t.tone0_hz + 3 * t.shape.tone_spacing_hz + kBoxMarginHz,
          mode + " " + Trimmed(t.message) +
              // Rounded first, so that -0.001 s shows as 0.00.
              Printed(" %.0f DB DT %.2f", t.snr_db,
@@ -272,16 +278,19 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
     marks.found.push_back(
         {g.start_s,
          g.start_s + diagnosis->measurement.received.size() * g.symbol_s,
-         g.tones_hz[0] - 15, g.tones_hz[3] + 15, label});
+         g.tones_hz[0] - kBoxMarginHz, g.tones_hz[3] + kBoxMarginHz, label});
   }
   if (cw.text) {
     marks.found.push_back(
-        {cw.start_s, cw.end_s, std::min(cw.key_down_hz, cw.key_up_hz) - 15,
-         std::max(cw.key_down_hz, cw.key_up_hz) + 15, "CW " + *cw.text});
+        {cw.start_s, cw.end_s,
+         std::min(cw.key_down_hz, cw.key_up_hz) - kBoxMarginHz,
+         std::max(cw.key_down_hz, cw.key_up_hz) + kBoxMarginHz,
+         "CW " + *cw.text});
   }
   if (cw.carrier_hz) {
     marks.found.push_back({cw.carrier_start_s, cw.carrier_end_s,
-                           *cw.carrier_hz - 15, *cw.carrier_hz + 15,
+                           *cw.carrier_hz - kBoxMarginHz,
+                           *cw.carrier_hz + kBoxMarginHz,
                            Printed("CARRIER %.1f HZ", *cw.carrier_hz)});
   }
   return marks;

@@ -14,6 +14,27 @@
 namespace beaconbench {
 namespace {
 
+// How much of a transmission may lie outside the recording, in seconds:
+// a beacon whose clock runs two seconds off still starts or ends in it.
+constexpr double kMaxSecondsOutside = 2;
+// The noise of a bin is the median over this many hertz around it, and
+// over 16 bins at least: wide enough that a transmission's four tones
+// fill under half of it.
+constexpr double kNoiseWindowHz = 40;
+constexpr int kMinNoiseHalfWindow = 16;
+// Each power is in units of its bin's noise, whose power is exponential
+// with variance 1; a sync term, the difference of two bins' sums of two,
+// has a variance of 4 on noise alone.
+constexpr float kSyncTermVariance = 4;
+// A sync term is clipped at three standard deviations of noise (of 2).
+constexpr float kSyncClip = 3 * 2;
+// The frequencies whose sync is searched in time: the 32 of most power,
+// or four for each candidate asked for when that is more.
+constexpr int kMinFrequencies = 32;
+// Two candidates nearer than a symbol in time and this many tone spacings
+// in frequency are one transmission found twice.
+constexpr double kApartSpacings = 2.5;
+
 // Power spectra of one symbol's length, every half symbol, zero-padded to
 // twice the length or more so that a tone between bins loses little; only
 // the bins the search needs are kept, in units of the noise of their bin.
@@ -145,10 +166,9 @@ SyncRow SyncOverTime(const Spectrogram& spectrogram, const ModeShape& shape,
   // the peak.
   std::vector<float> clipped(spectrogram.rows);
   for (int r = 0; r < spectrogram.rows; ++r) {
-    clipped[r] = std::clamp(difference[r], -6.0f, 6.0f);
+    clipped[r] = std::clamp(difference[r], -kSyncClip, kSyncClip);
   }
-  // Noise alone gives each difference a variance of about 4.
-  const float scale = 1.0f / std::sqrt(4.0f * shape.symbol_count);
+  const float scale = 1.0f / std::sqrt(kSyncTermVariance * shape.symbol_count);
   // Symbol by symbol, each adding its term to every start at once.
   SyncRow sync{std::vector<float>(starts, 0), std::vector<float>(starts, 0)};
   for (int k = 0; k < shape.symbol_count; ++k) {
@@ -193,9 +213,9 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
   const double row_seconds = shape.symbol_seconds / 2;
   const double duration = DurationSeconds(recording);
   const double span = shape.symbol_count * shape.symbol_seconds;
-  // At most two seconds of the transmission outside the recording.
-  const double earliest = std::max(range.earliest_seconds, -2.0);
-  const double latest = std::min(range.latest_seconds, duration - span + 2.0);
+  const double earliest = std::max(range.earliest_seconds, -kMaxSecondsOutside);
+  const double latest =
+      std::min(range.latest_seconds, duration - span + kMaxSecondsOutside);
   if (latest < earliest) return {};
   const int first_row = static_cast<int>(std::floor(earliest / row_seconds));
   const int starts =
@@ -205,7 +225,8 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
   int size = 1;
   while (size < 2 * SymbolLength(shape)) size *= 2;
   const double bin_hz = static_cast<double>(SampleRate) / size;
-  const int half_window = std::max(16, static_cast<int>(40 / bin_hz));
+  const int half_window =
+      std::max(kMinNoiseHalfWindow, static_cast<int>(kNoiseWindowHz / bin_hz));
   std::array<int, 4> offsets;
   for (int j = 0; j < 4; ++j) {
     offsets[j] =
@@ -244,8 +265,8 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
         i + 1 == by_power.size() || by_power[i].score > by_power[i + 1].score;
     if (left && right) peaks.push_back(by_power[i]);
   }
-  const std::size_t frequency_count =
-      std::min<std::size_t>(peaks.size(), std::max(32, 4 * max_count));
+  const std::size_t frequency_count = std::min<std::size_t>(
+      peaks.size(), std::max(kMinFrequencies, 4 * max_count));
   std::partial_sort(
       peaks.begin(), peaks.begin() + frequency_count, peaks.end(),
       [](const Scored& a, const Scored& b) { return a.score > b.score; });
@@ -328,10 +349,10 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
     const Candidate& c = f.candidate;
     bool near = false;
     for (const Candidate& k : kept) {
-      near =
-          near ||
-          (std::abs(c.start_seconds - k.start_seconds) < shape.symbol_seconds &&
-           std::abs(c.tone0_hz - k.tone0_hz) < 2.5 * shape.tone_spacing_hz);
+      near = near || (std::abs(c.start_seconds - k.start_seconds) <
+                          shape.symbol_seconds &&
+                      std::abs(c.tone0_hz - k.tone0_hz) <
+                          kApartSpacings * shape.tone_spacing_hz);
     }
     if (!near) kept.push_back(c);
     if (static_cast<int>(kept.size()) == max_count) break;

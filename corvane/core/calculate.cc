@@ -413,7 +413,7 @@ RunOutcome Calculate(Form form) {
   const BuiltTonePlan built = BuildTonePlan(form);
   if (!built.note.empty()) {
     outcome.warnings.push_back(
-        {WarningKind::kTone0Note, std::string(built.note)});
+        {WarningKind::kRef800NotG, std::string(built.note)});
   }
   if (built.no_submode) {
     return fail(RunStep::kTonePlan, "No submode selected",

@@ -77,7 +77,7 @@ enum class WarningKind {
   kWordZero,    // a range check set tuning words to 0
   kToneError,   // the data tones' errors cost the receiver
   kResolution,  // the resolution is too coarse for the submode
-  kTone0Note,   // the 800 Hz reference with a submode other than G
+  kRef800NotG,  // the 800 Hz reference with a submode other than G
 };
 
 // A warning in the user's words: the words the listing's users know,
