@@ -30,6 +30,12 @@ void CheckCommand(const std::vector<std::string_view>& words) {
     return;
   }
   if (command.action != SoundAction::kRun) return;
+  if (!command.dds_trace.empty()) {
+    // A trace holds what was sent: no message and no CW of its own.
+    Check(command.message.empty() && command.cw.empty(),
+          "a DDS trace's run has no message and no CW");
+    return;
+  }
   Check(!command.message.empty(), "a run has a message");
   Check(!FirstUnsendable(command.cw), "a run's CW can be sent");
   Check(!command.sequence || !KeyText(command.cw).empty(),
