@@ -42,7 +42,8 @@ inline to_chars_result to_chars(char* first, char* last, double value,
 // The shortest form that reads back as `value`: the fewest significant
 // digits that round-trip (each candidate correctly rounded by "%.*e"),
 // written in fixed or scientific notation, whichever is shorter, fixed on
-// a tie, as the standard's to_chars(first, last, value) writes it.
+// a tie, as the standard's to_chars(first, last, value) writes it (and
+// as GCC's writes a whole number too long for its shortest digits).
 inline to_chars_result to_chars(char* first, char* last, double value) {
   std::string text;
   if (std::isnan(value)) {
@@ -80,9 +81,15 @@ inline to_chars_result to_chars(char* first, char* last, double value) {
     if (exponent < 0) {
       fixed = "0." + std::string(static_cast<size_t>(-exponent - 1), '0') +
               mantissa;
-    } else if (exponent + 1 >= count) {
-      fixed = mantissa + std::string(static_cast<size_t>(exponent + 1 - count),
-                                     '0');
+    } else if (exponent + 1 == count) {
+      fixed = mantissa;
+    } else if (exponent + 1 > count) {
+      // A whole number beyond its shortest digits is written exactly, as
+      // printf writes it (12345678901234567890 as 12345678901234567168),
+      // not padded with zeros.
+      char whole[320];
+      std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+      fixed = whole;
     } else {
       fixed = mantissa.substr(0, static_cast<size_t>(exponent + 1)) + "." +
               mantissa.substr(static_cast<size_t>(exponent + 1));

@@ -16,6 +16,7 @@ depend on the machine.
 import argparse
 import base64
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -313,6 +314,22 @@ class Corvane(unittest.TestCase):
                         "return beaconTools.corvaneRun(arguments[0], 'json')", options)
                     self.assertEqual(run["output"].encode(), expected)
                     self.assertEqual(run["errors"], errors)
+        # Numbers the run reads less than whole ("...x"), which standard
+        # error shows in their shortest form: the web build's own to_chars
+        # for double against the native library's.
+        rng = random.Random(34)
+        numbers = ["12345678901234567890", "123456789012345678", "9.999999999999999e20",
+                   "1e20", "1.5e16", "0.0001", "1e-5", "123456.7"]
+        for k in range(100):
+            numbers.append("%.*g" % (rng.randint(1, 17),
+                                     rng.uniform(1, 10) * 10 ** rng.randint(-30, 30)))
+        for number in numbers:
+            options = {"fref": "300", "aux-tone": number + "x"}
+            with self.subTest(number=number):
+                _, _, errors = native("corvane", "--print", *corvane_words(options))
+                run = DRIVER.execute_script(
+                    "return beaconTools.corvaneRun(arguments[0], 'listing')", options)
+                self.assertEqual(run["errors"], errors)
         with self.assertRaises(Exception):
             DRIVER.execute_script("return beaconTools.corvane({mode: 'Z'}, 'listing')")
 
@@ -476,10 +493,13 @@ class Page(unittest.TestCase):
             return [t(() => beaconTools.talvor('PI4 TEST', {format: 'json'})),
                     t(() => beaconTools.talvor('CQ DL0ABC JO62', {mode: 'jt4', format: 'c'})),
                     t(() => beaconTools.corvane({fref: '300'}, 'listing')),
-                    t(() => document.querySelector('#corvane-form button').click())];""")
+                    t(() => document.querySelector('#corvane-form button').click()),
+                    t(() => beaconTools.soundRun(['--mode', 'pi4', '--cw', 'ORSEL', '--',
+                                                  'PI4', 'TEST']))];""")
         print("\nload to ready: median %.0f ms (of 5, %.0f to %.0f); talvor PI4 %.2f ms, "
-              "JT4 %.2f ms; corvane --print %.2f ms; Calculate with every file %.2f ms"
-              % (loads[2], loads[0], loads[-1], *times), file=sys.stderr)
+              "JT4 %.2f ms; corvane --print %.2f ms; Calculate with every file %.2f ms; "
+              "a minute's sound %.0f ms" % (loads[2], loads[0], loads[-1], *times),
+              file=sys.stderr)
 
 
 # The texts whose contrast with their background is below 4.5:1 (WCAG AA
