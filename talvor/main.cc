@@ -11,7 +11,7 @@
 #include "talvor/core/message.h"
 #include "talvor/core/symbol_formats.h"
 #include "talvor/platform/console.h"
-#include "talvor/platform/replace_file.h"
+#include "shared/safe_file/safe_file.h"
 
 namespace talvor {
 namespace {
@@ -248,9 +248,9 @@ int RunJt4(Console& console, const Command& command) {
   if (!StopCancelling()) return Cancel(console, 130, name);
   ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
   Write(console, FormatByteRows(encoding.bytes));
-  const bool unfinished = LeftUnfinished(name);
-  const std::string failure = ReplaceFile(
-      name, FormatJt4File(command.format, command.address, raw, encoding));
+  const bool unfinished = safe_file::LeftUnfinished(name);
+  const std::string failure = safe_file::SaveFile(
+      FileNameUtf8(name), FormatJt4File(command.format, command.address, raw, encoding));
   LineEnd(console, 2);
   if (unfinished) {
     ReportFailure(console, name +
@@ -271,7 +271,7 @@ int Run(int argc, const char* const* argv) {
     return ShowHelpOrVersion(console, command.action);
   }
   // A name for talvor's own standard output (/dev/stdout) is "-" too.
-  if (command.output != "-" && StandardStreamNamed(command.output) == 1) {
+  if (command.output != "-" && safe_file::StandardStreamNamed(command.output) == 1) {
     if (command.message.empty()) {
       return UsageError(console, "talvor: --output " + command.output +
                                      " needs the message on the command line");
@@ -305,9 +305,9 @@ int Run(int argc, const char* const* argv) {
   if (!StopCancelling()) return Cancel(console, 130, name);
   ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
   Write(console, FormatByteRows(encoding.bytes));
-  const bool unfinished = LeftUnfinished(name);
-  const std::string failure = ReplaceFile(
-      name, FormatSymbolFile(command.format, command.address, encoding));
+  const bool unfinished = safe_file::LeftUnfinished(name);
+  const std::string failure = safe_file::SaveFile(
+      FileNameUtf8(name), FormatSymbolFile(command.format, command.address, encoding));
   LineEnd(console, 2);
   if (unfinished) {
     ReportFailure(console, name +

@@ -20,6 +20,7 @@
 #include "beaconbench/check/report.h"
 #include "beaconbench/check/search.h"
 #include "beaconbench/check/waterfall.h"
+#include "shared/safe_file/safe_file.h"
 
 namespace beaconbench {
 namespace {
@@ -272,6 +273,11 @@ CheckOutput Check(std::span<const std::string_view> words) {
   if (command.action == CheckAction::kHelp) {
     return {0, std::string(CheckUsage), ""};
   }
+  if (command.plot && safe_file::SameFile(*command.plot, command.file)) {
+    return UsageError("--plot " + *command.plot +
+                      " is the recording being checked; give the picture "
+                      "another name");
+  }
   ExpectRequest expect_request;
   expect_request.mode = command.mode;
   expect_request.submode = command.submode;
@@ -281,6 +287,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
   expect_request.min_tone0_hz = command.min_tone0_hz;
   expect_request.max_tone0_hz = command.max_tone0_hz;
   expect_request.minute = command.minute;
+  int status = 0;
   std::string warnings;
   for (const std::string& note : command.notes) {
     warnings += "beaconbench: " + note + "\n";
@@ -344,10 +351,16 @@ CheckOutput Check(std::span<const std::string_view> words) {
         DrawWaterfall(shown.recording.samples, SampleRate,
                       MarksOf(in_window, title, shown.expected,
                               shown.diagnosis, shown.cw));
-    if (const auto error = WritePng(*command.plot, image)) {
-      return Failure(1, *error);
-    }
-    if (checked.windows > 1) {
+    // A picture that cannot be written costs the picture, not the report.
+    const std::string png = EncodePng(image);
+    const std::string failure =
+        png.empty() ? "libpng failed" : safe_file::SaveFile(*command.plot, png);
+    if (!failure.empty()) {
+      status = 1;
+      warnings += "beaconbench: cannot write " + *command.plot + ": " +
+                  failure + "; no picture written
+";
+    } else if (checked.windows > 1) {
       char line[160];
       std::snprintf(line, sizeof line,
                     "beaconbench: the waterfall shows %.0f s to %.0f s of "
@@ -358,7 +371,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
     }
   }
   return {
-      0,
+      status,
       command.format == ReportFormat::kJson
           ? FormatJson(report)
           : FormatText(report) +
@@ -368,10 +381,11 @@ CheckOutput Check(std::span<const std::string_view> words) {
 
 int RunCheck(std::span<const std::string_view> words) {
   const CheckOutput output = Check(words);
-  std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  // The report first, then what went wrong after it (the picture).
   std::fwrite(output.out.data(), 1, output.out.size(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return 1;
-  return output.status;
+  const bool reported = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  return reported ? output.status : 1;
 }
 
 }  // namespace beaconbench

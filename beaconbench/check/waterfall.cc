@@ -200,21 +200,27 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   return image;
 }
 
-std::optional<std::string> WritePng(const std::string& path,
-                                    const RgbImage& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-  }
+namespace {
+
+void AppendToString(png_structp png, png_bytep bytes, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(bytes), size);
+}
+
+void NoFlush(png_structp) {}
+
+}  // namespace
+
+std::string EncodePng(const RgbImage& image) {
+  std::string encoded;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return "cannot write " + path + ": libpng failed";
+    return "";
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &encoded, AppendToString, NoFlush);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -225,10 +231,7 @@ std::optional<std::string> WritePng(const std::string& path,
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) {
-    return "cannot write " + path + ": " + std::strerror(errno);
-  }
-  return std::nullopt;
+  return encoded;
 }
 
 }  // namespace beaconbench

@@ -63,10 +63,9 @@ int WaterfallRow(double t_s);
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks);
 
-// Writes the picture as an 8-bit RGB PNG with libpng; on failure, the
-// reason.
-std::optional<std::string> WritePng(const std::string& path,
-                                    const RgbImage& image);
+// The picture as the bytes of an 8-bit RGB PNG, by libpng; empty if
+// libpng failed. The file is written by the safe writer.
+std::string EncodePng(const RgbImage& image);
 
 }  // namespace beaconbench
 

@@ -17,7 +17,7 @@
 #include "beaconbench/sound/noise.h"
 #include "beaconbench/sound/sound_command.h"
 #include "beaconbench/sound/wav_file.h"
-#include "talvor/platform/replace_file.h"
+#include "shared/safe_file/safe_file.h"
 
 namespace beaconbench {
 namespace {
@@ -42,11 +42,6 @@ std::string Hz(double hz) {
 std::string ModeName(const ToneChoice& choice) {
   return choice.mode == Mode::kPi4 ? std::string("PI4")
                                    : std::string("JT4") + choice.submode;
-}
-
-bool WriteStandardOutput(const std::string& bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-  return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 // The samples of the message's minute and the line that says what a
@@ -181,7 +176,7 @@ int RunSound(std::span<const std::string_view> words) {
   // A name for beaconbench's own standard output (/dev/stdout) is "-"
   // too, so that the line saying what was written does not go into the
   // sound.
-  if (talvor::StandardStreamNamed(command.output) == 1) command.output = "-";
+  if (safe_file::StandardStreamNamed(command.output) == 1) command.output = "-";
   if (command.output == "-" && ::isatty(STDOUT_FILENO)) {
     return UsageError(
         "standard output is a terminal, no place for a WAV file; redirect "
@@ -211,23 +206,31 @@ int RunSound(std::span<const std::string_view> words) {
   const std::string wav = RenderWav(pcm.samples);
 
   if (command.output == "-") {
-    if (WriteStandardOutput(wav)) return 0;
-    Say(std::string("cannot write standard output: ") + std::strerror(errno));
+    const std::string failure = safe_file::WriteStream(STDOUT_FILENO, wav);
+    if (failure.empty()) return 0;
+    Say("cannot write standard output: " + failure);
     return 1;
   }
-  if (talvor::LeftUnfinished(command.output)) {
+  if (safe_file::LeftUnfinished(command.output)) {
     Say(command.output +
         " had been left unfinished by a run killed while "
         "writing it");
   }
-  const std::string failure = talvor::ReplaceFile(command.output, wav);
+  const std::string failure = safe_file::SaveFile(command.output, wav);
   if (!failure.empty()) {
     Say("cannot write " + command.output + ": " + failure +
         "; nothing was written");
     return 1;
   }
-  std::printf("%s: %s\n", command.output.c_str(), summary.c_str());
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // The file is in place by now, so a report that cannot be written is a
+  // warning: exit status 1 means that nothing was written.
+  const std::string unreported = safe_file::WriteStream(
+      STDOUT_FILENO, command.output + ": " + summary + "\n");
+  if (!unreported.empty()) {
+    Say("warning: cannot write the report to standard output: " + unreported +
+        "; " + command.output + " was written");
+  }
+  return 0;
 }
 
 }  // namespace beaconbench

@@ -186,8 +186,8 @@ TEST_F(ProgramTest, SaysWhyItCouldNotWriteAndExitsWithOne) {
   EXPECT_EQ(missing.exit_status, 1);
   EXPECT_EQ(missing.output, "");
   EXPECT_EQ(missing.errors,
-            "beaconbench: cannot write no/such/folder.wav: No such file or "
-            "directory; nothing was written\n");
+            "beaconbench: cannot write no/such/folder.wav: the folder "
+            "no/such does not exist; nothing was written\n");
   const auto full =
       Run({"sound", "--no-sequence", "-o", "-", "DL0ABC"}, "/dev/full");
   EXPECT_EQ(full.exit_status, 1);

@@ -12,7 +12,7 @@
 #include "corvane/core/form.h"
 #include "corvane/core/numbers.h"
 #include "corvane/core/output_formats.h"
-#include "corvane/platform/save_file.h"
+#include "shared/safe_file/safe_file.h"
 
 #ifndef _WIN32
 #include <poll.h>
@@ -294,7 +294,7 @@ bool WriteOutput(const Request& request, const RunOutcome& outcome) {
                  request.output.c_str());
     return true;
   }
-  const std::string error = SaveFile(request.output, text);
+  const std::string error = safe_file::SaveFile(request.output, text);
   if (!error.empty()) {
     std::fprintf(stderr, "corvane: cannot write %s: %s\n",
                  request.output.c_str(), error.c_str());

@@ -169,7 +169,8 @@ TEST_F(OutputFileTest, AFailedRunOrAnUnwritableFolderLeavesAllAsItWas) {
       RunCorvane({"--print", "--fref", "300", "--output", nowhere});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, "corvane: cannot write " + nowhere +
-                                ": No such file or directory\n");
+                                ": the folder " + folder_ +
+                                "/no such folder does not exist\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"tones.inc"});
 
   EXPECT_EQ(RunCorvane({"--print", "--output", ""}).status, 2);

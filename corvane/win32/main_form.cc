@@ -11,7 +11,7 @@
 #include <string>
 
 #include "corvane/core/calculate.h"
-#include "corvane/platform/save_file.h"
+#include "shared/safe_file/safe_file.h"
 #include "corvane/win32/control_windows.h"
 
 namespace corvane {
@@ -697,7 +697,7 @@ void MainForm::Save_Click() {
     path += "." + std::string(choice.extension);
   }
   const std::string error =
-      SaveFile(path, RenderOutput(FormatForFile(path, choice.format), outcome));
+      safe_file::SaveFile(path, RenderOutput(FormatForFile(path, choice.format), outcome));
   if (!error.empty()) {
     MessageBoxW(window_, Widen("Cannot save " + path + ": " + error).c_str(),
                 Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);

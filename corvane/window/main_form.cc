@@ -25,7 +25,7 @@
 
 #include "corvane/core/calculate.h"
 #include "corvane/core/controls.h"
-#include "corvane/platform/save_file.h"
+#include "shared/safe_file/safe_file.h"
 
 namespace corvane {
 namespace {
@@ -406,7 +406,7 @@ void MainForm::SaveOutput(const RunOutcome& outcome, const QString& path,
                           OutputFormat chosen) {
   const std::string name = path.toStdString();
   const std::string error =
-      SaveFile(name, RenderOutput(FormatForFile(name, chosen), outcome));
+      safe_file::SaveFile(name, RenderOutput(FormatForFile(name, chosen), outcome));
   if (error.empty()) return;
   auto* box = new QMessageBox(
       QMessageBox::Warning, windowTitle(),

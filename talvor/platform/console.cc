@@ -199,6 +199,8 @@ std::string MessageCharacters(std::string_view tail_text) {
 
 const bool TailKeepsQuotes = false;
 
+std::string FileNameUtf8(const std::string& tail_name) { return tail_name; }
+
 Console OpenConsole() {
   Console console;
   // Lowest numbers first, so each /dev/null lands on the stream it holds.

@@ -41,6 +41,8 @@ bool ColourWanted(bool output_is_terminal, const char* no_color,
 // ANSI code page on Windows); empty when the program name is followed by
 // nothing but spaces.
 std::string ReadCommandTail(int argc, const char* const* argv);
+// A file name from the command tail as the safe writer takes it (UTF-8).
+std::string FileNameUtf8(const std::string& tail_name);
 // A message from the command tail in 8-bit characters, one per character.
 std::string MessageCharacters(std::string_view tail_text);
 // Whether quotes typed around the message reach it: on Windows the tail

@@ -12,9 +12,11 @@
 #include "talvor/core/console_keys.h"
 #include "talvor/core/line_input.h"
 #include "talvor/platform/console.h"
-#include "talvor/platform/windows_errors.h"
+#include "shared/safe_file/windows_errors.h"
 
 namespace talvor {
+
+using safe_file::ErrnoOf;
 namespace {
 
 WORD saved_attributes = 7;
@@ -228,6 +230,18 @@ std::string MessageCharacters(std::string_view tail_text) {
 }
 
 const bool TailKeepsQuotes = true;
+
+std::string FileNameUtf8(const std::string& tail_name) {
+  std::wstring wide = Widen(tail_name, CP_ACP);
+  if (wide.empty()) return {};
+  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                 static_cast<int>(wide.size()), nullptr, 0,
+                                 nullptr, nullptr);
+  std::string utf8(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                      utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
 
 Console OpenConsole() {
   Console console;

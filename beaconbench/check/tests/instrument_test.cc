@@ -432,26 +432,19 @@ TEST(Waterfall, DrawsTheToneWhereItsMarkIs) {
   EXPECT_EQ(image.height, WaterfallRow(20) - 3 + 34);  // rows of whole frames
 }
 
-TEST(Waterfall, WritesAPngLibpngReadsBack) {
+TEST(Waterfall, EncodesAPngLibpngReadsBack) {
   const std::vector<double> samples = SynthesizeTrack({{1, 2, 700}}, {}, 4);
   const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, {});
-  const std::string path =
-      testing::TempDir() + "waterfall_" + std::to_string(::getpid()) + ".png";
-  ASSERT_FALSE(WritePng(path, image));
+  const std::string png = EncodePng(image);
   png_image read{};
   read.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
+  ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
   read.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(read));
   ASSERT_TRUE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr));
-  std::filesystem::remove(path);
   EXPECT_EQ(static_cast<int>(read.width), image.width);
   EXPECT_EQ(static_cast<int>(read.height), image.height);
   EXPECT_EQ(rgb, image.rgb);
-
-  const auto error = WritePng("/nonexistent/folder/w.png", image);
-  ASSERT_TRUE(error);
-  EXPECT_NE(error->find("/nonexistent/folder/w.png"), std::string::npos);
 }
 
 // `beaconbench check` with the instrument's options, on sounds made by

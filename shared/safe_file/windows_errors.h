@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#ifndef TALVOR_PLATFORM_WINDOWS_ERRORS_H_
-#define TALVOR_PLATFORM_WINDOWS_ERRORS_H_
+#ifndef SHARED_SAFE_FILE_WINDOWS_ERRORS_H_
+#define SHARED_SAFE_FILE_WINDOWS_ERRORS_H_
 
 #include <windows.h>
 
 #include <cerrno>
 
-namespace talvor {
+namespace safe_file {
 
 // The report names a failure with strerror, as on POSIX, so that both
 // builds print the same words for the same fault.
@@ -46,6 +46,6 @@ inline int ErrnoOf(DWORD error) {
   }
 }
 
-}  // namespace talvor
+}  // namespace safe_file
 
-#endif  // TALVOR_PLATFORM_WINDOWS_ERRORS_H_
+#endif  // SHARED_SAFE_FILE_WINDOWS_ERRORS_H_

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "talvor/platform/replace_file.h"
+#include "shared/safe_file/safe_file.h"
 
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace talvor {
+namespace safe_file {
 namespace {
 
 // How many links in a row are followed before giving up, as the kernel
@@ -31,10 +32,24 @@ constexpr int kMaxLinks = 40;
 // compiler or HEX or JSON reader takes a file that begins with it.
 constexpr char kUnfinishedMark = '\x01';
 
-constexpr char kChangedMeanwhile[] =
-    "it was replaced while talvor looked at it; not written";
+// The program's name, as its temporary files and its reasons show it.
+std::string Program() {
+  return std::string(program_invocation_short_name).substr(0, 11);
+}
+
+std::string ChangedMeanwhile() {
+  return "it was replaced while " + Program() + " looked at it; not written";
+}
 
 std::string Reason(int error) { return std::strerror(error); }
+
+// The folder a new file or a temporary one goes in, for the reason when
+// it is not there.
+std::string MissingFolder(const std::filesystem::path& name) {
+  std::filesystem::path folder = name.parent_path();
+  return "the folder " + (folder.empty() ? std::string(".") : folder.string()) +
+         " does not exist";
+}
 
 // A file system without owners, modes or attributes (FAT, many FUSE
 // mounts) says so with these; that is no reason to fail.
@@ -45,10 +60,12 @@ bool Unsupported(int error) {
 int WriteFully(int fd, std::string_view data, off_t offset) {
   while (!data.empty()) {
     ssize_t n = pwrite(fd, data.data(), data.size(), offset);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    // A regular file takes at least a byte or says why not; nothing
+    // written is a fault of the file system, not a reason to try again
+    // for ever.
+    if (n == 0) return EIO;
     data.remove_prefix(static_cast<size_t>(n));
     offset += n;
   }
@@ -58,7 +75,7 @@ int WriteFully(int fd, std::string_view data, off_t offset) {
 // Every signal sent from outside waits while the file is written, so
 // that a run it ends (SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGALRM, ...)
 // leaves neither a temporary file nor a half-replaced one. Only the
-// signals of a fault in talvor itself stay unblocked; SIGKILL and SIGSTOP
+// signals of a fault in the program itself stay unblocked; SIGKILL and SIGSTOP
 // cannot be blocked.
 class DeferredSignals {
  public:
@@ -135,15 +152,17 @@ int WriteError(const Target& target) {
 }
 
 // A new file beside the target, made as any new file is: its mode from
-// the umask, or from the folder's default ACL. Its name is short, so that
-// a target whose name is as long as a name may be still has one.
-int CreateTemporary(const std::filesystem::path& target, std::string& name) {
+// `mode` and the umask, or from the folder's default ACL. Its name is
+// short, so that a target whose name is as long as a name may be still
+// has one.
+int CreateTemporary(const std::filesystem::path& target, mode_t mode,
+                    std::string& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char leaf[16];
-    std::snprintf(leaf, sizeof leaf, ".talvor-%06x", random() & 0xFFFFFF);
-    name = (target.parent_path() / leaf).string();
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::snprintf(leaf, sizeof leaf, "-%06x", random() & 0xFFFFFF);
+    name = (target.parent_path() / ("." + Program() + leaf)).string();
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -211,10 +230,17 @@ Kept KeepIdentity(int fd, const Target& target, int& error) {
       return Kept::kNotAll;
     }
   }
-  if (fchmod(fd, old.st_mode & 07777) != 0 && !Unsupported(errno)) {
+  if (fchmod(fd, old.st_mode & 07777) != 0) {
     if (errno == EPERM) return Kept::kNotAll;
-    error = errno;
-    return Kept::kFailed;
+    if (!Unsupported(errno)) {
+      error = errno;
+      return Kept::kFailed;
+    }
+    // No mode to set: kept only if the new file has the old one already.
+    struct stat made;
+    if (fstat(fd, &made) != 0 || (made.st_mode & 07777) != (old.st_mode & 07777)) {
+      return Kept::kNotAll;
+    }
   }
   return KeepFlags(fd, target);
 }
@@ -236,7 +262,7 @@ std::string WriteInPlace(const Target& target, std::string_view data) {
                 O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     // A FIFO without a reader, a device that is not there, a link.
-    if (errno == ENXIO || errno == ELOOP) return kChangedMeanwhile;
+    if (errno == ENXIO || errno == ELOOP) return ChangedMeanwhile();
     return Reason(errno);
   }
   int error = 0;
@@ -246,7 +272,7 @@ std::string WriteInPlace(const Target& target, std::string_view data) {
   } else if (!S_ISREG(opened.st_mode) || opened.st_dev != target.info.st_dev ||
              opened.st_ino != target.info.st_ino) {
     close(fd);
-    return kChangedMeanwhile;
+    return ChangedMeanwhile();
   }
   if (error == 0 && flock(fd, LOCK_EX) != 0) error = errno;
   if (error == 0 &&
@@ -269,14 +295,20 @@ std::string WriteInPlace(const Target& target, std::string_view data) {
   return error == 0 ? "" : Reason(error);
 }
 
-// The content goes to one of talvor's own standard streams, as it is.
-std::string WriteToStream(int fd, std::string_view data) {
+// The content goes to one of the program's own standard streams, as it
+// is. A stream that does not block (a pipe another program set so) is
+// waited on while it is full, as a blocking one would be.
+std::string WriteStreamFully(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Reason(errno);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable = {fd, POLLOUT, 0};
+      if (poll(&writable, 1, -1) < 0 && errno != EINTR) return Reason(errno);
+      continue;
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Reason(errno);
+    if (n == 0) return Reason(EIO);
     data.remove_prefix(static_cast<size_t>(n));
   }
   return "";
@@ -299,6 +331,20 @@ int StandardStreamNamed(const std::string& name) {
   return -1;
 }
 
+std::string WriteStream(int fd, std::string_view data) {
+  return WriteStreamFully(fd, data);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  auto look = [](const std::string& name, struct stat& info) {
+    return name == "-" ? fstat(STDIN_FILENO, &info) == 0
+                       : stat(name.c_str(), &info) == 0;
+  };
+  return look(a, first) && look(b, second) && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 bool LeftUnfinished(const std::string& name) {
   int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -317,14 +363,16 @@ bool LeftUnfinished(const std::string& name) {
 // content: another user's file in a shared folder, a file of several
 // names, attributes or flags a new file cannot get. Such a file is
 // written in place instead, as careful editors do. A name that stands
-// for one of talvor's own standard streams (/dev/stdout, /proc/self/fd/2)
-// is written to that stream: replacing it would replace the file the
-// shell opened for the stream.
-std::string ReplaceFile(const std::string& name, std::string_view data) {
-  DeferredSignals deferred;
+// for one of the program's own standard streams (/dev/stdout,
+// /proc/self/fd/2) is written to that stream: replacing it would replace
+// the file the shell opened for the stream (`>> log`).
+std::string SaveFile(const std::string& name, std::string_view data) {
+  // A stream holds no file to leave half replaced, and one that stalls
+  // must not keep a signal from ending the run.
   if (int stream = StandardStreamNamed(name); stream >= 0) {
-    return WriteToStream(stream, data);
+    return WriteStreamFully(stream, data);
   }
+  DeferredSignals deferred;
   Target target = FindTarget(name);
   if (!target.refusal.empty()) return target.refusal;
   if (target.exists) {
@@ -339,9 +387,13 @@ std::string ReplaceFile(const std::string& name, std::string_view data) {
     return WriteInPlace(target, data);
   }
 
+  // The temporary file is never more open than the old one: a mode that
+  // cannot be set later stays at most the old one.
   std::string temporary;
-  int fd = CreateTemporary(target.path, temporary);
-  if (fd < 0) return Reason(errno);
+  int fd = CreateTemporary(
+      target.path, target.exists ? target.info.st_mode & 0777 : 0666,
+      temporary);
+  if (fd < 0) return errno == ENOENT ? MissingFolder(target.path) : Reason(errno);
   int error = 0;
   if (target.exists) {
     switch (KeepIdentity(fd, target, error)) {
@@ -365,4 +417,4 @@ std::string ReplaceFile(const std::string& name, std::string_view data) {
   return error == 0 ? "" : Reason(error);
 }
 
-}  // namespace talvor
+}  // namespace safe_file
