@@ -159,9 +159,10 @@ int CreateTemporary(const std::filesystem::path& target, mode_t mode,
                     std::string& name) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char leaf[16];
-    std::snprintf(leaf, sizeof leaf, "-%06x", random() & 0xFFFFFF);
-    name = (target.parent_path() / ("." + Program() + leaf)).string();
+    char leaf[24];
+    std::snprintf(leaf, sizeof leaf, ".%s-%06x", Program().c_str(),
+                  random() & 0xFFFFFF);
+    name = (target.parent_path() / leaf).string();
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
