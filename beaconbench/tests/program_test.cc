@@ -235,5 +235,49 @@ TEST_F(ProgramTest, HearsADdsTraceAndNamesItsBadLine) {
             "directory\n");
 }
 
+// Exit status 1 means that nothing was written: once the file is in
+// place, a report that cannot be written is only a warning.
+TEST_F(ProgramTest, AReportToAFullStandardOutputIsAWarningAfterTheFile) {
+  const auto run =
+      Run({"sound", "--no-sequence", "-o", "cl.wav", "DL0ABC"}, "/dev/full");
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors,
+            "beaconbench: warning: cannot write the report to standard "
+            "output: No space left on device; cl.wav was written\n");
+  EXPECT_EQ(Read("cl.wav").size(), 44u + 2 * 146 * 2000);
+}
+
+// The waterfall is never drawn over the recording being checked, by any
+// name; and a picture that cannot be written costs the picture alone: the
+// report comes first, then one line on the picture.
+TEST_F(ProgramTest, CheckPlotSparesTheRecordingAndTheReport) {
+  ASSERT_EQ(Run({"sound", "--no-sequence", "-o", "rec.wav", "DL0ABC"})
+                .exit_status,
+            0);
+  const std::string recording = Read("rec.wav");
+  fs::create_hard_link(folder_ / "rec.wav", folder_ / "same.wav");
+  fs::create_symlink("rec.wav", folder_ / "link.wav");
+  for (const char* plot : {"rec.wav", "./rec.wav", "same.wav", "link.wav"}) {
+    const auto run = Run({"check", "--plot", plot, "rec.wav"});
+    EXPECT_EQ(run.exit_status, 2) << plot;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "beaconbench: --plot " + std::string(plot) +
+                              " is the recording being checked; give the "
+                              "picture another name\n"
+                              "Try 'beaconbench check --help' for more "
+                              "information.\n");
+    EXPECT_TRUE(Read("rec.wav") == recording) << plot;
+  }
+
+  const auto alone = Run({"check", "rec.wav"});
+  const auto unplotted = Run({"check", "--plot", "gone/w.png", "rec.wav"});
+  EXPECT_EQ(unplotted.exit_status, 1);
+  EXPECT_EQ(unplotted.output, alone.output);
+  EXPECT_NE(alone.output.find("DL0ABC"), std::string::npos);
+  EXPECT_EQ(unplotted.errors,
+            "beaconbench: cannot write gone/w.png: the folder gone does not "
+            "exist; no picture written\n");
+}
+
 }  // namespace
 }  // namespace beaconbench

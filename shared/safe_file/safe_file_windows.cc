@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -40,8 +39,8 @@ int WriteFully(HANDLE file, std::string_view data) {
 // none; T is std::string or std::wstring.
 template <typename T>
 T FolderOf(const T& name, bool with_separator) {
-  const size_t slash = name.find_last_of(
-      std::is_same_v<T, std::string> ? T("\\/") : T(L"\\/"));
+  const typename T::value_type separators[] = {'\\', '/', 0};
+  const size_t slash = name.find_last_of(separators);
   if (slash == T::npos) return T(1, '.');
   return name.substr(0, slash == 0 || with_separator ? slash + 1 : slash);
 }
@@ -57,7 +56,14 @@ bool IsFolder(const std::wstring& name) {
 // live), on the disk, then in place of the old file in one move:
 // ReplaceFileW keeps the old file's attributes and security, a new file
 // is moved in.
-int Replace(const std::wstring& target, bool exists, std::string_view data) {
+int Replace(const std::wstring& name, bool exists, std::string_view data) {
+  // ReplaceFileW takes full paths only (Wine says "not a directory" to a
+  // bare name).
+  wchar_t full[MAX_PATH + 16];
+  const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH + 16, full,
+                                        nullptr);
+  if (length == 0 || length >= MAX_PATH + 16) return ENAMETOOLONG;
+  const std::wstring target(full, length);
   wchar_t temporary[MAX_PATH + 16];
   if (GetTempFileNameW(FolderOf(target, true).c_str(), L"PI4", 0,
                        temporary) == 0) {
