@@ -358,8 +358,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
     if (!failure.empty()) {
       status = 1;
       warnings += "beaconbench: cannot write " + *command.plot + ": " +
-                  failure + "; no picture written
-";
+                  failure + "; no picture written\n";
     } else if (checked.windows > 1) {
       char line[160];
       std::snprintf(line, sizeof line,
