@@ -521,5 +521,9 @@
     calculate();
     document.getElementById('loading').remove();
     document.documentElement.dataset.ready = 'true';
+  }).catch((error) => {
+    const loading = document.getElementById('loading');
+    loading.textContent = `The tools could not start in this browser: ${error}`;
+    loading.className = 'failure';
   });
 })();
