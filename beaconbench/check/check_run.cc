@@ -2,6 +2,7 @@
 #include "beaconbench/check/check_run.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "beaconbench/beacon/minute.h"
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/check_command.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
@@ -145,6 +147,40 @@ const DecodeReport* DecodeOf(const std::vector<DecodeReport>& decodes,
   return nullptr;
 }
 
+// The tone plan's tones, moved as far as the data were found off it (the
+// receiver's tuning): by the first decode, else by the expected message
+// where it was found, else by --freq.
+corvane::TonePlan PlanOnAir(const CheckCommand& command,
+                            const WindowFindings& findings) {
+  ToneChoice choice;
+  choice.mode = command.mode;
+  choice.submode = command.submode;
+  corvane::TonePlan plan = PlanBeaconTones(choice).hz;
+  double shift = 0;
+  if (!findings.decodes.empty()) {
+    shift = findings.decodes.front().transmission.tone0_hz - plan[0];
+  } else if (findings.diagnosis && findings.diagnosis->present &&
+             findings.diagnosis->measurement.grid.tones_hz[0] > 0) {
+    shift = findings.diagnosis->measurement.grid.tones_hz[0] - plan[0];
+  } else if (command.freq_hz) {
+    shift = *command.freq_hz - plan[0];
+  }
+  for (double& hz : plan) hz += shift;
+  return plan;
+}
+
+// Where the CW reader and the carrier finder look: the plan on the air,
+// within --tolerance (50 Hz) of it, or 20 Hz where the data were found.
+CwPlan PlannedCw(const CheckCommand& command, const WindowFindings& findings) {
+  const corvane::TonePlan plan = PlanOnAir(command, findings);
+  CwPlan cw;
+  cw.key_down_hz = plan[KeyDownTone];
+  cw.key_up_hz = plan[KeyUpTone];
+  cw.carrier_hz = plan[ReferenceTone];
+  cw.reach_hz = command.tolerance_hz;
+  return cw;
+}
+
 // The comparison with the expected message, the CW and the carrier of
 // one window, around its first decode where it has one.
 void Instrument(const CheckCommand& command, ExpectRequest request,
@@ -179,7 +215,8 @@ void Instrument(const CheckCommand& command, ExpectRequest request,
     data_to = data_from +
               findings.expected.expectation.symbols.size() * g.symbol_s;
   }
-  findings.cw = ReadCw(samples, SampleRate, data_from, data_to);
+  findings.cw =
+      ReadCw(samples, SampleRate, data_from, data_to, PlannedCw(command, findings));
 }
 
 // Whether a window without decodes shows more of the beacon than the one
@@ -254,6 +291,44 @@ ChannelCheck CheckChannel(const CheckCommand& command,
   }
   result.shortfall = source.Shortfall();
   return result;
+}
+
+// The UTC minute of day of the recording's start where its file's name
+// gives it as WSJT-X names its files ("250102_1415.wav", with or without
+// seconds); -1 where it does not.
+int StartMinuteOfDay(const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  for (std::size_t i = 0; i + 11 <= name.size(); ++i) {
+    const std::string_view part(name.data() + i, 11);
+    const bool digits =
+        std::all_of(part.begin(), part.begin() + 6, ::isdigit) &&
+        part[6] == '_' &&
+        std::all_of(part.begin() + 7, part.end(), ::isdigit);
+    if (!digits || (i > 0 && std::isdigit(name[i - 1]))) continue;
+    const int hours = (part[7] - '0') * 10 + (part[8] - '0');
+    const int minutes = (part[9] - '0') * 10 + (part[10] - '0');
+    if (hours < 24 && minutes < 60) return hours * 60 + minutes;
+  }
+  return -1;
+}
+
+// In a recording of several minutes, each decode's minute: UTC where the
+// file's name gives the start, else the minute's offset from it.
+void NameMinutes(const CheckCommand& command, CheckReport& report) {
+  const int start = StartMinuteOfDay(command.file);
+  for (DecodeReport& decode : report.decodes) {
+    const double sent = decode.transmission.start_seconds -
+                        TransmissionStart(command.mode);
+    const int minute = static_cast<int>(std::lround(sent / 60));
+    char text[16];
+    if (start >= 0) {
+      const int of_day = ((start + minute) % 1440 + 1440) % 1440;
+      std::snprintf(text, sizeof text, "%02d%02d", of_day / 60, of_day % 60);
+    } else {
+      std::snprintf(text, sizeof text, "+%d:00", minute);
+    }
+    decode.minute = text;
+  }
 }
 
 double MeanPower(const Recording& recording) {
@@ -333,8 +408,25 @@ CheckOutput Check(std::span<const std::string_view> words) {
   // the carrier, from the window kept.
   CheckReport& report = checked.report;
   WindowFindings& shown = *checked.kept;
+  if (checked.windows > 1) NameMinutes(command, report);
   report.cw = shown.cw.text;
   report.carrier_hz = shown.cw.carrier_hz;
+  report.carrier_drift_hz = shown.cw.carrier_drift_hz;
+  if (report.carrier_hz) {
+    // Against the plan as it is, not as the receiver moved it: with the
+    // receiver's dial known, that is the beacon's own error.
+    ToneChoice choice;
+    choice.mode = command.mode;
+    choice.submode = command.submode;
+    report.planned_carrier_hz = PlanBeaconTones(choice).hz[ReferenceTone];
+    report.carrier_error_hz = *report.carrier_hz - *report.planned_carrier_hz;
+    if (command.dial_mhz) {
+      report.dial_mhz = command.dial_mhz;
+      report.carrier_error_ppm =
+          *report.carrier_error_hz /
+          (*command.dial_mhz * 1e6 + *report.planned_carrier_hz) * 1e6;
+    }
+  }
   CheckReport in_window = report;
   in_window.decodes = shown.decodes;
   if (shown.diagnosis) {

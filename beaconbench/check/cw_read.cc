@@ -408,7 +408,8 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
 }  // namespace
 
 CwReading ReadCw(std::span<const float> samples, double sample_rate,
-                 double skip_from_s, double skip_to_s) {
+                 double skip_from_s, double skip_to_s,
+                 const std::optional<CwPlan>& plan) {
   CwReading reading;
   PowerMapLayout layout;
   layout.frame_samples = static_cast<int>(std::lround(kFrame_s * sample_rate));
@@ -463,8 +464,32 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
             [&](int a, int b) { return mean[a] > mean[b]; });
   const int apart = static_cast<int>(std::ceil(100 / map.bin_hz));
   std::vector<int> lines;
+  // With a plan: the line of most power within its reach of each planned
+  // tone (the carrier's first, then key down and key up), where one
+  // stands over the noise.
+  int planned_carrier = -1;
+  if (plan) {
+    for (const double hz : {plan->carrier_hz, plan->key_down_hz,
+                            plan->key_up_hz}) {
+      // A peak of its own: at the reach's edge, the slope of a stronger
+      // line outside it is none.
+      int best = -1;
+      for (int b = std::max(1, map.BinOf(hz - plan->reach_hz));
+           b <= std::min(map.bins - 2, map.BinOf(hz + plan->reach_hz)); ++b) {
+        const bool peak = mean[b] >= mean[b - 1] && mean[b] >= mean[b + 1];
+        if (peak && (best < 0 || mean[b] > mean[best])) best = b;
+      }
+      const bool taken =
+          std::find(lines.begin(), lines.end(), best) != lines.end();
+      if (best >= 0 && mean[best] >= 1.2 && !taken) lines.push_back(best);
+      if (hz == plan->carrier_hz && !lines.empty()) planned_carrier = best;
+    }
+  }
+  // Where nothing stands at the plan's tones (a beacon on other tones
+  // than the plan's), the strongest lines anywhere.
+  const bool planned = plan && !lines.empty();
   for (int b : order) {
-    if (lines.size() == 4 || mean[b] < 1.2) break;
+    if (planned || lines.size() == 4 || mean[b] < 1.2) break;
     if (std::none_of(lines.begin(), lines.end(),
                      [&](int l) { return std::abs(l - b) < apart; })) {
       lines.push_back(b);
@@ -476,6 +501,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   // under a quarter of its mean in under a fifth of the time, where a CW
   // tone drops in every gap between its elements.
   for (auto line = lines.begin(); line != lines.end(); ++line) {
+    if (planned && *line != planned_carrier) continue;
     const std::vector<double> power = power_of(*line);
     const std::vector<double> second = MovingMean(power, kCarrierHalf);
     // Over the noise and within 10 dB of the line's strongest second:
@@ -502,8 +528,22 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     reading.carrier_hz =
         PeakFrequency(samples, sample_rate, middle_s - length_s / 2, length_s,
                       map.FrequencyOf(*line), 2 * map.bin_hz);
+    if (planned && std::abs(*reading.carrier_hz - plan->carrier_hz) >
+                       plan->reach_hz) {
+      reading.carrier_hz.reset();
+      continue;
+    }
     reading.carrier_start_s = middle_s - run_s / 2;
     reading.carrier_end_s = middle_s + run_s / 2;
+    // Its drift: the frequency over its first quarter and its last.
+    const double quarter_s = std::max(run_s - 1, 1.0) / 4;
+    const double early = PeakFrequency(
+        samples, sample_rate, middle_s - 2 * quarter_s, quarter_s,
+        *reading.carrier_hz, 2 * map.bin_hz);
+    const double late =
+        PeakFrequency(samples, sample_rate, middle_s + quarter_s, quarter_s,
+                      *reading.carrier_hz, 2 * map.bin_hz);
+    reading.carrier_drift_hz = (late - early) * run_s / (3 * quarter_s);
     lines.erase(line);
     break;
   }

@@ -26,6 +26,13 @@ std::string Printed(const char* format, double a, double b = 0, double c = 0,
 // instead of cutting it.
 constexpr double kBoxMarginHz = 15;
 
+// The value as printed with `decimals`, without the sign of a zero
+// ("-0.00" would read as a drift where there is none).
+double Unsigned0(double value, int decimals) {
+  const double scale = std::pow(10, decimals);
+  return std::round(value * scale) == 0 ? 0.0 : value;
+}
+
 std::string Trimmed(const std::string& text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
@@ -201,20 +208,25 @@ std::string FormatInstrument(const CheckReport& report,
                              const BuiltExpectation& expected,
                              const std::optional<Diagnosis>& diagnosis) {
   std::string text;
-  for (const DecodeReport& decode : report.decodes) {
-    const SignalMeasurement& m = decode.measured;
-    if (m.tones_hz.size() != 4) continue;
-    text += Printed("  tones %.2f %.2f %.2f %.2f Hz", m.tones_hz[0],
-                    m.tones_hz[1], m.tones_hz[2], m.tones_hz[3]);
-    if (m.symbol_rate_baud) {
-      text += Printed(", %.4f baud", *m.symbol_rate_baud);
-    }
-    if (m.drift_hz) text += Printed(", drift %+.2f Hz", *m.drift_hz);
-    text += "\n";
-  }
   if (report.cw) text += "CW " + *report.cw + "\n";
   if (report.carrier_hz) {
+    // Its measurements on a line of their own under it, as a decode's.
     text += Printed("Carrier %.2f Hz\n", *report.carrier_hz);
+    if (report.carrier_error_hz) {
+      text += Printed("  error %+.2f Hz from the plan's %.2f Hz",
+                      Unsigned0(*report.carrier_error_hz, 2),
+                      *report.planned_carrier_hz);
+      if (report.carrier_error_ppm) {
+        text += Printed(" (%+.4f ppm at %.3f MHz)",
+                        Unsigned0(*report.carrier_error_ppm, 4),
+                        *report.dial_mhz);
+      }
+      if (report.carrier_drift_hz) {
+        text += Printed(", drift %+.2f Hz",
+                        Unsigned0(*report.carrier_drift_hz, 2));
+      }
+      text += "\n";
+    }
   }
   if (!diagnosis) return text;
   const Diagnosis& d = *diagnosis;
@@ -225,7 +237,7 @@ std::string FormatInstrument(const CheckReport& report,
            sent + " not found\n";
   }
   if (!d.present) return text + "not found\n";
-  text += Printed("present at %.0f dB", d.measurement.snr_db);
+  text += Printed("present at %.0f dB", Unsigned0(d.measurement.snr_db, 0));
   for (const Fault fault : d.faults) {
     text += ", " + std::string(FaultName(fault)) + " (" +
             Explain(fault, d, expected.expectation) + ")";

@@ -60,9 +60,8 @@ ExpectedReport ReportExpected(const CheckReport& report,
                               const BuiltExpectation& expected,
                               Diagnosis& diagnosis);
 
-// The lines after the decodes' lines: each decode's measurements, the
-// CW, the carrier and, with a diagnosis, the comparison with the expected
-// message.
+// The lines after the decodes' lines: the CW, the carrier and, with a
+// diagnosis, the comparison with the expected message.
 std::string FormatInstrument(const CheckReport& report,
                              const BuiltExpectation& expected,
                              const std::optional<Diagnosis>& diagnosis);

@@ -44,6 +44,23 @@ std::string Trimmed(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(0, end + 1);
 }
 
+// The measurement line under a decode's line: "  tones 1153.27 1387.65
+// 1622.02 1856.40 Hz, 6.0001 baud, drift +0.02 Hz".
+std::string MeasurementLine(const SignalMeasurement& m) {
+  if (m.tones_hz.size() != 4) return {};
+  std::string text = "  tones";
+  for (const double hz : m.tones_hz) text += " " + Fixed(hz, 2);
+  text += " Hz";
+  if (m.symbol_rate_baud) {
+    text += ", " + Fixed(*m.symbol_rate_baud, 4) + " baud";
+  }
+  if (m.drift_hz) {
+    const std::string drift = Fixed(*m.drift_hz, 2);
+    text += ", drift " + (drift[0] == '-' ? drift : "+" + drift) + " Hz";
+  }
+  return text + "\n";
+}
+
 }  // namespace
 
 std::string ModeName(Mode mode, char submode) {
@@ -55,13 +72,15 @@ std::string FormatText(const CheckReport& report) {
   if (report.decodes.empty()) return "No " + mode + " transmission decodes.\n";
   std::string text;
   for (const DecodeReport& decode : report.decodes) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%3.0f %6s %7s  %s  %s\n",
-                  std::round(decode.transmission.snr_db),
+    char line[200];
+    // -0.0 + 0.0 is 0.0: no "-0" for an SNR just under zero.
+    std::snprintf(line, sizeof line, "%s%3.0f %6s %7s  %s  %s\n",
+                  decode.minute.empty() ? "" : (decode.minute + "  ").c_str(),
+                  std::round(decode.transmission.snr_db) + 0.0,
                   Fixed(decode.dt_seconds, 2).c_str(),
                   Fixed(decode.transmission.tone0_hz, 1).c_str(), mode.c_str(),
                   Trimmed(decode.transmission.message).c_str());
-    text += line;
+    text += line + MeasurementLine(decode.measured);
   }
   return text;
 }
@@ -75,6 +94,8 @@ std::string FormatJson(const CheckReport& report) {
     if (i > 0) json += ", ";
     json += "{\"message\": " + JsonString(Trimmed(found.message)) +
             ", \"mode\": " + JsonString(mode) +
+            ", \"minute\": " +
+            (decode.minute.empty() ? "null" : JsonString(decode.minute)) +
             ", \"dt_s\": " + Fixed(decode.dt_seconds, 3) +
             ", \"snr_db\": " + Fixed(found.snr_db, 1) +
             ", \"freq_hz\": " + Fixed(found.tone0_hz, 2) +
@@ -89,7 +110,11 @@ std::string FormatJson(const CheckReport& report) {
             ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) + "}";
   }
   json += "], \"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
-          ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2);
+          ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2) +
+          ", \"carrier_error_hz\": " + JsonNumber(report.carrier_error_hz, 2) +
+          ", \"carrier_error_ppm\": " +
+          JsonNumber(report.carrier_error_ppm, 4) +
+          ", \"carrier_drift_hz\": " + JsonNumber(report.carrier_drift_hz, 2);
   if (report.expected) {
     const ExpectedReport& expected = *report.expected;
     json += std::string(", \"expected\": {\"present\": ") +

@@ -26,6 +26,10 @@ struct DecodeReport {
   // from where the minute's transmission should start.
   double dt_seconds = 0;
   SignalMeasurement measured;
+  // In a recording of several minutes: the minute the transmission was
+  // sent in, "1415" (UTC, from the file's name) or "+2:00" (from the
+  // recording's start); empty in one minute's recording.
+  std::string minute;
 };
 
 // The comparison with the expected message (--expect).
@@ -49,6 +53,13 @@ struct CheckReport {
   // recording holds them and they were read.
   std::optional<std::string> cw;
   std::optional<double> carrier_hz;
+  // The carrier against the tone plan: its error in Hz and, with the
+  // receiver's dial, in ppm of its RF; its drift over its length.
+  std::optional<double> planned_carrier_hz;
+  std::optional<double> carrier_error_hz;
+  std::optional<double> dial_mhz;
+  std::optional<double> carrier_error_ppm;
+  std::optional<double> carrier_drift_hz;
   // Only with --expect.
   std::optional<ExpectedReport> expected;
 };
@@ -57,7 +68,8 @@ struct CheckReport {
 std::string ModeName(Mode mode, char submode);
 
 // One line per decode, "-12  0.50  1153.3  PI4  DL0ABC": SNR in dB, DT in
-// seconds, tone 0 in Hz, mode and message; a line saying so when nothing
+// seconds, tone 0 in Hz, mode and message, after the minute where it is
+// set; under each its measurement line. A line saying so when nothing
 // decoded.
 std::string FormatText(const CheckReport& report);
 std::string FormatJson(const CheckReport& report);

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "beaconbench/check/check_run.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/recording.h"
+#include "beaconbench/check/report.h"
 #include "beaconbench/sound/noise.h"
 #include "beaconbench/sound/sound_run.h"
 #include "beaconbench/sound/synthesis.h"
@@ -512,6 +514,32 @@ TEST(LongRecording, DecodesEachMinutesTransmission) {
     EXPECT_NEAR(Number(Decodes(plain).items[k], "dt_s"), 60 * k + 0.3, 0.01);
     EXPECT_NEAR(Number(Decodes(minutes).items[k], "dt_s"), 0.3, 0.01);
   }
+  // As WSJT-X users read it: each decode's line with its minute (UTC where
+  // the file's name, as WSJT-X names its files, gives the start), its
+  // measurements directly under it.
+  const std::string named =
+      testing::TempDir() + "beaconbench_" + std::to_string(::getpid()) +
+      "_270102_2359.wav";
+  std::filesystem::copy_file(wav.path(), named);
+  for (const auto& [path, minutes_shown] :
+       {std::pair{wav.path(), std::vector<std::string>{"+0:00", "+1:00",
+                                                       "+2:00"}},
+        std::pair{named, std::vector<std::string>{"2359", "0000", "0001"}}}) {
+    const CheckOutput output =
+        Check(std::vector<std::string_view>{"--minute", path});
+    std::istringstream lines(output.out);
+    std::string line;
+    for (const std::string& minute : minutes_shown) {
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_TRUE(line.starts_with(minute + "  -1")) << line;
+      EXPECT_TRUE(line.find(" 0.30  1153.") != std::string::npos &&
+                  line.ends_with("  PI4  DL0ABC"))
+          << line;
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_TRUE(line.starts_with("  tones ")) << line;
+    }
+  }
+  std::filesystem::remove(named);
 }
 
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
@@ -607,6 +635,23 @@ TEST(SearchRange, KeepsInsideTheBandAndNoNarrowerThanItsStep) {
     EXPECT_EQ(output.out.starts_with("No "), !c.decodes) << output.out;
     EXPECT_EQ(output.err, "beaconbench: " + c.note + "\n");
   }
+}
+
+// Values that round to zero print without a sign: "-0" would read as a
+// level, a time or a drift where there is none.
+TEST(FormatText, PrintsNoMinusZero) {
+  CheckReport report;
+  DecodeReport decode;
+  decode.transmission.snr_db = -0.4;
+  decode.transmission.tone0_hz = 1153.27;
+  decode.transmission.message = "DL0ABC  ";
+  decode.dt_seconds = -0.004;
+  decode.measured.tones_hz = {1153.27, 1387.65, 1622.02, 1856.40};
+  decode.measured.drift_hz = -0.004;
+  report.decodes.push_back(decode);
+  EXPECT_EQ(FormatText(report),
+            "  0   0.00  1153.3  PI4  DL0ABC\n"
+            "  tones 1153.27 1387.65 1622.02 1856.40 Hz, drift +0.00 Hz\n");
 }
 
 struct UsageCase {

@@ -381,6 +381,31 @@ TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
   EXPECT_FALSE(cw.carrier_hz);
 }
 
+// An interferer near the beacon, steady through the minute: with the
+// plan, the carrier is the beacon's, and the CW is read right or not at
+// all (before, the interferer was the carrier and the CW read "O").
+TEST(ReadCw, LooksWhereThePlanPutsTheCwAndTheCarrier) {
+  CwPlan plan;
+  plan.key_down_hz = 800;
+  plan.key_up_hz = 400;
+  plan.carrier_hz = 1270;
+  for (const std::uint64_t seed : {1, 2, 3}) {
+    std::vector<float> minute = Minute(-12, seed);
+    const std::vector<double> interferer =
+        SynthesizeTrack({{0, MinuteSeconds, 1200}}, {}, MinuteSeconds);
+    for (std::size_t n = 0; n < minute.size(); ++n) {
+      minute[n] += static_cast<float>(0.05 * interferer[n]);
+    }
+    const CwReading cw =
+        ReadCw(minute, SampleRate, 0, 146 * Pi4SymbolSeconds, plan);
+    ASSERT_TRUE(cw.carrier_hz) << seed;
+    EXPECT_NEAR(*cw.carrier_hz, 1270, 0.2) << seed;
+    ASSERT_TRUE(cw.carrier_drift_hz) << seed;
+    EXPECT_NEAR(*cw.carrier_drift_hz, 0, 0.3) << seed;
+    if (cw.text) EXPECT_EQ(*cw.text, kIdentification) << seed;
+  }
+}
+
 TEST(ReadCw, NothingInADataTransmissionOrNoiseAlone) {
   const Expectation expected = Pi4Expectation();
   const CwReading data =
@@ -502,11 +527,41 @@ TEST_F(CheckCommandTest, JsonHasTheMeasurementsCwCarrierAndExpected) {
   EXPECT_NEAR(decode.Find("drift_hz")->number, 0, 0.3);
   EXPECT_EQ(json->Find("cw")->text, kIdentification);
   EXPECT_NEAR(json->Find("carrier_hz")->number, 1270, 0.1);
+  EXPECT_NEAR(json->Find("carrier_error_hz")->number, 0, 0.1);
+  EXPECT_NEAR(json->Find("carrier_drift_hz")->number, 0, 0.2);
+  // Without the receiver's dial there is no RF to take the ppm of.
+  EXPECT_EQ(json->Find("carrier_error_ppm")->kind,
+            test_support::JsonValue::Kind::kNull);
   const test_support::JsonValue& expected = *json->Find("expected");
   EXPECT_TRUE(expected.Find("present")->boolean);
   EXPECT_NEAR(expected.Find("snr_db")->number, -10, 1);
   EXPECT_EQ(expected.Find("symbol_errors")->number, 0);
   EXPECT_EQ(expected.Find("fault")->kind, test_support::JsonValue::Kind::kNull);
+}
+
+// A beacon 3 Hz high and drifting 0.6 Hz over its 20 s of carrier, heard
+// on a 10 GHz receiver's dial: its error in Hz and in ppm of its RF.
+TEST_F(CheckCommandTest, MeasuresTheCarriersErrorAndDrift) {
+  const std::string wav = Sound(
+      "off.wav", {"--offset-hz", "3", "--drift", "1.2", "--snr", "-5"});
+  const CheckOutput out =
+      Run({"--dial", "10368.1", "--format", "json", wav});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const double carrier = json->Find("carrier_hz")->number;
+  const double error = json->Find("carrier_error_hz")->number;
+  EXPECT_NEAR(error, carrier - 1270, 0.01);
+  // 3 Hz plus the drift up to the carrier's middle, about 45 s in.
+  EXPECT_NEAR(error, 3 + 1.2 * 45 / 60, 0.2);
+  EXPECT_NEAR(json->Find("carrier_error_ppm")->number,
+              error / (10368.1e6 + 1270) * 1e6, 1e-4);
+  EXPECT_NEAR(json->Find("carrier_drift_hz")->number, 1.2 * 20 / 60, 0.15);
+  const CheckOutput text = Run({"--dial", "10368.1", wav});
+  EXPECT_NE(text.out.find(" Hz from the plan's 1270.00 Hz (+0.0004 ppm at "
+                          "10368.100 MHz), drift +0.3"),
+            std::string::npos)
+      << text.out;
 }
 
 TEST_F(CheckCommandTest, SaysWhenOnlyTheExpectedMessageFindsTheSignal) {
