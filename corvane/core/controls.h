@@ -7,6 +7,7 @@
 #define CORVANE_CORE_CONTROLS_H_
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct Control {
   // The control's place in the focus order; labels have one too, though
   // they never take the focus.
   int tab_index;
+  // The letter of the caption that Alt takes to the control (a label's to
+  // the control after it in tab order), underlined; 0 for none.
+  char access_key = 0;
   Alignment alignment = Alignment::kLeft;
   bool red_text = false;  // red (255, 0, 0) at start
   bool hidden = false;    // hidden at start
@@ -91,6 +95,19 @@ const Control& FindControl(std::string_view name);
 
 // The entries of a list control (JTMode or Config); empty for any other.
 const std::vector<ListEntry>& ListEntriesOf(std::string_view name);
+
+// The caption as a toolkit's access-key text: an ampersand before the
+// first `access_key` of the text, and every ampersand of the text itself
+// doubled; the text as it is for a control without an access key.
+std::string AccessKeyCaption(const Control& control);
+
+// The control a label's access key takes the focus to: the first one
+// after it in tab order that can take the focus.
+std::string_view BuddyOf(const Control& label);
+
+// Every control, labels too, by tab index: the order of the windows among
+// their siblings, which Win32's access keys go by.
+std::vector<std::string_view> TabOrder();
 
 // The controls that can take the focus, in focus order (ascending tab
 // index, labels left out). Hidden controls are in it too; a window layer

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -10,12 +11,43 @@
 namespace corvane {
 namespace {
 
-TEST(ControlsTest, FocusOrderRunsDownTheInputsThenAcrossTheForm) {
+// The form as it is seen: the left column top to bottom, the buttons,
+// then the right side.
+TEST(ControlsTest, FocusOrderRunsDownTheLeftColumnThenTheButtonsThenRight) {
   const std::vector<std::string_view> expected = {
-      "Fout",   "Mult",     "Fref",  "RefTone", "UpTone", "DownTone",
-      "JTMode", "Command1", "Text1", "Config",  "SpTone", "SSBCarrier",
-      "Ref800", "CopyAsm",  "CopyC", "Save"};
+      "Fout",   "Mult",     "Fref",     "JTMode",  "Ref800", "RefTone",
+      "UpTone", "DownTone", "SpTone",   "Config",  "Command1", "CopyAsm",
+      "CopyC",  "Save",     "Text1",    "SSBCarrier"};
   EXPECT_EQ(FocusOrder(), expected);
+}
+
+// Each label's access key goes to the field beside it; no two controls
+// share a key, whatever its case.
+TEST(ControlsTest, AccessKeysAreUniqueAndLabelsGoToTheirFields) {
+  const struct {
+    const char* label;
+    const char* buddy;
+    const char* caption;
+  } labels[] = {{"Label1", "Fout", "&Output Frequency  MHz"},
+                {"Label4", "JTMode", "JT4 Su&bmode or PI4"},
+                {"Label6", "UpTone", "FSK CW  (key &up) Tone"},
+                {"Label8", "Config", "Co&nfiguration"},
+                {"Label10", "SSBCarrier", "SSB Carrier, Tuning &Point"}};
+  for (const auto& l : labels) {
+    EXPECT_EQ(BuddyOf(FindControl(l.label)), l.buddy) << l.label;
+    EXPECT_EQ(AccessKeyCaption(FindControl(l.label)), l.caption);
+  }
+  EXPECT_EQ(AccessKeyCaption(FindControl("Warning")), "Warning");
+  std::set<char> keys;
+  for (const Control& control : FormControls()) {
+    if (control.access_key == 0) continue;
+    EXPECT_TRUE(keys.insert(static_cast<char>(std::toupper(
+                                static_cast<unsigned char>(control.access_key))))
+                    .second)
+        << control.name;
+    EXPECT_NE(control.text.find(control.access_key), std::string_view::npos)
+        << control.name;
+  }
 }
 
 TEST(ControlsTest, EveryControlHasItsOwnNameAndTabIndexAndFitsTheForm) {

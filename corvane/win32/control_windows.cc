@@ -8,13 +8,15 @@ namespace corvane {
 WindowKind KindOf(const Control& control) {
   switch (control.kind) {
     case ControlKind::kLabel: {
-      // No caption has an access key: an ampersand is text.
+      // An ampersand marks the access key; in a caption without one it is
+      // text.
+      const DWORD prefix = control.access_key != 0 ? 0 : SS_NOPREFIX;
       DWORD align = control.alignment == Alignment::kRight    ? SS_RIGHT
                     : control.alignment == Alignment::kCentre ? SS_CENTER
                                                               : SS_LEFT;
       // SS_NOTIFY: a label gets the pointer, and so its tool tip; the
       // warning line wraps its caption at word breaks.
-      return {L"STATIC", align | SS_NOPREFIX | SS_NOTIFY, 0};
+      return {L"STATIC", align | prefix | SS_NOTIFY, 0};
     }
     case ControlKind::kTextBox:
       return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};

@@ -137,8 +137,13 @@ void MainForm::CreateControls() {
     const Control& control = table[k];
     const WindowKind kind = KindOf(control);
     const DWORD visible = control.hidden ? 0 : WS_VISIBLE;
+    const bool captioned = control.kind == ControlKind::kLabel ||
+                           control.kind == ControlKind::kCheckBox ||
+                           control.kind == ControlKind::kPushButton;
+    const std::string text =
+        captioned ? AccessKeyCaption(control) : std::string(control.text);
     HWND child = CreateWindowExW(
-        kind.extended_style, kind.window_class, Widen(control.text).c_str(),
+        kind.extended_style, kind.window_class, Widen(text).c_str(),
         WS_CHILD | visible | kind.style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + k)),
         instance_, nullptr);
@@ -151,9 +156,10 @@ void MainForm::CreateControls() {
     }
     controls_.push_back({&control, child, control.red_text, false});
   }
-  // The focus order is the order of the windows among their siblings.
+  // The focus order is the order of the windows among their siblings; a
+  // label stands just before the field its access key goes to.
   HWND previous = HWND_TOP;
-  for (std::string_view name : FocusOrder()) {
+  for (std::string_view name : TabOrder()) {
     HWND child = ControlWindow(name);
     SetWindowPos(child, previous, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -448,11 +454,7 @@ void MainForm::WriteForm(const Form& form) {
   for (const std::string& warning : form.Warnings) {
     every += (every.empty() ? "" : "\r\n") + warning;
   }
-  SetTooltip(ControlWindow("Warning"),
-             form.Warnings.size() > 1 || WindowText(ControlWindow("Warning")) !=
-                                             form.Warning.caption
-                 ? every
-                 : "");
+  SetTooltip(ControlWindow("Warning"), every);
   show("Warning", form.Warning.visible);
   // A box read as less than its text is marked until a run reads it whole.
   for (const NumberField& field : kNumberFields) {
@@ -562,6 +564,16 @@ LRESULT MainForm::HandleMessage(HWND window, UINT message, WPARAM wparam,
         return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
       }
       break;
+    }
+    case WM_NEXTDLGCTL: {
+      // The dialog keys (IsDialogMessage) move the focus with this, as a
+      // dialog's own window procedure would: a label's access key sends
+      // the label, then "the next one", which is the field after it.
+      HWND next = lparam != 0
+                      ? reinterpret_cast<HWND>(wparam)
+                      : GetNextDlgTabItem(window_, GetFocus(), wparam != 0);
+      if (next != nullptr) SetFocus(next);
+      return 0;
     }
     case WM_GETMINMAXINFO: {
       // The form is never smaller than its client area.

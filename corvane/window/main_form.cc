@@ -62,10 +62,16 @@ Qt::Alignment ToQt(Alignment alignment) {
   return Qt::AlignLeft;
 }
 
+// A caption with its access key marked, "&Output Frequency  MHz".
+QString Caption(const Control& control) {
+  return ToQString(AccessKeyCaption(control));
+}
+
+// A label's access key takes the focus to its buddy, set once every
+// control exists (MainForm's constructor).
 QLabel* MakeLabel(const Control& control, QWidget* parent) {
-  auto* label = new QLabel(ToQString(control.text), parent);
+  auto* label = new QLabel(Caption(control), parent);
   label->setAlignment(ToQt(control.alignment) | Qt::AlignTop);
-  // No access keys: an ampersand in a caption is text.
   label->setTextFormat(Qt::PlainText);
   return label;
 }
@@ -115,7 +121,7 @@ QComboBox* MakeComboBox(const Control& control, QWidget* parent) {
 }
 
 QPushButton* MakePushButton(const Control& control, QWidget* parent) {
-  auto* button = new QPushButton(ToQString(control.text), parent);
+  auto* button = new QPushButton(Caption(control), parent);
   // Enter pressed on the focused button presses it; outside a dialog no
   // button is the default one, so Enter in a field still presses nothing.
   button->setAutoDefault(true);
@@ -139,7 +145,7 @@ QWidget* MakeControl(const Control& control, QWidget* parent) {
       widget = MakeComboBox(control, parent);
       break;
     case ControlKind::kCheckBox:
-      widget = new QCheckBox(ToQString(control.text), parent);
+      widget = new QCheckBox(Caption(control), parent);
       break;
     case ControlKind::kPushButton:
       widget = MakePushButton(control, parent);
@@ -221,6 +227,14 @@ MainForm::MainForm(QWidget* parent) : QWidget(parent) {
   Label10 = findChild<QLabel*>(QStringLiteral("Label10"));
   SSBCarrier = findChild<QLineEdit*>(QStringLiteral("SSBCarrier"));
   OnAir = findChild<QLabel*>(QStringLiteral("OnAir"));
+
+  for (const Control& control : FormControls()) {
+    if (control.kind != ControlKind::kLabel || control.access_key == 0) {
+      continue;
+    }
+    findChild<QLabel*>(ToQString(control.name))
+        ->setBuddy(findChild<QWidget*>(ToQString(BuddyOf(control))));
+  }
 
   // Hidden controls drop out of this chain by themselves.
   QWidget* previous = nullptr;
@@ -345,8 +359,7 @@ void MainForm::ShowWarningLine(const Form& form) {
   for (const std::string& warning : form.Warnings) {
     all << QString::fromStdString(warning);
   }
-  Warning->setToolTip(all.size() > 1 || shown != caption ? all.join('\n')
-                                                         : QString());
+  Warning->setToolTip(all.join('\n'));
   Warning->setVisible(form.Warning.visible);
 }
 

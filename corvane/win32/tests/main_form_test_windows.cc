@@ -208,7 +208,7 @@ class MainFormTest : public testing::Test {
     Pump();
   }
 
-  void Key(WORD key, bool shift = false) {
+  void Key(WORD key, bool shift = false, WORD modifier = 0) {
     std::vector<INPUT> inputs;
     const auto add = [&inputs](WORD vk, DWORD flags) {
       INPUT input{};
@@ -219,8 +219,10 @@ class MainFormTest : public testing::Test {
       inputs.push_back(input);
     };
     if (shift) add(VK_SHIFT, 0);
+    if (modifier != 0) add(modifier, 0);
     add(key, 0);
     add(key, KEYEVENTF_KEYUP);
+    if (modifier != 0) add(modifier, KEYEVENTF_KEYUP);
     if (shift) add(VK_SHIFT, KEYEVENTF_KEYUP);
     Send(inputs);
   }
@@ -336,7 +338,11 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     HWND window = Window(name.c_str());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(ClassOf(window), ExpectedClass(control.kind));
-    EXPECT_EQ(Text(window), control.text);
+    const bool captioned = control.kind == ControlKind::kLabel ||
+                           control.kind == ControlKind::kCheckBox ||
+                           control.kind == ControlKind::kPushButton;
+    EXPECT_EQ(Text(window), captioned ? AccessKeyCaption(control)
+                                      : std::string(control.text));
     EXPECT_EQ(Visible(window), !control.hidden);
     RECT rect;
     GetWindowRect(window, &rect);
@@ -460,6 +466,22 @@ TEST_F(MainFormTest, TabFollowsTheFocusOrderPastHiddenControls) {
   const std::vector<std::string_view> order = FocusOrder();
   expected.assign(order.begin(), order.end());
   EXPECT_EQ(walk(), expected);
+}
+
+// Alt and a label's underlined letter go to the field beside it, in the
+// order the form is seen; Alt+C presses Calculate.
+TEST_F(MainFormTest, AltKeysTakeTheFocusToTheirFields) {
+  const struct {
+    WORD key;
+    const char* field;
+  } keys[] = {{'M', "Mult"},   {'R', "Fref"},   {'T', "RefTone"},
+              {'A', "SpTone"}, {'N', "Config"}, {'O', "Fout"}};
+  for (const auto& k : keys) {
+    Key(k.key, false, VK_MENU);
+    EXPECT_EQ(FocusName(), k.field);
+  }
+  Key('C', false, VK_MENU);
+  EXPECT_EQ(Text(Window("Text1")).rfind("FreqData", 0), 0u);
 }
 
 TEST_F(MainFormTest, TypedReferenceAndAClickGiveTheListing) {

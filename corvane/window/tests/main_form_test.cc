@@ -91,6 +91,7 @@ class MainFormTest : public QObject {
   void CopiedTextCarriesTheWarnings();
   void OnAirColumnShowsEachTone();
   void TabOrderTakesInTheCarrierBoxAfterTheFirstRun();
+  void AltKeysTakeTheFocusToTheirFields();
 
  private:
   template <typename T>
@@ -210,8 +211,8 @@ void MainFormTest::BuiltControlsMatchTheTable() {
       QCOMPARE(widget->toolTip(),
                QString::fromUtf8(control.tooltip.data(),
                                  qsizetype(control.tooltip.size())));
-      const QString text = QString::fromUtf8(control.text.data(),
-                                             qsizetype(control.text.size()));
+      // With its access key marked: "&Output Frequency  MHz".
+      const QString text = QString::fromStdString(AccessKeyCaption(control));
       const QColor color = widget->palette().color(
           control.kind == ControlKind::kLabel ? QPalette::WindowText
                                               : QPalette::Text);
@@ -271,7 +272,9 @@ void MainFormTest::BuiltControlsMatchTheTable() {
 void MainFormTest::EveryCaptionFitsItsBox() {
   for (QLabel* label : form_->findChildren<QLabel*>()) {
     const QFontMetrics metrics(label->font());
-    QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->width(),
+    // The ampersand of an access key is not drawn.
+    const QString shown = QString(label->text()).remove(QLatin1Char('&'));
+    QVERIFY2(metrics.horizontalAdvance(shown) <= label->width(),
              qPrintable(label->objectName()));
     QVERIFY2(metrics.height() <= label->height(),
              qPrintable(label->objectName()));
@@ -704,15 +707,39 @@ void MainFormTest::OnAirColumnShowsEachTone() {
 }
 
 void MainFormTest::TabOrderTakesInTheCarrierBoxAfterTheFirstRun() {
-  const QStringList before = {"Fout",    "Mult",     "Fref",   "RefTone",
-                              "UpTone",  "DownTone", "JTMode", "Command1",
-                              "Text1",   "Config",   "SpTone", "Ref800",
-                              "CopyAsm", "CopyC",    "Save",   "Fout"};
+  // The left column top to bottom, the buttons, then the right side.
+  const QStringList before = {"Fout",    "Mult",     "Fref",     "JTMode",
+                              "Ref800",  "RefTone",  "UpTone",   "DownTone",
+                              "SpTone",  "Config",   "Command1", "CopyAsm",
+                              "CopyC",   "Save",     "Text1",    "Fout"};
   QCOMPARE(WalkTabOrder(), before);
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   QStringList after = before;
-  after.insert(after.indexOf("Ref800"), "SSBCarrier");
+  after.insert(after.indexOf("Text1") + 1, "SSBCarrier");
   QCOMPARE(WalkTabOrder(), after);
+}
+
+// Alt and a label's underlined letter go to the field beside it; Alt+C
+// presses Calculate.
+void MainFormTest::AltKeysTakeTheFocusToTheirFields() {
+  form_->show();
+  QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  const struct {
+    Qt::Key key;
+    const char* field;
+  } keys[] = {{Qt::Key_M, "Mult"},   {Qt::Key_R, "Fref"},
+              {Qt::Key_B, "JTMode"}, {Qt::Key_T, "RefTone"},
+              {Qt::Key_A, "SpTone"}, {Qt::Key_N, "Config"},
+              {Qt::Key_O, "Fout"}};
+  for (const auto& k : keys) {
+    QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+    QWidget* focus = QApplication::focusWidget();
+    QWidget* field = Find<QWidget>(k.field);
+    QVERIFY2(focus == field || focus->parentWidget() == field, k.field);
+  }
+  QVERIFY(Find<QLabel>("Label1")->buddy() == Find<QWidget>("Fout"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+  QTRY_VERIFY(form_->ReadForm().Text1.starts_with("FreqData"));
 }
 
 }  // namespace corvane
