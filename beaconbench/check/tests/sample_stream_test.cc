@@ -218,6 +218,11 @@ TEST(TruncatedFile, IsCheckedAndTheShortfallSaid) {
 // limit of 160 MiB of address space: the whole stream as samples would
 // take 460 MB, a minute at a time takes a small part of the limit.
 TEST(EndlessStream, IsReadInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory at "
+                  "start, so no limit of address space can hold it; the "
+                  "normal build measures this";
+#endif
   const std::string header = TempPath("header.wav");
   {
     // A stream's header: lengths unknown, given as the largest.
