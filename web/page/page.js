@@ -507,12 +507,14 @@
 
   // ---- Start ----
 
-  createBeaconTools({
+  // In a promise, so that a module that cannot even start (no
+  // WebAssembly, beacon_tools.js missing) is said on the page too.
+  new Promise((resolve) => resolve(createBeaconTools({
     preRun: [(module) => {
       module.FS.init(() => null, (c) => { if (c !== null) streams[1].push(c); },
                      (c) => { if (c !== null) streams[2].push(c); });
     }],
-  }).then((module) => {
+  }))).then((module) => {
     tools = module;
     call('web_corvane_controls', [], []);
     buildCorvaneForm();

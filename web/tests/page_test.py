@@ -416,6 +416,23 @@ class Page(unittest.TestCase):
         for url in urls:
             self.assertTrue(url.startswith(("file:", "data:", "blob:")), url)
 
+    def test_a_browser_without_webassembly_is_told(self):
+        global DRIVER
+        DRIVER.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": "delete window.WebAssembly;"})
+        try:
+            DRIVER.get(page_url())
+            loading = DRIVER.find_element(By.ID, "loading")
+            deadline = time.monotonic() + 30  # only against a hang
+            while "could not start" not in loading.text:
+                self.assertLess(time.monotonic(), deadline, loading.text)
+                time.sleep(0.05)
+        finally:
+            # A fresh browser for the tests after this one.
+            DRIVER.quit()
+            DRIVER = start_browser()
+            DRIVER.set_script_timeout(60)
+
     def test_size(self):
         total = sum(os.path.getsize(os.path.join(ARGS.page, name))
                     for name in ["index.html", "page.js", "page.css", "beacon_tools.js"])
