@@ -5,7 +5,12 @@
 // --dds-trace hears.
 //
 //   pic16_simulate [--seconds N] [--crystal-ppm P] [--lose-pulse K]...
-//                  BEACON.COD TRACE
+//                  [--first-second S] [--false-sentences] BEACON.COD TRACE
+//
+// The first pulse is second S of a minute (0 by default); with
+// --false-sentences each second also brings two sentences that name
+// second 59 falsely, one with a void fix and one with a wrong checksum,
+// which the beacon must ignore.
 //
 // Beside TRACE it leaves the gpsim script (TRACE.stc), gpsim's log of the
 // port writes (TRACE.pins) and its console (TRACE.gpsim).
@@ -56,12 +61,15 @@ struct Options {
   double seconds = 62;
   double crystal_ppm = 0;
   std::set<int> lost_pulses;
+  int first_second = 0;
+  bool false_sentences = false;
   std::string cod;
   std::string trace;
 };
 
 const char kUsage[] =
     "usage: pic16_simulate [--seconds N] [--crystal-ppm P] [--lose-pulse K]...\n"
+    "                      [--first-second S] [--false-sentences]\n"
     "                      BEACON.COD TRACE\n";
 
 std::optional<double> Number(const char* text) {
@@ -79,8 +87,10 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
   std::vector<std::string> files;
   for (int k = 1; k < argc; ++k) {
     const std::string_view word = argv[k];
-    if (word == "--seconds" || word == "--crystal-ppm" ||
-        word == "--lose-pulse") {
+    if (word == "--false-sentences") {
+      options.false_sentences = true;
+    } else if (word == "--seconds" || word == "--crystal-ppm" ||
+               word == "--lose-pulse" || word == "--first-second") {
       if (k + 1 == argc) return std::nullopt;
       const std::optional<double> value = Number(argv[++k]);
       if (!value) return std::nullopt;
@@ -90,6 +100,11 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       } else if (word == "--crystal-ppm") {
         if (std::fabs(*value) > 1000) return std::nullopt;
         options.crystal_ppm = *value;
+      } else if (word == "--first-second") {
+        if (*value < 0 || *value > 59 || *value != std::floor(*value)) {
+          return std::nullopt;
+        }
+        options.first_second = static_cast<int>(*value);
       } else {
         if (*value < 1 || *value != std::floor(*value)) return std::nullopt;
         options.lost_pulses.insert(static_cast<int>(*value));
@@ -121,19 +136,40 @@ std::string Sentence(std::string_view body) {
   for (const char c : body) sum ^= static_cast<unsigned char>(c);
   char tail[8];
   std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + std::string(body) + tail;
+  std::string sentence = "$";
+  sentence += body;
+  sentence += tail;
+  return sentence;
 }
 
-// What the receiver says after the pulse of second `second` of the day:
-// its position fix, then the time and date with the fix's status.
-std::string SentencesOf(int second) {
+std::string TimeField(int second) {
   char time[16];
   std::snprintf(time, sizeof time, "%02d%02d%02d.00", second / 3600 % 24,
                 second / 60 % 60, second % 60);
-  return Sentence(std::string("GPGGA,") + time +
-                  ",5230.0000,N,01324.0000,E,1,08,1.0,40.0,M,40.0,M,,") +
-         Sentence(std::string("GPRMC,") + time +
-                  ",A,5230.0000,N,01324.0000,E,0.0,0.0,020127,,,A");
+  return time;
+}
+
+// What the receiver says after the pulse of second `second` of the day:
+// its position fix, then the time and date with the fix's status; and,
+// when asked, two false times after them.
+std::string SentencesOf(int second, bool false_sentences) {
+  const std::string time = TimeField(second);
+  std::string text =
+      Sentence("GPGGA," + time +
+               ",5230.0000,N,01324.0000,E,1,08,1.0,40.0,M,40.0,M,,") +
+      Sentence("GPRMC," + time +
+               ",A,5230.0000,N,01324.0000,E,0.0,0.0,020127,,,A");
+  if (false_sentences) {
+    const std::string last = TimeField(86399);
+    text += Sentence("GPRMC," + last + ",V,,,,,,,020127,,,N");
+    std::string broken =
+        Sentence("GPRMC," + last +
+                 ",A,5230.0000,N,01324.0000,E,0.0,0.0,020127,,,A");
+    char& digit = broken[broken.size() - 3];  // the checksum's last
+    digit = digit == '0' ? '1' : '0';
+    text += broken;
+  }
+  return text;
 }
 
 // The serial line's changes for `text` from `seconds` on, 8N1, idle high.
@@ -173,8 +209,9 @@ std::string Script(const Options& options, const std::string& log) {
   std::vector<std::pair<long, int>> pulses, serial;
   // Before the first pulse the receiver names the pulse before it, the
   // last of a minute, so the first pulse the PIC sees is second 0.
+  const int day_second = 86400 + options.first_second;
   AddSerial(serial, clock, kFirstPulseSeconds - 1 + kSentenceDelaySeconds,
-            SentencesOf(86399));
+            SentencesOf(day_second - 1, false));
   const int count = static_cast<int>(std::ceil(options.seconds));
   for (int k = 0; k < count; ++k) {
     const double at = kFirstPulseSeconds + k;
@@ -182,7 +219,8 @@ std::string Script(const Options& options, const std::string& log) {
       pulses.emplace_back(clock.Cycle(at), 1);
       pulses.emplace_back(clock.Cycle(at + kPulseSeconds), 0);
     }
-    AddSerial(serial, clock, at + kSentenceDelaySeconds, SentencesOf(k));
+    AddSerial(serial, clock, at + kSentenceDelaySeconds,
+              SentencesOf(day_second + k, options.false_sentences));
   }
   std::string script = "load " + options.cod + "\n";
   script += Stimulus("gps_pulse", 0, pulses);
@@ -321,6 +359,11 @@ int main(int argc, char** argv) {
                "# PIC16F628A beacon %s in gpsim, %g s from the first GPS "
                "pulse, 4 MHz crystal %+g ppm\n",
                options->cod.c_str(), options->seconds, options->crystal_ppm);
+  std::fprintf(trace, "# the first pulse is second %d of a minute%s\n",
+               options->first_second,
+               options->false_sentences
+                   ? "; false times of second 59 in every second"
+                   : "");
   for (const int k : options->lost_pulses) {
     std::fprintf(trace, "# the GPS pulse of second %d lost\n", k);
   }

@@ -34,6 +34,7 @@ struct BeaconCase {
   std::vector<std::string> tones;  // corvane's options, for sound too
   double reference_hz;
   std::vector<std::string> simulate;  // pic16_simulate's options
+  double minute_s = 0;  // when the minute starts, from the first pulse
 };
 
 void PrintTo(const BeaconCase& c, std::ostream* out) { *out << c.name; }
@@ -52,6 +53,13 @@ const BeaconCase kCases[] = {
     {"direct_10368_slow_crystal", "G4ABC", "G4ABC IO91",
      {"--fout", "10368.9", "--mult", "384", "--fref", "125", "--mode", "PI4"},
      1270, {"--crystal-ppm", "-100"}},
+    // The GPS from second 40, and in every second two false times of
+    // second 59 (a void fix, a wrong checksum): the minute starts 20 s on.
+    {"gps_from_second_40_false_times", "OH2XYZ", "OH2XYZ KP20",
+     {"--fout", "144.491", "--mult", "4", "--fref", "125", "--mode", "PI4"},
+     1270,
+     {"--first-second", "40", "--false-sentences", "--seconds", "82"},
+     20},
 };
 
 std::string ReadText(const fs::path& path) {
@@ -131,8 +139,9 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   simulate.insert(simulate.end(), c.simulate.begin(), c.simulate.end());
   simulate.insert(simulate.end(), {"beacon.cod", "trace.txt"});
   Run(simulate);
-  std::vector<std::string> sound = {BEACONBENCH, "sound", "--dds-trace",
-                                    "trace.txt", "-o", "minute.wav"};
+  std::vector<std::string> sound = {
+      BEACONBENCH, "sound", "--dds-trace", "trace.txt",
+      "--dt",      std::to_string(-c.minute_s), "-o", "minute.wav"};
   sound.insert(sound.end(), c.tones.begin(), c.tones.end());
   Run(sound);
   const std::string report =
@@ -179,7 +188,8 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   };
   const std::vector<dds_load> loads = Trace();
   std::vector<dds_load> data;
-  for (const dds_load& load : loads) {
+  for (dds_load load : loads) {
+    load.seconds -= c.minute_s;  // from the minute's start
     if (load.seconds > -kTolerance && load.seconds < 24.5) data.push_back(load);
   }
   ASSERT_EQ(data.size(), kSymbols + 1u) << "a load for each symbol, then off";
@@ -201,7 +211,8 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
 
   // The CW from second 25, the carrier's end at 59.5 s, the next minute.
   auto first_from = [&](double seconds) {
-    for (const dds_load& load : loads) {
+    for (dds_load load : loads) {
+      load.seconds -= c.minute_s;
       if (load.seconds > seconds - kTolerance) return load;
     }
     return dds_load{};
