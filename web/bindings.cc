@@ -136,8 +136,9 @@ extern "C" {
 
 // corvane's controls in reading order, as a JSON array: for each its
 // name, kind, text, tool tip, focus place, whether hidden at start,
-// whether its text starts red, the --print option that sets it and a
-// list's entries. Part 0.
+// whether its text starts red, the --print option that sets it, its
+// access key (and for a label the control the key takes the focus to)
+// and a list's entries. Part 0.
 EMSCRIPTEN_KEEPALIVE void web_corvane_controls() {
   Clear();
   std::string& json = parts[0];
@@ -152,6 +153,14 @@ EMSCRIPTEN_KEEPALIVE void web_corvane_controls() {
             ",\"hidden\":" + (control.hidden ? "true" : "false") +
             ",\"red\":" + (control.red_text ? "true" : "false") +
             ",\"option\":" + Quoted(OptionOf(control.name)) +
+            ",\"key\":" +
+            Quoted(control.access_key ? std::string(1, control.access_key)
+                                      : std::string()) +
+            ",\"buddy\":" +
+            Quoted(control.kind == corvane::ControlKind::kLabel &&
+                           control.access_key
+                       ? corvane::BuddyOf(control)
+                       : std::string_view()) +
             ",\"entries\":[";
     const auto& entries = corvane::ListEntriesOf(control.name);
     for (size_t k = 0; k < entries.size(); ++k) {

@@ -219,8 +219,19 @@
   const corvaneSheet = document.getElementById('corvane-form');
   let controls = [];  // the window's controls, from the core
 
+  // A caption with its access key's letter underlined, as the window
+  // shows it.
+  function captionNodes(text, key) {
+    const at = key ? text.indexOf(key) : -1;
+    if (at < 0) return [text];
+    const letter = document.createElement('u');
+    letter.textContent = key;
+    return [text.slice(0, at), letter, text.slice(at + 1)];
+  }
+
   // The form's inputs, built from the core's table of controls: each
-  // with its caption as its label and its tool tip.
+  // with its caption as its label, its tool tip and its access key
+  // (Alt and the letter, as in the window).
   function buildCorvaneForm() {
     controls = JSON.parse(text(part(0)));
     document.getElementById('tone-legend').textContent = text(part(1));
@@ -244,7 +255,7 @@
       if (control.kind === 'button') {
         input = document.createElement('button');
         input.type = 'submit';
-        input.textContent = control.text;
+        input.append(...captionNodes(control.text, control.key));
         row.classList.add('actions');
       } else if (control.kind === 'combo') {
         input = document.createElement('select');
@@ -275,12 +286,16 @@
       }
       input.id = control.name;
       input.dataset.option = control.option;
+      const key = control.kind === 'check' || control.kind === 'button' ? control.key
+                  : caption && caption.buddy === control.name ? caption.key : '';
+      if (key) input.accessKey = key.toLowerCase();
       if (control.tooltip) input.title = control.tooltip;
       if (control.kind !== 'button') {
         const label = document.createElement('label');
         label.htmlFor = control.name;
-        label.textContent = control.kind === 'check' ? control.text
-                                                      : caption ? caption.text : control.name;
+        const owner = control.kind === 'check' ? control : caption;
+        label.append(...captionNodes(owner ? owner.text : control.name,
+                                     owner ? owner.key : ''));
         if (control.tooltip) {
           const hint = document.createElement('span');
           hint.className = 'visually-hidden';

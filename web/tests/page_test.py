@@ -25,6 +25,7 @@ import unittest
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -472,6 +473,16 @@ class Page(unittest.TestCase):
             self.assertIn(control, reached)
         type_into("message", "PI4 TEST").send_keys(Keys.ENTER)
         self.assertIn("'PI4 TEST'", DRIVER.find_element(By.ID, "talvor-stages").text)
+        # Alt and a caption's underlined letter, as in the window: the
+        # label's field, the check box, Calculate.
+        for letter, control in [("m", "Mult"), ("n", "Config"), ("0", "Ref800"),
+                                ("c", "Command1")]:
+            with self.subTest(key=letter):
+                DRIVER.find_element(By.ID, "message").click()
+                ActionChains(DRIVER).key_down(Keys.ALT).send_keys(letter).key_up(
+                    Keys.ALT).perform()
+                self.assertEqual(DRIVER.switch_to.active_element.get_attribute("id"),
+                                 control)
 
     def test_fits_a_phone(self):
         DRIVER.set_window_size(400, 900)
