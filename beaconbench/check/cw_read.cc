@@ -16,9 +16,9 @@
 #include "beaconbench/beacon/morse.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/measure.h"
-#include "beaconbench/check/power_map.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
+#include "beaconbench/dsp/power_map.h"
 
 namespace beaconbench {
 namespace {
@@ -89,10 +89,10 @@ double PeakFrequency(std::span<const float> samples, double sample_rate,
                      static_cast<long>(samples.size()) - first));
   if (layout.frame_samples <= 0) return hz;
   layout.hop_samples = layout.frame_samples;
-  layout.padding = 2;
+  layout.fft_size = 2 * layout.frame_samples;
   layout.low_hz = hz - half_width;
   layout.high_hz = hz + half_width;
-  layout.floor_per_bin = false;
+  layout.floor = PowerMapFloor::kWholeMap;
   const PowerMap map = ComputePowerMap(
       samples.subspan(static_cast<std::size_t>(first),
                       static_cast<std::size_t>(layout.frame_samples)),
@@ -414,10 +414,10 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   PowerMapLayout layout;
   layout.frame_samples = static_cast<int>(std::lround(kFrame_s * sample_rate));
   layout.hop_samples = static_cast<int>(std::lround(kHop_s * sample_rate));
-  layout.padding = 2;
+  layout.fft_size = 2 * layout.frame_samples;
   layout.low_hz = 200;
   layout.high_hz = 3000;
-  layout.floor_per_bin = false;
+  layout.floor = PowerMapFloor::kWholeMap;
   // The Hann window's sidelobes fall fast, so a strong carrier makes no
   // lines beside it.
   layout.hann = true;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "beaconbench/check/power_map.h"
 #include "beaconbench/dsp/noise_floor.h"
+#include "beaconbench/dsp/power_map.h"
 
 namespace beaconbench {
 namespace {
@@ -269,7 +269,10 @@ int SilentTone(std::span<const float> samples, double sample_rate,
 double FitOver(const PowerMap& map, const Expectation& expected,
                const Hypothesis& h, const std::vector<int>& other, int frame,
                int bin) {
-  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  // Named, not bound: clang 14 cannot capture a structured binding.
+  const Offsets offsets = OffsetsOf(map, expected, h);
+  const std::vector<int>& frame_of = offsets.frame_of;
+  const std::array<int, 4>& bin_of = offsets.bin_of;
   double sum = 0, squares = 0;
   for (std::size_t k = 0; k < h.symbols.size(); ++k) {
     const int f = frame + frame_of[k];
@@ -329,15 +332,15 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
   layout.frame_samples =
       static_cast<int>(std::lround(grid.symbol_s * sample_rate));
   layout.hop_samples = layout.frame_samples;
-  layout.padding = 2;
+  layout.fft_size = 2 * layout.frame_samples;
   const double shift = grid.tones_hz[3] - grid.tones_hz[0];
   layout.low_hz = lowest_hz - 4 / grid.symbol_s;
   layout.high_hz = highest_hz + shift + 4 / grid.symbol_s;
-  layout.floor_per_bin = false;
-  const PowerMap map = ComputePowerMap(
-      samples.subspan(static_cast<std::size_t>(first),
-                      static_cast<std::size_t>(last - first)),
-      sample_rate, layout);
+  layout.floor = PowerMapFloor::kWholeMap;
+  const PowerMap map =
+      ComputePowerMap(samples.subspan(static_cast<std::size_t>(first),
+                                      static_cast<std::size_t>(last - first)),
+                      sample_rate, layout);
   if (map.frames == 0) return found;
   // The steady lines: runs of bins on in nearly every symbol, each at its
   // bin of most power.
@@ -370,21 +373,22 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
   // Which tone it holds: the nearest, within the tuning's tolerance and
   // half a spacing (JT4's tones lie closer than a receiver's tuning).
   const double hz = map.FrequencyOf(lines[0]);
-  const double reach =
-      std::min(expected.tolerance_hz, (grid.tones_hz[1] - grid.tones_hz[0]) / 2);
+  const double reach = std::min(expected.tolerance_hz,
+                                (grid.tones_hz[1] - grid.tones_hz[0]) / 2);
   for (int j = 0; j < 4; ++j) {
     if (std::abs(hz - grid.tones_hz[j]) > reach) continue;
     found.tone = j;
     found.hz = hz;
     // The map's unit is the noise in a bin of 1/T Hz.
-    found.snr_db = 10 * std::log10(std::max(means[0] - 1, 1e-3) /
-                                   (2500 * grid.symbol_s));
+    found.snr_db =
+        10 * std::log10(std::max(means[0] - 1, 1e-3) / (2500 * grid.symbol_s));
   }
   return found;
 }
 
 // The diagnosis of a steady tone where the transmission should be.
-Diagnosis StuckDiagnosis(const Expectation& expected, const SteadyTone& steady) {
+Diagnosis StuckDiagnosis(const Expectation& expected,
+                         const SteadyTone& steady) {
   Diagnosis d;
   d.present = true;
   d.symbol_fault = {Fault::kToneStuck, steady.tone};
@@ -461,11 +465,11 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   // An eighth of a symbol in time and an eighth of the symbol rate in
   // frequency lose under 0.5 dB where the pattern falls between them.
   layout.hop_samples = std::max(1, layout.frame_samples / 8);
-  layout.padding = 4;
-  const double lowest_hz = std::max(expected.min_tone0_hz,
-                                    grid.tones_hz[0] - expected.tolerance_hz);
-  const double highest_hz = std::min(expected.max_tone0_hz,
-                                     grid.tones_hz[0] + expected.tolerance_hz);
+  layout.fft_size = 4 * layout.frame_samples;
+  const double lowest_hz =
+      std::max(expected.min_tone0_hz, grid.tones_hz[0] - expected.tolerance_hz);
+  const double highest_hz =
+      std::min(expected.max_tone0_hz, grid.tones_hz[0] + expected.tolerance_hz);
   layout.low_hz = lowest_hz - 2 / grid.symbol_s;
   layout.high_hz = highest_hz + span_hz + 2 / grid.symbol_s;
   PowerMap map = ComputePowerMap(samples, sample_rate, layout);

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/check/search.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -10,6 +8,7 @@
 
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/dsp/peak.h"
+#include "beaconbench/dsp/power_map.h"
 
 namespace beaconbench {
 namespace {
@@ -37,83 +36,36 @@ constexpr double kApartSpacings = 2.5;
 
 // Power spectra of one symbol's length, every half symbol, zero-padded to
 // twice the length or more so that a tone between bins loses little; only
-// the bins the search needs are kept, in units of the noise of their bin.
-struct Spectrogram {
-  double row_seconds = 0;
-  // Row r starts at (first_row + r) * row_seconds.
-  int first_row = 0;
-  int rows = 0;
-  double bin_hz = 0;
-  // Column c is bin first_bin + c.
-  int first_bin = 0;
-  int bins = 0;
-  std::vector<float> power;
-
-  float at(int row, int bin) const {
-    return power[static_cast<std::size_t>(row) * bins + (bin - first_bin)];
-  }
-};
-
-struct FftwPlanDeleter {
-  void operator()(fftwf_plan_s* plan) const { fftwf_destroy_plan(plan); }
-};
-struct FftwFree {
-  void operator()(void* memory) const { fftwf_free(memory); }
-};
-
-Spectrogram MakeSpectrogram(const Recording& recording, const ModeShape& shape,
-                            int first_row, int rows, int first_bin, int bins) {
-  const int length = SymbolLength(shape);
-  int size = 1;
-  while (size < 2 * length) size *= 2;
-  Spectrogram spectrogram;
-  spectrogram.row_seconds = shape.symbol_seconds / 2;
-  spectrogram.first_row = first_row;
-  spectrogram.rows = rows;
-  spectrogram.bin_hz = static_cast<double>(SampleRate) / size;
-  spectrogram.first_bin = first_bin;
-  spectrogram.bins = bins;
-  spectrogram.power.resize(static_cast<std::size_t>(rows) * bins);
-
-  std::unique_ptr<float, FftwFree> in(
-      static_cast<float*>(fftwf_malloc(sizeof(float) * size)));
-  std::unique_ptr<fftwf_complex, FftwFree> out(static_cast<fftwf_complex*>(
-      fftwf_malloc(sizeof(fftwf_complex) * (size / 2 + 1))));
-  std::unique_ptr<fftwf_plan_s, FftwPlanDeleter> plan(fftwf_plan_dft_r2c_1d(
-      size, in.get(), out.get(), FFTW_ESTIMATE | FFTW_DESTROY_INPUT));
-  const long sample_count = static_cast<long>(recording.samples.size());
-  for (int r = 0; r < rows; ++r) {
-    const long start =
-        std::lround((first_row + r) * spectrogram.row_seconds * SampleRate);
-    // One symbol's samples, silence outside the recording, zeros after.
-    float* x = in.get();
-    std::fill(x, x + size, 0.0f);
-    const long first = std::clamp(start, 0L, sample_count);
-    const long last = std::clamp(start + length, 0L, sample_count);
-    std::copy(recording.samples.begin() + first,
-              recording.samples.begin() + last, x + (first - start));
-    fftwf_execute(plan.get());
-    float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
-    for (int c = 0; c < bins; ++c) {
-      const fftwf_complex& v = out.get()[first_bin + c];
-      row[c] = v[0] * v[0] + v[1] * v[1];
-    }
-  }
-  return spectrogram;
+// the bins the search needs are kept: bins [first_bin, first_bin + bins)
+// of rows [first_row, first_row + rows).
+PowerMap MakeSpectrogram(const Recording& recording, const ModeShape& shape,
+                         int first_row, int rows, int first_bin, int bins) {
+  PowerMapLayout layout;
+  layout.frame_samples = SymbolLength(shape);
+  layout.fft_size = 1;
+  while (layout.fft_size < 2 * layout.frame_samples) layout.fft_size *= 2;
+  layout.hop_samples = shape.symbol_seconds / 2 * SampleRate;
+  layout.first_frame = first_row;
+  layout.frame_count = rows;
+  // The bins' frequencies are exact: SampleRate over a power of two.
+  const double bin_hz = static_cast<double>(SampleRate) / layout.fft_size;
+  layout.low_hz = first_bin * bin_hz;
+  layout.high_hz = (first_bin + bins - 1) * bin_hz;
+  layout.floor = PowerMapFloor::kNone;
+  return ComputePowerMap(recording.samples, SampleRate, layout);
 }
 
 // Divides each bin by the noise in it: the median, over the bins nearby,
 // of the mean power over time, so that neither a receiver's passband nor
 // a signal filling a few bins counts as noise. Returns the mean power of
 // each bin over time in the same units.
-std::vector<float> FlattenNoise(Spectrogram& spectrogram, int half_window) {
+std::vector<float> FlattenNoise(PowerMap& spectrogram, int half_window) {
   const int bins = spectrogram.bins;
   std::vector<double> mean(bins, 0);
-  for (int r = 0; r < spectrogram.rows; ++r) {
-    for (int c = 0; c < bins; ++c)
-      mean[c] += spectrogram.at(r, c + spectrogram.first_bin);
+  for (int r = 0; r < spectrogram.frames; ++r) {
+    for (int c = 0; c < bins; ++c) mean[c] += spectrogram.At(r, c);
   }
-  for (double& m : mean) m /= spectrogram.rows;
+  for (double& m : mean) m /= spectrogram.frames;
   std::vector<float> flat_mean(bins);
   std::vector<float> scale(bins);
   std::vector<double> window;
@@ -127,7 +79,7 @@ std::vector<float> FlattenNoise(Spectrogram& spectrogram, int half_window) {
     scale[c] = static_cast<float>(1 / noise);
     flat_mean[c] = static_cast<float>(mean[c] / noise);
   }
-  for (int r = 0; r < spectrogram.rows; ++r) {
+  for (int r = 0; r < spectrogram.frames; ++r) {
     float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
     for (int c = 0; c < bins; ++c) row[c] *= scale[c];
   }
@@ -148,13 +100,15 @@ struct SyncRow {
   }
 };
 
-SyncRow SyncOverTime(const Spectrogram& spectrogram, const ModeShape& shape,
+SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
                      const std::array<int, 4>& tone_bins, int starts) {
-  std::vector<float> difference(spectrogram.rows);
-  for (int r = 0; r < spectrogram.rows; ++r) {
-    difference[r] =
-        spectrogram.at(r, tone_bins[1]) + spectrogram.at(r, tone_bins[3]) -
-        spectrogram.at(r, tone_bins[0]) - spectrogram.at(r, tone_bins[2]);
+  // The map's columns of the tones' bins.
+  std::array<int, 4> c;
+  for (int j = 0; j < 4; ++j) c[j] = tone_bins[j] - spectrogram.first_bin;
+  std::vector<float> difference(spectrogram.frames);
+  for (int r = 0; r < spectrogram.frames; ++r) {
+    difference[r] = spectrogram.At(r, c[1]) + spectrogram.At(r, c[3]) -
+                    spectrogram.At(r, c[0]) - spectrogram.At(r, c[2]);
   }
   // Clipped at three standard deviations of noise, so that a strong
   // steady tone (a carrier, the CW identification) in one of the bins
@@ -164,8 +118,8 @@ SyncRow SyncOverTime(const Spectrogram& spectrogram, const ModeShape& shape,
   // at bins many away (its leakage over a floor of its own leakage), in
   // starts up to half a symbol off: there only the unclipped sum finds
   // the peak.
-  std::vector<float> clipped(spectrogram.rows);
-  for (int r = 0; r < spectrogram.rows; ++r) {
+  std::vector<float> clipped(spectrogram.frames);
+  for (int r = 0; r < spectrogram.frames; ++r) {
     clipped[r] = std::clamp(difference[r], -kSyncClip, kSyncClip);
   }
   const float scale = 1.0f / std::sqrt(kSyncTermVariance * shape.symbol_count);
@@ -242,8 +196,8 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
   const int first_bin = std::max(1, low_bin - 1 - half_window);
   const int last_bin =
       std::min(size / 2 - 1, high_bin + 1 + offsets[3] + half_window);
-  Spectrogram spectrogram = MakeSpectrogram(
-      recording, shape, first_row, rows, first_bin, last_bin - first_bin + 1);
+  PowerMap spectrogram = MakeSpectrogram(recording, shape, first_row, rows,
+                                         first_bin, last_bin - first_bin + 1);
   const std::vector<float> mean = FlattenNoise(spectrogram, half_window);
 
   // First the frequencies whose four tones hold the most power over the

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "beaconbench/check/bitmap_font.h"
-#include "beaconbench/check/power_map.h"
+#include "beaconbench/dsp/power_map.h"
 
 namespace beaconbench {
 namespace {
@@ -114,7 +114,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
       static_cast<int>(std::lround(kWaterfallRow_s * sample_rate));
   layout.low_hz = kWaterfallLowHz;
   layout.high_hz = kWaterfallHighHz;
-  layout.floor_per_bin = false;
+  layout.floor = PowerMapFloor::kWholeMap;
   layout.hann = true;
   const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
   // A file shorter than a frame still gets the picture's frame.

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "beaconbench/dsp/power_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "beaconbench/dsp/noise_floor.h"
+#include "beaconbench/dsp/spectrum.h"
+
+namespace beaconbench {
+namespace {
+
+// Divides the map by its noise floor: a signal present in under half the
+// frames leaves the floor alone. A file without noise would have a floor
+// of rounding errors, over which every sidelobe of a tone stood out: the
+// floor is kept no lower than 60 dB under the strongest bin.
+void DivideByNoiseFloor(PowerMap& map) {
+  if (map.power.empty()) return;
+  const float peak = *std::max_element(map.power.begin(), map.power.end());
+  if (peak <= 0) return;
+  const auto floor_of = [&](std::vector<float> values) {
+    return std::max(NoiseFloor(std::move(values)), 1e-6 * peak);
+  };
+  if (map.layout.floor == PowerMapFloor::kWholeMap) {
+    // A hundred thousand cells or so give the median to well under 1 %.
+    std::vector<float> some;
+    const std::size_t stride = map.power.size() / 100000 + 1;
+    for (std::size_t i = 0; i < map.power.size(); i += stride) {
+      some.push_back(map.power[i]);
+    }
+    const auto scale = static_cast<float>(1.0 / floor_of(std::move(some)));
+    for (float& p : map.power) p *= scale;
+    return;
+  }
+  std::vector<float> column(static_cast<std::size_t>(map.frames));
+  for (int b = 0; b < map.bins; ++b) {
+    for (int f = 0; f < map.frames; ++f) column[f] = map.At(f, b);
+    const auto scale = static_cast<float>(1.0 / floor_of(column));
+    for (int f = 0; f < map.frames; ++f) {
+      map.power[static_cast<std::size_t>(f) * map.bins + b] *= scale;
+    }
+  }
+}
+
+}  // namespace
+
+int PowerMap::BinOf(double hz) const {
+  return static_cast<int>(std::lround(hz / bin_hz)) - first_bin;
+}
+
+PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
+                         const PowerMapLayout& layout) {
+  PowerMap map;
+  map.sample_rate = sample_rate;
+  map.layout = layout;
+  const int n = layout.fft_size > 0 ? layout.fft_size : layout.frame_samples;
+  map.layout.fft_size = n;
+  map.bin_hz = sample_rate / n;
+  map.first_bin =
+      std::max(0, static_cast<int>(std::ceil(layout.low_hz / map.bin_hz)));
+  const int last_bin = std::min(
+      n / 2, static_cast<int>(std::floor(layout.high_hz / map.bin_hz)));
+  map.bins = std::max(0, last_bin - map.first_bin + 1);
+  const auto count = static_cast<long>(samples.size());
+  if (layout.frame_count >= 0) {
+    map.frames = layout.frame_count;
+  } else {
+    map.frames = count < layout.frame_samples
+                     ? 0
+                     : static_cast<int>((count - layout.frame_samples) /
+                                        layout.hop_samples) +
+                           1;
+  }
+  map.power.assign(static_cast<std::size_t>(map.frames) * map.bins, 0.0f);
+  if (map.frames == 0 || map.bins == 0) return map;
+
+  PowerSpectrum spectrum(
+      layout.frame_samples, n,
+      layout.hann ? SpectrumWindow::kHann : SpectrumWindow::kRectangle);
+  for (int f = 0; f < map.frames; ++f) {
+    const long start =
+        std::lround((layout.first_frame + f) * layout.hop_samples);
+    spectrum.Compute(samples, start, map.first_bin,
+                     std::span<float>(map.power).subspan(
+                         static_cast<std::size_t>(f) * map.bins,
+                         static_cast<std::size_t>(map.bins)));
+  }
+  if (layout.floor != PowerMapFloor::kNone) DivideByNoiseFloor(map);
+  return map;
+}
+
+}  // namespace beaconbench

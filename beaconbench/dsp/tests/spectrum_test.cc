@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The power spectrum and the power map on tones of known amplitude and
+// frequency, where the DFT's answer is known in closed form.
+#include "beaconbench/dsp/spectrum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "beaconbench/dsp/power_map.h"
+
+namespace beaconbench {
+namespace {
+
+constexpr double kRate = 12000;
+
+std::vector<float> Tone(double hz, double amplitude, int count) {
+  std::vector<float> samples(count);
+  for (int n = 0; n < count; ++n) {
+    samples[n] = static_cast<float>(
+        amplitude * std::cos(2 * std::numbers::pi * hz * n / kRate + 0.3));
+  }
+  return samples;
+}
+
+TEST(PowerSpectrumTest, PutsATonesPowerInItsBin) {
+  // A tone of amplitude A on bin 100 of a 1024-point frame: (A L / 2)^2
+  // there under the rectangle, nothing in the other bins.
+  constexpr int kL = 1024;
+  const double hz = 100 * kRate / kL;
+  const std::vector<float> tone = Tone(hz, 0.5, 4 * kL);
+  std::vector<float> powers(41);
+  PowerSpectrum rectangle(kL, kL, SpectrumWindow::kRectangle);
+  rectangle.Compute(tone, kL, 80, powers);
+  const double full = std::pow(0.5 * kL / 2, 2);
+  for (int b = 0; b < 41; ++b) {
+    EXPECT_NEAR(powers[b], 80 + b == 100 ? full : 0, 1e-4 * full) << b;
+  }
+  // Zero-padded to twice the length: the same tone is bin 200 of 2048.
+  PowerSpectrum padded(kL, 2 * kL, SpectrumWindow::kRectangle);
+  padded.Compute(tone, 0, 200, std::span(powers).first(1));
+  EXPECT_NEAR(powers[0], full, 1e-4 * full);
+  // The Hann window sums to L / 2: (A L / 4)^2 on the bin, a quarter of
+  // that on each neighbour, nothing two bins away.
+  PowerSpectrum hann(kL, kL, SpectrumWindow::kHann);
+  hann.Compute(tone, 0, 98, std::span(powers).first(5));
+  const double centre = std::pow(0.5 * kL / 4, 2);
+  const std::vector<double> expected = {0, centre / 4, centre, centre / 4, 0};
+  for (int b = 0; b < 5; ++b)
+    EXPECT_NEAR(powers[b], expected[b], 1e-4 * centre);
+}
+
+TEST(PowerSpectrumTest, HearsSilenceOutsideTheSignal) {
+  // Half the frame before the signal: half the samples, (A L / 4)^2 on a
+  // bin that holds whole cycles in each half.
+  constexpr int kL = 1024;
+  const std::vector<float> tone = Tone(100 * kRate / kL, 1, kL);
+  std::vector<float> power(1);
+  PowerSpectrum spectrum(kL, kL, SpectrumWindow::kRectangle);
+  spectrum.Compute(tone, -kL / 2, 100, power);
+  EXPECT_NEAR(power[0], std::pow(kL / 4.0, 2), 1e-3 * std::pow(kL / 4.0, 2));
+  spectrum.Compute(tone, kL / 2, 100, power);
+  EXPECT_NEAR(power[0], std::pow(kL / 4.0, 2), 1e-3 * std::pow(kL / 4.0, 2));
+  spectrum.Compute(tone, 5 * kL, 100, power);
+  EXPECT_EQ(power[0], 0);
+}
+
+TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
+  // White noise of variance s^2 puts s^2 L in each bin of an L-point
+  // rectangle on average; a tone of amplitude A on a bin adds (A L / 2)^2
+  // there: (0.05 * 256)^2 / (0.01 * 512) = 32 times the noise.
+  constexpr int kL = 512;
+  const double tone_hz = 40 * kRate / kL;
+  std::mt19937_64 random(4);
+  std::normal_distribution<double> noise(0, 0.1);
+  std::vector<float> samples = Tone(tone_hz, 0.05, 120 * kL);
+  for (float& s : samples) s += static_cast<float>(noise(random));
+  PowerMapLayout layout;
+  layout.frame_samples = kL;
+  layout.hop_samples = kL / 2.0;
+  layout.low_hz = 500;
+  layout.high_hz = 1500;
+  const auto mean_of = [](const PowerMap& map, int bin) {
+    double sum = 0;
+    for (int f = 0; f < map.frames; ++f) sum += map.At(f, bin);
+    return sum / map.frames;
+  };
+  layout.floor = PowerMapFloor::kWholeMap;
+  const PowerMap map = ComputePowerMap(samples, kRate, layout);
+  EXPECT_EQ(map.frames, (120 * kL - kL) / (kL / 2) + 1);
+  EXPECT_DOUBLE_EQ(map.bin_hz, kRate / kL);
+  EXPECT_DOUBLE_EQ(map.StartOf(3), 3 * (kL / 2) / kRate);
+  EXPECT_DOUBLE_EQ(map.FrequencyOf(map.BinOf(tone_hz)), tone_hz);
+  EXPECT_NEAR(mean_of(map, 0), 1, 0.15);  // noise alone
+  EXPECT_NEAR(mean_of(map, map.BinOf(tone_hz)), 33, 3);
+  // Each bin's own floor: a steady tone is its bin's floor too, and no
+  // longer stands out; the noise stays at 1.
+  layout.floor = PowerMapFloor::kPerBin;
+  const PowerMap per_bin = ComputePowerMap(samples, kRate, layout);
+  EXPECT_NEAR(mean_of(per_bin, 0), 1, 0.15);
+  EXPECT_LT(mean_of(per_bin, per_bin.BinOf(tone_hz)), 1.2);
+  // No floor: the powers as they are.
+  layout.floor = PowerMapFloor::kNone;
+  const PowerMap raw = ComputePowerMap(samples, kRate, layout);
+  EXPECT_NEAR(mean_of(raw, 0) / (0.01 * kL), 1, 0.15);
+}
+
+}  // namespace
+}  // namespace beaconbench
