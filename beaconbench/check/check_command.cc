@@ -14,6 +14,7 @@ namespace {
 enum class Option {
   kHelp,
   kMinute,
+  kAverage,
   kMode,
   kSubmode,
   kChannel,
@@ -29,6 +30,7 @@ constexpr OptionName kOptionNames[] = {
     {"--help", int(Option::kHelp), OptionKind::kHelp},
     {"-h", int(Option::kHelp), OptionKind::kHelp},
     {"--minute", int(Option::kMinute)},
+    {"--average", int(Option::kAverage)},
     {"--mode", int(Option::kMode), OptionKind::kValue},
     {"--submode", int(Option::kSubmode), OptionKind::kValue},
     {"--channel", int(Option::kChannel), OptionKind::kValue},
@@ -85,6 +87,9 @@ std::string Apply(CheckCommand& command, Option option, std::string_view name,
   switch (option) {
     case Option::kMinute:
       command.minute = true;
+      return {};
+    case Option::kAverage:
+      command.average = true;
       return {};
     case Option::kMode:
       return ReadMode(name, value, command.mode);

@@ -26,6 +26,9 @@ inline constexpr std::string_view CheckUsage =
     "  --minute            the file starts at the start of a minute: DT\n"
     "                      counts from where the minute's transmission\n"
     "                      should start (PI4 second 0, JT4 second 1)\n"
+    "  --average           also decode the minutes' transmissions summed:\n"
+    "                      a beacon too weak for one minute decodes from\n"
+    "                      several\n"
     "  --freq HZ           look for tone 0 near HZ only (else 200-3000 Hz)\n"
     "  --tolerance HZ      how near, with --freq (50)\n"
     "  --dial MHZ          the receiver's USB dial: the carrier's error in ppm\n"
@@ -50,6 +53,8 @@ struct CheckCommand {
   int channel = 1;
   bool channel_given = false;
   bool minute = false;
+  // Decode the minutes' soft symbols summed, as well as each minute.
+  bool average = false;
   std::optional<double> freq_hz;
   double tolerance_hz = 50;
   // Where tone 0 is looked for: 200 to 3000 Hz, or --freq and

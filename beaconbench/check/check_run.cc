@@ -13,6 +13,7 @@
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/symbols.h"
 #include "beaconbench/beacon/tones.h"
+#include "beaconbench/check/average.h"
 #include "beaconbench/check/check_command.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
@@ -214,6 +215,13 @@ void Instrument(const CheckCommand& command, ExpectRequest request,
     data_from = g.start_s;
     data_to = data_from +
               findings.expected.expectation.symbols.size() * g.symbol_s;
+  } else {
+    // Nothing found: the data's slot in the minute is still no place for
+    // the CW or the carrier (JT4's data lie around its reference tone).
+    const ModeShape shape = ShapeOf(command.mode, command.submode);
+    data_from = window.minute_seconds - window.origin_seconds +
+                TransmissionStart(command.mode);
+    data_to = data_from + shape.symbol_count * shape.symbol_seconds;
   }
   findings.cw =
       ReadCw(samples, SampleRate, data_from, data_to, PlannedCw(command, findings));
@@ -274,10 +282,17 @@ ChannelCheck CheckChannel(const CheckCommand& command,
   report.mode = command.mode;
   report.submode = command.submode;
   std::optional<WindowFindings>& kept = result.kept;
+  SymbolAverage average(shape);
   while (std::optional<MinuteWindow> window = source.Next()) {
     ++result.windows;
     WindowFindings findings;
     findings.decodes = DecodeWindow(command, shape, *window);
+    if (command.average) {
+      const double minute_s = window->minute_seconds - window->origin_seconds;
+      average.Add(MinuteCandidates(window->recording, shape,
+                                   SearchRanges(command, *window).front(),
+                                   minute_s));
+    }
     for (const DecodeReport& decode : findings.decodes) {
       AddDecode(report, decode, window->origin_seconds);
     }
@@ -290,6 +305,21 @@ ChannelCheck CheckChannel(const CheckCommand& command,
     }
   }
   result.shortfall = source.Shortfall();
+  for (SymbolAverage::Averaged& a : average.Decode()) {
+    const bool again = std::any_of(
+        report.averaged.begin(), report.averaged.end(),
+        [&](const DecodeReport& d) {
+          return d.transmission.message == a.transmission.message;
+        });
+    if (again) continue;
+    DecodeReport decode;
+    // From where the minute's transmission should start, as with --minute.
+    decode.dt_seconds =
+        a.transmission.start_seconds - TransmissionStart(command.mode);
+    decode.transmission = std::move(a.transmission);
+    report.averaged.push_back(std::move(decode));
+    report.averaged_minutes.push_back(a.minutes);
+  }
   return result;
 }
 

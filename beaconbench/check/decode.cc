@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/check/demodulate.h"
@@ -90,7 +92,50 @@ bool InBandOf(const Transmission& weaker, const Transmission& stronger) {
          weaker.tone0_hz < stronger.tone0_hz + band + guard;
 }
 
+struct Decoded {
+  std::vector<std::uint8_t> symbols;
+  std::optional<std::string> message;
+};
+
+// The Fano decoder over a transmission's soft bits, and the checks of
+// its message: re-encoded, at most half the symbols' strongest tones
+// differ; the path metric did not fall below a quarter of a bit a symbol;
+// the bits unpack to a message.
+std::optional<Decoded> DecodeBits(const Transmission& found) {
+  const ModeShape& shape = found.shape;
+  // The soft bits in the encoder's output order.
+  std::vector<std::array<float, 2>> metrics(shape.symbol_count);
+  for (int i = 0; i < shape.symbol_count; ++i) {
+    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
+  }
+  const int depth = shape.symbol_count / 2;
+  const FanoResult fano =
+      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
+                 kFanoCyclesPerBit * depth);
+  if (!fano.complete) return std::nullopt;
+  Decoded decoded;
+  decoded.symbols = EncodeMessageBits(shape, fano.bits);
+  if (SymbolErrors(found.hard_symbols, decoded.symbols) >
+          MaxSymbolErrors(shape) ||
+      fano.metric < MinPathMetric(shape)) {
+    return std::nullopt;
+  }
+  decoded.message = MessageOfBits(shape, fano.bits);
+  if (!decoded.message) return std::nullopt;
+  return decoded;
+}
+
 }  // namespace
+
+bool DecodeSoftBits(Transmission& found) {
+  const std::optional<Decoded> decoded = DecodeBits(found);
+  if (!decoded) return false;
+  found.decoded_symbols = decoded->symbols;
+  found.symbol_errors = SymbolErrors(found.hard_symbols, decoded->symbols);
+  found.message = *decoded->message;
+  found.snr_db = SnrOfSymbols(found.shape, found.tone_powers, decoded->symbols);
+  return true;
+}
 
 Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& mode_shape,
@@ -116,23 +161,10 @@ Transmission ReadTransmission(const Recording& recording,
   found.tone0_hz = aligned_to_sync.tone0_hz;
   Demodulate(recording, noise, found);
 
-  // The soft bits in the encoder's output order.
-  std::vector<std::array<float, 2>> metrics(shape.symbol_count);
-  for (int i = 0; i < shape.symbol_count; ++i) {
-    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
-  }
-  const int depth = shape.symbol_count / 2;
-  const FanoResult fano =
-      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
-                 kFanoCyclesPerBit * depth);
-  if (!fano.complete) return found;
-  const std::vector<std::uint8_t> symbols = EncodeMessageBits(shape, fano.bits);
-  if (SymbolErrors(found.hard_symbols, symbols) > MaxSymbolErrors(shape) ||
-      fano.metric < MinPathMetric(shape)) {
-    return found;
-  }
-  const std::optional<std::string> message = MessageOfBits(shape, fano.bits);
-  if (!message) return found;
+  const std::optional<Decoded> decoded = DecodeBits(found);
+  if (!decoded) return found;
+  const std::vector<std::uint8_t>& symbols = decoded->symbols;
+  const std::optional<std::string>& message = decoded->message;
 
   const Alignment aligned = AlignToSymbols(
       recording, shape, {found.start_seconds, found.tone0_hz}, symbols);

@@ -18,6 +18,12 @@ Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& shape,
                               const Candidate& candidate);
 
+// Decodes the soft bits a transmission holds (its tone powers, strongest
+// tones and soft bits filled in, as ReadTransmission leaves them): fills
+// in its message, re-encoded symbols, symbol errors and SNR when the
+// decoder finds a message that passes the checks; false otherwise.
+bool DecodeSoftBits(Transmission& found);
+
 // Every transmission of the mode in the range that decodes, each once, in
 // the order they start; none within the band of a stronger one on the air
 // at the same time (its tones and the bins where its noise is measured),

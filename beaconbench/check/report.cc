@@ -69,8 +69,23 @@ std::string ModeName(Mode mode, char submode) {
 
 std::string FormatText(const CheckReport& report) {
   const std::string mode = ModeName(report.mode, report.submode);
-  if (report.decodes.empty()) return "No " + mode + " transmission decodes.\n";
   std::string text;
+  for (std::size_t i = 0; i < report.averaged.size(); ++i) {
+    const Transmission& t = report.averaged[i].transmission;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "Average of %d minutes: %3.0f %6s %7s  %s  %s\n",
+                  report.averaged_minutes[i], std::round(t.snr_db) + 0.0,
+                  Fixed(report.averaged[i].dt_seconds, 2).c_str(),
+                  Fixed(t.tone0_hz, 1).c_str(), mode.c_str(),
+                  Trimmed(t.message).c_str());
+    text += line;
+  }
+  if (report.decodes.empty()) {
+    return "No " + mode + " transmission decodes.\n" + text;
+  }
+  const std::string averaged = text;
+  text.clear();
   for (const DecodeReport& decode : report.decodes) {
     char line[200];
     // -0.0 + 0.0 is 0.0: no "-0" for an SNR just under zero.
@@ -82,7 +97,7 @@ std::string FormatText(const CheckReport& report) {
                   Trimmed(decode.transmission.message).c_str());
     text += line + MeasurementLine(decode.measured);
   }
-  return text;
+  return text + averaged;
 }
 
 std::string FormatJson(const CheckReport& report) {
@@ -108,6 +123,16 @@ std::string FormatJson(const CheckReport& report) {
     json += "], \"symbol_rate_baud\": " +
             JsonNumber(decode.measured.symbol_rate_baud, 4) +
             ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) + "}";
+  }
+  json += "], \"averaged\": [";
+  for (std::size_t i = 0; i < report.averaged.size(); ++i) {
+    const Transmission& t = report.averaged[i].transmission;
+    json += std::string(i > 0 ? ", " : "") +
+            "{\"message\": " + JsonString(Trimmed(t.message)) +
+            ", \"minutes\": " + std::to_string(report.averaged_minutes[i]) +
+            ", \"dt_s\": " + Fixed(report.averaged[i].dt_seconds, 3) +
+            ", \"snr_db\": " + Fixed(t.snr_db, 1) +
+            ", \"freq_hz\": " + Fixed(t.tone0_hz, 2) + "}";
   }
   json += "], \"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
           ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2) +

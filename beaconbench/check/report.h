@@ -49,6 +49,9 @@ struct CheckReport {
   Mode mode = Mode::kPi4;
   char submode = 'A';
   std::vector<DecodeReport> decodes;
+  // With --average: the decodes of the minutes summed, and of how many.
+  std::vector<DecodeReport> averaged;
+  std::vector<int> averaged_minutes;
   // The CW identification's text and the carrier's frequency, where the
   // recording holds them and they were read.
   std::optional<std::string> cw;

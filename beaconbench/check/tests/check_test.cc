@@ -542,6 +542,44 @@ TEST(LongRecording, DecodesEachMinutesTransmission) {
   std::filesystem::remove(named);
 }
 
+// A beacon too weak for one minute decodes from four summed; four
+// minutes of noise (the beacon 24 dB further down) decode nothing,
+// summed or not.
+TEST(Average, DecodesFromMinutesTooWeakAlone) {
+  for (const bool beacon : {true, false}) {
+    std::vector<double> samples;
+    for (int k = 0; k < 4; ++k) {
+      const TempFile minute("minute.wav");
+      const std::string seed = std::to_string(11 + k);
+      ASSERT_EQ(RunSound(std::vector<std::string_view>{
+                    "--cw", "DL0ABC", "--snr", beacon ? "-26" : "-50",
+                    "--seed", seed, "--output", minute.path(), "DL0ABC"}),
+                0);
+      const ReadRecordingResult read = ReadRecording(minute.path(), 1);
+      samples.insert(samples.end(), read.recording.samples.begin(),
+                     read.recording.samples.end());
+    }
+    const TempFile wav("four.wav");
+    WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+               {samples});
+    const JsonValue alone = CheckJson({wav.path()});
+    EXPECT_TRUE(Decodes(alone).items.empty());
+    const JsonValue summed = CheckJson({"--average", wav.path()});
+    EXPECT_TRUE(Decodes(summed).items.empty());
+    const JsonValue* averaged = summed.Find("averaged");
+    ASSERT_NE(averaged, nullptr);
+    if (!beacon) {
+      EXPECT_TRUE(averaged->items.empty());
+      continue;
+    }
+    ASSERT_EQ(averaged->items.size(), 1u);
+    EXPECT_EQ(Text(averaged->items[0], "message"), "DL0ABC");
+    EXPECT_EQ(Number(averaged->items[0], "minutes"), 4);
+    EXPECT_NEAR(Number(averaged->items[0], "snr_db"), -26, 1.5);
+    EXPECT_NEAR(Number(averaged->items[0], "dt_s"), 0, 0.1);
+  }
+}
+
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
 // 0 dB, measured on the known symbols where the generator put them.
 class SnrCalibrationTest : public testing::TestWithParam<double> {};
