@@ -33,8 +33,8 @@
 ; GPS pulse (RB0/INT, rising edge) restarts Timer1 and is the second's
 ; tick 0; when a pulse is missing, the 30th tick begins the second.
 ;
-; The DDS: the word for the next tick is shifted in (40 bits, about
-; 0.5 ms) right after a tick, and the interrupt of that tick pulses FQ_UD,
+; The DDS: the word for the next tick is shifted in (40 bits, 0.4 ms)
+; right after a tick, and the interrupt of the next tick pulses FQ_UD,
 ; so every change happens a fixed few microseconds after its tick.
 ;
 ; Assemble with gputils: gpasm -I FOLDER beacon.asm, with the include
@@ -170,8 +170,9 @@ CW_AT           equ     69              ; the text, then a 0
 
 ; The interrupt: the GPS pulse and Timer1's ticks. It pulses FQ_UD when a
 ; word waits for this tick, 12 us after the tick's time or the pulse's
-; edge (the minute's first symbol 46 us after the pulse). Uses W, STATUS
-; and the shared RAM. PCLATH needs no saving: the Morse table's computed
+; edge (the minute's first symbol 46 us after the pulse); a tick takes
+; about 45 cycles of it, a pulse about 60. Uses W, STATUS and the shared
+; RAM. PCLATH needs no saving: the Morse table's computed
 ; goto sets it, but the 16F628A's 2K words are one page, so no call or
 ; goto depends on it.
         org     4
@@ -363,6 +364,8 @@ ArmMinute
         goto    LoadSymbol
 
 ; TickStep: one tick has begun; makes ready what the next one sends.
+; With a load (four EEPROM reads and the shift) about 0.5 ms, well inside
+; the 2 ms the USART's two-character buffer holds at 9600 baud.
 TickStep
         bcf     flags,TICK
         incf    minute_tick,f
@@ -591,7 +594,8 @@ LoadWordArmed
 
 ; DdsShift: the 40 bits of dds_word and dds_control into the DDS, the
 ; word's least significant bit first, on W_CLK's rising edges; FQ_UD is
-; left for the interrupt. Uses FSR; about 420 cycles.
+; left for the interrupt. Uses FSR; 9 cycles a bit, 400 in all (gpsim:
+; 379 from the first rising edge of W_CLK to the 40th).
 DdsShift
         movlw   dds_word
         movwf   FSR
@@ -645,7 +649,7 @@ ReadEeprom
 ; ---------------------------------------------------------------------
 ; The GPS's NMEA sentences.
 
-; ReadNmea: takes one received character. A sentence $xxRMC or $xxZDA
+; ReadNmea: takes one received character, in under 60 cycles. A sentence $xxRMC or $xxZDA
 ; whose checksum is right, and for RMC whose status is A (valid), gives
 ; the time of the pulse before it: its seconds become the second of the
 ; minute. Other sentences and broken ones change nothing.
