@@ -68,7 +68,8 @@ struct Options {
 };
 
 const char kUsage[] =
-    "usage: pic16_simulate [--seconds N] [--crystal-ppm P] [--lose-pulse K]...\n"
+    "usage: pic16_simulate [--seconds N] [--crystal-ppm P] [--lose-pulse "
+    "K]...\n"
     "                      [--first-second S] [--false-sentences]\n"
     "                      BEACON.COD TRACE\n";
 
@@ -162,9 +163,8 @@ std::string SentencesOf(int second, bool false_sentences) {
   if (false_sentences) {
     const std::string last = TimeField(86399);
     text += Sentence("GPRMC," + last + ",V,,,,,,,020127,,,N");
-    std::string broken =
-        Sentence("GPRMC," + last +
-                 ",A,5230.0000,N,01324.0000,E,0.0,0.0,020127,,,A");
+    std::string broken = Sentence(
+        "GPRMC," + last + ",A,5230.0000,N,01324.0000,E,0.0,0.0,020127,,,A");
     char& digit = broken[broken.size() - 3];  // the checksum's last
     digit = digit == '0' ? '1' : '0';
     text += broken;
@@ -250,8 +250,8 @@ bool RunGpsim(const std::string& script, const std::string& console) {
   posix_spawn_file_actions_addopen(&actions, 1, console.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const char* argv[] = {"gpsim", "-i", "-S", "disable", script.c_str(),
-                        nullptr};
+  const char* argv[] = {"gpsim",   "-i",           "-S",
+                        "disable", script.c_str(), nullptr};
   pid_t pid;
   const int error = posix_spawnp(&pid, "gpsim", &actions, nullptr,
                                  const_cast<char**>(argv), environ);
@@ -289,8 +289,8 @@ Decoded DecodeLog(std::istream& log, double cycles_per_second) {
       continue;
     }
     const std::size_t wrote = line.find("Wrote: 0x");
-    if (wrote == std::string::npos || line.find(" to porta(", wrote) ==
-                                          std::string::npos) {
+    if (wrote == std::string::npos ||
+        line.find(" to porta(", wrote) == std::string::npos) {
       continue;
     }
     const unsigned value = static_cast<unsigned>(
@@ -306,8 +306,8 @@ Decoded DecodeLog(std::istream& log, double cycles_per_second) {
           break;
         case DDS_BAD_UPDATE: {
           char text[64];
-          std::snprintf(text, sizeof text, "%.7f: FQ_UD after %u bits",
-                        seconds, dds.bits_at_update);
+          std::snprintf(text, sizeof text, "%.7f: FQ_UD after %u bits", seconds,
+                        dds.bits_at_update);
           decoded.faults.emplace_back(text);
           break;
         }

@@ -40,22 +40,33 @@ struct BeaconCase {
 void PrintTo(const BeaconCase& c, std::ostream* out) { *out << c.name; }
 
 const BeaconCase kCases[] = {
-    {"pi4_test_432", "PI4 TEST", "PI4TEST JO65",
+    {"pi4_test_432",
+     "PI4 TEST",
+     "PI4TEST JO65",
      {"--fout", "432.4", "--mult", "16", "--fref", "125", "--mode", "PI4"},
-     1270, {}},
+     1270,
+     {}},
     // Other tones in the reverse configuration, a crystal 100 ppm fast
     // and a lost GPS pulse, which the timer bridges.
-    {"reverse_432_fast_crystal_lost_pulse", "DL0XYZ/B", "DL0XYZ JN58",
+    {"reverse_432_fast_crystal_lost_pulse",
+     "DL0XYZ/B",
+     "DL0XYZ JN58",
      {"--config", "reverse", "--fout", "432.4", "--mult", "4", "--fref", "10",
-      "--mode", "PI4", "--ref-tone", "1000", "--up-tone", "600",
-      "--down-tone", "900"},
-     1000, {"--crystal-ppm", "100", "--lose-pulse", "10"}},
-    {"direct_10368_slow_crystal", "G4ABC", "G4ABC IO91",
+      "--mode", "PI4", "--ref-tone", "1000", "--up-tone", "600", "--down-tone",
+      "900"},
+     1000,
+     {"--crystal-ppm", "100", "--lose-pulse", "10"}},
+    {"direct_10368_slow_crystal",
+     "G4ABC",
+     "G4ABC IO91",
      {"--fout", "10368.9", "--mult", "384", "--fref", "125", "--mode", "PI4"},
-     1270, {"--crystal-ppm", "-100"}},
+     1270,
+     {"--crystal-ppm", "-100"}},
     // The GPS from second 40, and in every second two false times of
     // second 59 (a void fix, a wrong checksum): the minute starts 20 s on.
-    {"gps_from_second_40_false_times", "OH2XYZ", "OH2XYZ KP20",
+    {"gps_from_second_40_false_times",
+     "OH2XYZ",
+     "OH2XYZ KP20",
      {"--fout", "144.491", "--mult", "4", "--fref", "125", "--mode", "PI4"},
      1270,
      {"--first-second", "40", "--false-sentences", "--seconds", "82"},
@@ -77,8 +88,8 @@ std::vector<unsigned> DeBytes(const std::string& text) {
   const std::regex cell("0x([0-9A-F]{2})");
   while (std::getline(lines, line)) {
     if (line.rfind("    de  ", 0) != 0) continue;
-    for (std::sregex_iterator m(line.begin(), line.end(), cell), end;
-         m != end; ++m) {
+    for (std::sregex_iterator m(line.begin(), line.end(), cell), end; m != end;
+         ++m) {
       bytes.push_back(std::stoul((*m)[1], nullptr, 16));
     }
   }
@@ -127,8 +138,8 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
 
   // As a builder does it: talvor, corvane, the CW text, assemble.
   Run({TALVOR, "--output", "PI4SYMBS.INC", c.message});
-  std::vector<std::string> corvane = {CORVANE, "--print", "--format", "asm",
-                                      "--output", "FREQDATA.INC"};
+  std::vector<std::string> corvane = {CORVANE, "--print",  "--format",
+                                      "asm",   "--output", "FREQDATA.INC"};
   corvane.insert(corvane.end(), c.tones.begin(), c.tones.end());
   Run(corvane);
   std::ofstream(folder_ / "CWIDENT.INC", std::ios::binary)
@@ -139,15 +150,15 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   simulate.insert(simulate.end(), c.simulate.begin(), c.simulate.end());
   simulate.insert(simulate.end(), {"beacon.cod", "trace.txt"});
   Run(simulate);
-  std::vector<std::string> sound = {
-      BEACONBENCH, "sound", "--dds-trace", "trace.txt",
-      "--dt",      std::to_string(-c.minute_s), "-o", "minute.wav"};
+  std::vector<std::string> sound = {BEACONBENCH,   "sound",
+                                    "--dds-trace", "trace.txt",
+                                    "--dt",        std::to_string(-c.minute_s),
+                                    "-o",          "minute.wav"};
   sound.insert(sound.end(), c.tones.begin(), c.tones.end());
   Run(sound);
-  const std::string report =
-      Run({BEACONBENCH, "check", "--minute", "--expect", c.message,
-           "minute.wav"})
-          .output;
+  const std::string report = Run({BEACONBENCH, "check", "--minute", "--expect",
+                                  c.message, "minute.wav"})
+                                 .output;
 
   // The decode at DT 0, the CW read back, the carrier, no fault.
   std::smatch m;
@@ -162,8 +173,8 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   std::smatch resolution;
   ASSERT_TRUE(std::regex_search(listing, resolution,
                                 std::regex("; Resolution  ([0-9.]+)Hz")));
-  ASSERT_TRUE(std::regex_search(report, m,
-                                std::regex("\nCarrier ([0-9.]+) Hz\n")))
+  ASSERT_TRUE(
+      std::regex_search(report, m, std::regex("\nCarrier ([0-9.]+) Hz\n")))
       << report;
   EXPECT_LE(std::fabs(std::stod(m[1]) - c.reference_hz),
             std::stod(resolution[1]) + 0.1)
@@ -171,8 +182,8 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   EXPECT_NE(report.find("\nExpected " + c.message + ": present at "),
             std::string::npos)
       << report;
-  EXPECT_TRUE(std::regex_search(report,
-                                std::regex(" dB, 0 of 146 symbols wrong\n")))
+  EXPECT_TRUE(
+      std::regex_search(report, std::regex(" dB, 0 of 146 symbols wrong\n")))
       << report;
 
   // Each symbol's load: its time and the word its symbol names.
