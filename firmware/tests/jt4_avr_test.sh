@@ -4,7 +4,7 @@
 # of jt4code's own test list and of the beacon table, the type and the
 # symbols the controller sends must be those of the build machine's build
 # and the type and the channel symbols of WSJT-X's jt4code, and the
-# encoder must fit: at most 6 KiB of flash and at most 160 bytes of RAM
+# encoder must fit: at most 10 KiB of flash and at most 256 bytes of RAM
 # (its static data and the most stack a call used) beyond the caller's
 # 206-byte array.
 #
@@ -14,8 +14,8 @@ set -eu
 
 simavr_uart=$1 lines_elf=$2 host_lines=$3 jt4code=$4 avr_size=$5
 with_elf=$6 without_elf=$7 messages=$8
-flash_limit=6144
-ram_limit=160
+flash_limit=10240
+ram_limit=256
 
 # shellcheck source=avr_common.sh
 . "$(dirname "$0")/avr_common.sh"

@@ -83,7 +83,7 @@ static inline __attribute__((always_inline)) uint16_t StackUsed(
   uint8_t* p;
   for (p = &__heap_start; p <= top; ++p) *p = paint;
   if (bytes == 0) {
-    *type = jt4_encode(message, symbols);
+    *type = JT4_TYPE(jt4_encode(message, symbols));
   } else {
     jt4_pack_symbols(symbols, bytes);
   }
@@ -116,7 +116,7 @@ int main(void) {
     encode_stack =
         Larger(encode_stack, StackUsed(0x55, line, symbols, 0, &type));
 #else
-    type = jt4_encode(line, symbols);
+    type = JT4_TYPE(jt4_encode(line, symbols));
 #endif
     PutCharacter('\'');
     PutText(line);

@@ -54,7 +54,11 @@ Sent RunLibrary(const std::string& message) {
   jt4_unpack_message(source.bits, text.data());
   sent.decoded = text.data();
   std::array<uint8_t, JT4_SYMBOL_COUNT> symbols;
-  EXPECT_EQ(jt4_encode(message.c_str(), symbols.data()), sent.type);
+  const int result = jt4_encode(message.c_str(), symbols.data());
+  EXPECT_EQ(JT4_TYPE(result), sent.type);
+  // Changed exactly when a receiver shows other than what was typed.
+  const std::string typed = message.substr(0, message.find_last_not_of(' ') + 1);
+  EXPECT_EQ((result & JT4_CHANGED) != 0, sent.decoded != typed) << message;
   for (uint8_t s : symbols) sent.symbols += static_cast<char>('0' + s);
   return sent;
 }

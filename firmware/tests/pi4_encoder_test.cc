@@ -60,6 +60,32 @@ INSTANTIATE_TEST_SUITE_P(
                                "123200230013222223302221320311"
                                "01332312301032222311220033"}));
 
+TEST(Pi4Encode, SaysWhatItChangedToFit) {
+  struct Case {
+    const char* message;
+    int changes;
+  };
+  const Case cases[] = {
+      {"PI4 TEST", 0},
+      {"PI4", 0},  // filled out with spaces: sent as typed
+      {"", 0},
+      {nullptr, 0},
+      {"PI4ABC/P", 0},
+      {"PI4 TESTS", PI4_CUT},
+      {"pi4 test", PI4_CAPITALS},
+      {"PI4#TEST", PI4_REPLACED},
+      {"pI4é", PI4_CAPITALS | PI4_REPLACED},
+      // Only what is sent counts: the ninth character is cut.
+      {"PI4 TEST#", PI4_CUT},
+      {"pi4-test/abc", PI4_CUT | PI4_CAPITALS | PI4_REPLACED},
+  };
+  for (const Case& c : cases) {
+    Bits symbols;
+    EXPECT_EQ(pi4_encode(c.message, symbols.data()), c.changes)
+        << (c.message ? c.message : "(null)");
+  }
+}
+
 // Messages that must be sent exactly as another one.
 class SameAsTest
     : public testing::TestWithParam<std::pair<const char*, const char*>> {};

@@ -65,11 +65,20 @@ void beacon_pack_symbols(const uint8_t* symbols, uint16_t count,
  * position here. */
 #define PI4_SYMBOL_ALPHABET "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /"
 
+/* What pi4_encode changed of a message to fit PI4, as bits of its
+ * result: */
+#define PI4_CUT 1      /* longer than eight characters: the rest left out */
+#define PI4_CAPITALS 2 /* lower-case letters sent as capitals */
+#define PI4_REPLACED 4 /* characters outside the alphabet sent as spaces */
+
 /* Encodes a NUL-terminated message: its first eight characters are sent,
  * a shorter message is filled out with spaces, lower-case letters are
  * sent as capitals and any other byte outside the alphabet as a space.
- * Each symbol is 0 to 3: the data bit in bit 1, the sync bit in bit 0. */
-void pi4_encode(const char* message, uint8_t symbols[PI4_SYMBOL_COUNT]);
+ * Each symbol is 0 to 3: the data bit in bit 1, the sync bit in bit 0.
+ * Returns 0 when the message is sent as typed (filled out with spaces),
+ * else the changes: PI4_CUT, PI4_CAPITALS and PI4_REPLACED or-ed
+ * together (of the eight characters sent, and PI4_CUT). */
+int pi4_encode(const char* message, uint8_t symbols[PI4_SYMBOL_COUNT]);
 
 /* Packs the symbols four to a byte, the first of each four in bits 7-6;
  * byte 36 holds the last two symbols in its top four bits. */
@@ -148,8 +157,18 @@ typedef struct {
   uint8_t inverted_sync;
 } jt4_source;
 
+/* Set in jt4_encode's result when a receiver will show other than the
+ * message as typed (trailing spaces aside), as jt4_unpack_message gives
+ * it: lower case as capitals, a run of spaces as one, free text cut after
+ * 13 characters, no locator after a compound call, a call that is no
+ * standard call sent as another form. */
+#define JT4_CHANGED 64
+/* The message type (or the negative failure) in jt4_encode's result. */
+#define JT4_TYPE(result) ((result) < 0 ? (result) : (result) & ~JT4_CHANGED)
+
 /* Encodes a NUL-terminated message into 206 symbols, each 0 to 3: the
- * data bit in bit 1, the sync bit in bit 0. Returns the message type, or
+ * data bit in bit 1, the sync bit in bit 0. Returns the message type,
+ * with JT4_CHANGED or-ed in when the message was changed to fit JT4; or
  * JT4_EMPTY or JT4_BAD_CHARACTER (and leaves the symbols as they were).
  * A message that is no standard form is sent as free text: its first 13
  * characters. */
@@ -180,8 +199,8 @@ int jt4_pack_message(const char* message, jt4_source* source);
 void jt4_encode_source(const jt4_source* source,
                        uint8_t symbols[JT4_SYMBOL_COUNT]);
 
-/* ---- Back to text (beacon_unpack.c: for receivers and PC tools; a
- * sketch that only sends does not link it) ---- */
+/* ---- Back to text (beacon_unpack.c: for receivers and PC tools, and
+ * for jt4_encode to say what a receiver shows) ---- */
 
 /* The eight characters a packed PI4 value decodes to, and a NUL; a value
  * of 38^8 or more is taken modulo 38^8. */

@@ -535,10 +535,28 @@ void jt4_encode_source(const jt4_source* source,
   }
 }
 
+/* Whether the text a receiver shows for the source bits differs from
+ * the message as typed, trailing spaces aside. */
+static uint8_t jt4_changed(const char* message, const jt4_source* source) {
+  char shown[JT4_MESSAGE_LENGTH + 1];
+  size_t typed = 0, k;
+  jt4_unpack_message(source->bits, shown);
+  while (message[typed] != '\0') ++typed;
+  while (typed > 0 && message[typed - 1] == ' ') --typed;
+  /* A longer message meets the NUL that ends the shown text. */
+  for (k = 0; k < typed; ++k) {
+    if (shown[k] != message[k]) return 1;
+  }
+  return shown[typed] != '\0';
+}
+
 int jt4_encode(const char* message, uint8_t symbols[JT4_SYMBOL_COUNT]) {
   jt4_source source;
   int type = jt4_pack_message(message, &source);
-  if (type > 0) jt4_encode_source(&source, symbols);
+  if (type > 0) {
+    jt4_encode_source(&source, symbols);
+    if (jt4_changed(message, &source)) type |= JT4_CHANGED;
+  }
   return type;
 }
 

@@ -31,12 +31,35 @@ void pi4_normalise_message(const char* message, char text[PI4_MESSAGE_LENGTH]) {
   for (; k < PI4_MESSAGE_LENGTH; ++k) text[k] = ' ';
 }
 
-static uint8_t pi4_character_code(char c) {
+/* The character's position in the alphabet, PI4_ALPHABET_SIZE for one
+ * outside it. */
+static uint8_t pi4_alphabet_position(char c) {
   uint8_t code;
   for (code = 0; code < PI4_ALPHABET_SIZE; ++code) {
     if (BEACON_READ_FLASH(&pi4_alphabet[code]) == c) return code;
   }
-  return PI4_SPACE_CODE;
+  return PI4_ALPHABET_SIZE;
+}
+
+static uint8_t pi4_character_code(char c) {
+  const uint8_t code = pi4_alphabet_position(c);
+  return code < PI4_ALPHABET_SIZE ? code : PI4_SPACE_CODE;
+}
+
+/* What pi4_normalise_message and the packing change of a message. */
+static int pi4_changes(const char* message) {
+  int changes = 0;
+  uint8_t k;
+  if (message == NULL) return 0;
+  for (k = 0; message[k] != '\0'; ++k) {
+    if (k == PI4_MESSAGE_LENGTH) return changes | PI4_CUT;
+    if (message[k] >= 'a' && message[k] <= 'z') {
+      changes |= PI4_CAPITALS;
+    } else if (pi4_alphabet_position(message[k]) == PI4_ALPHABET_SIZE) {
+      changes |= PI4_REPLACED;
+    }
+  }
+  return changes;
 }
 
 uint64_t pi4_pack_message(const char text[PI4_MESSAGE_LENGTH]) {
@@ -73,12 +96,13 @@ void pi4_merge_sync(uint8_t bits[PI4_SYMBOL_COUNT]) {
   }
 }
 
-void pi4_encode(const char* message, uint8_t symbols[PI4_SYMBOL_COUNT]) {
+int pi4_encode(const char* message, uint8_t symbols[PI4_SYMBOL_COUNT]) {
   char text[PI4_MESSAGE_LENGTH];
   pi4_normalise_message(message, text);
   pi4_convolutional_encode(pi4_pack_message(text), symbols);
   pi4_interleave(symbols);
   pi4_merge_sync(symbols);
+  return pi4_changes(message);
 }
 
 void pi4_pack_symbols(const uint8_t symbols[PI4_SYMBOL_COUNT],
