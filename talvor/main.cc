@@ -12,6 +12,7 @@
 #include "talvor/core/symbol_formats.h"
 #include "talvor/platform/console.h"
 #include "shared/safe_file/safe_file.h"
+#include "shared/text/wrap.h"
 
 namespace talvor {
 namespace {
@@ -29,6 +30,19 @@ void ShowLine(Console& console, int colour, std::string_view text,
   Write(console, text);
   LineEnd(console, line_ends);
   SetColour(console, kNormal);
+}
+
+// A note the user must read, broken at words to the terminal's width:
+// a terminal breaks a long line mid-word at its edge. One column is left
+// free, since a row filled to the edge ends the line on its own in a
+// Windows console.
+void ShowNote(Console& console, std::string_view text, int line_ends = 1) {
+  std::string rows;
+  for (const std::string& row :
+       shared::WrapAtWords(text, console.columns - 1)) {
+    rows += (rows.empty() ? "" : "\r\n") + row;
+  }
+  ShowLine(console, kNotice, rows, line_ends);
 }
 
 // One digit to a bit, as one run.
@@ -169,7 +183,7 @@ int Finish(Console& console, const std::string& name,
   // elsewhere on standard error, where a script's log shows it and the
   // report stays as it always was.
   if (!sent_as.empty() && console.output_is_terminal) {
-    ShowLine(console, kNotice, sent_as);
+    ShowNote(console, sent_as);
   } else if (!sent_as.empty()) {
     WriteError(sent_as);
   }
@@ -241,7 +255,7 @@ int RunJt4(Console& console, const Command& command) {
   ShowJt4Stages(console, encoding);
   const std::string received_as = Jt4ReceivedAs(encoding);
   if (!received_as.empty()) {
-    ShowLine(console, kNotice, received_as, 2);
+    ShowNote(console, received_as, 2);
     if (!console.output_is_terminal) WriteError(received_as);
   }
 

@@ -79,4 +79,23 @@ foreach(example ${examples})
     endif()
   endif()
 endforeach()
+# Every corvane example runs as it stands too, as "corvane" runs it at
+# the prompt: corvane.com, the console twin.
+file(STRINGS ${WORK}/unpacked/README.txt examples REGEX "^ +\\.\\\\corvane ")
+list(LENGTH examples count)
+if(count LESS 3)
+  message(FATAL_ERROR "README.txt shows ${count} corvane examples")
+endif()
+foreach(example ${examples})
+  string(REGEX REPLACE "^ +\\.\\\\corvane (.*[^\r])\r?$" "\\1" words
+    "${example}")
+  separate_arguments(words UNIX_COMMAND "${words}")
+  execute_process(COMMAND ${WINE} ${WORK}/unpacked/corvane.com ${words}
+    WORKING_DIRECTORY ${WORK}/run INPUT_FILE /dev/null
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+    TIMEOUT 60)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "README.txt's '${example}' (status ${status}):\n${output}")
+  endif()
+endforeach()
 message(STATUS "both programs ran from ${ZIP}")

@@ -88,6 +88,15 @@ std::string TypeKey(KeyedLine& keyed, const KeyEvent& key) {
   return echo;
 }
 
+bool CancelsPrompt(const KeyEvent& key) {
+  constexpr uint16_t kCancelKey = 0x03;  // Ctrl+Break
+  constexpr uint16_t kCKey = 'C';
+  if (!key.down) return false;
+  return key.character == 0x03 || key.virtual_key == kCancelKey ||
+         (key.virtual_key == kCKey && (key.control_keys & kCtrlPressed) != 0 &&
+          (key.control_keys & kAltPressed) == 0);
+}
+
 bool EndsKeyWait(const KeyEvent& key) {
   if (!key.down) return false;
   switch (key.virtual_key) {

@@ -33,6 +33,10 @@ struct KeyedLine {
 // at the cursor.
 std::string TypeKey(KeyedLine& keyed, const KeyEvent& key);
 
+// Whether this key event cancels the prompt: Ctrl+C (the character 3, or
+// C with Ctrl held) or Ctrl+Break, pressed.
+bool CancelsPrompt(const KeyEvent& key);
+
 // Whether this key event ends the wait at the end of the run: a press of
 // any key but a lone modifier or lock key.
 bool EndsKeyWait(const KeyEvent& key);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -214,6 +215,11 @@ Console OpenConsole() {
   console.input_closed = closed[0];
   if (closed[1]) console.output_error = EBADF;
   console.output_is_terminal = isatty(STDOUT_FILENO);
+  winsize size = {};
+  if (console.output_is_terminal &&
+      ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    console.columns = size.ws_col;
+  }
   console.input_is_terminal = isatty(STDIN_FILENO);
   console.colour = ColourWanted(console.output_is_terminal,
                                 std::getenv("NO_COLOR"), std::getenv("TERM"));

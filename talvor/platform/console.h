@@ -22,6 +22,9 @@ struct Console {
   int output_error = 0;
   // Standard input was closed at the start.
   bool input_closed = false;
+  // The terminal's width in characters; 0 when the report goes elsewhere
+  // or the width is unknown.
+  int columns = 0;
 };
 
 // ESC "[22;" fg "m" for a console attribute 0-15 (bit 0 blue, bit 1

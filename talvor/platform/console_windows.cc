@@ -20,6 +20,12 @@ using safe_file::ErrnoOf;
 namespace {
 
 WORD saved_attributes = 7;
+// Ctrl+C or Ctrl+Break came before the write: the run is cancelled. The
+// event wakes the prompt, which waits on the input and on it.
+volatile LONG interrupted = 0;
+HANDLE interrupt_event = nullptr;
+bool cancelling = true;
+constexpr int kInterruptedStatus = 130;  // as a shell reports SIGINT
 
 HANDLE Input() { return GetStdHandle(STD_INPUT_HANDLE); }
 HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
@@ -111,8 +117,16 @@ KeyEvent ToKeyEvent(const KEY_EVENT_RECORD& record) {
                   record.dwControlKeyState, record.wRepeatCount};
 }
 
-BOOL WINAPI IgnoreInterrupt(DWORD event) {
-  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+// Ctrl+C and Ctrl+Break cancel the run until the write begins, as on
+// POSIX; from then on they are ignored. Either way they never end the
+// process, which holds the console's colours and maybe the file.
+BOOL WINAPI OnInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (cancelling) {
+    InterlockedExchange(&interrupted, 1);
+    if (interrupt_event != nullptr) SetEvent(interrupt_event);
+  }
+  return TRUE;
 }
 
 bool Interactive(const Console& console) {
@@ -120,19 +134,40 @@ bool Interactive(const Console& console) {
 }
 
 // The prompt at a console that also shows the report: keys one by one,
-// echoed at the cursor.
+// echoed at the cursor. Ctrl+C comes as a key (the console's processing of
+// it is off meanwhile) and Ctrl+Break through OnInterrupt; both cancel.
 PromptResult ReadKeys() {
+  DWORD mode = 0;
+  const bool mode_known = GetConsoleMode(Input(), &mode);
+  if (mode_known) SetConsoleMode(Input(), mode & ~ENABLE_PROCESSED_INPUT);
   KeyedLine keyed;
+  PromptResult result;
   while (!keyed.line.done) {
+    const HANDLE waits[] = {Input(), interrupt_event};
+    const DWORD woken = WaitForMultipleObjects(
+        interrupt_event != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+    if (interrupted || woken == WAIT_OBJECT_0 + 1) {
+      result = PromptResult::Cancelled(kInterruptedStatus);
+      break;
+    }
     INPUT_RECORD record;
     DWORD count = 0;
     if (!ReadConsoleInputW(Input(), &record, 1, &count)) {
-      WriteEcho("\r\n");
-      return PromptResult::Failed(std::strerror(ErrnoOf(GetLastError())));
+      result = PromptResult::Failed(std::strerror(ErrnoOf(GetLastError())));
+      break;
     }
-    if (count == 1 && record.EventType == KEY_EVENT) {
-      WriteEcho(TypeKey(keyed, ToKeyEvent(record.Event.KeyEvent)));
+    if (count != 1 || record.EventType != KEY_EVENT) continue;
+    const KeyEvent key = ToKeyEvent(record.Event.KeyEvent);
+    if (CancelsPrompt(key)) {
+      result = PromptResult::Cancelled(kInterruptedStatus);
+      break;
     }
+    WriteEcho(TypeKey(keyed, key));
+  }
+  if (mode_known) SetConsoleMode(Input(), mode);
+  if (!keyed.line.done) {
+    WriteEcho("\r\n");
+    return result;
   }
   return PromptResult::Line(ToAnsi(Widen(keyed.line.shown, CP_UTF8)));
 }
@@ -147,7 +182,8 @@ PromptResult ReadConsoleLine() {
     DWORD count = 0;
     SetLastError(ERROR_SUCCESS);
     BOOL read = ReadConsoleW(Input(), buffer, 256, &count, nullptr);
-    // Ctrl+C breaks off the read; at the prompt it is just ignored.
+    // Ctrl+C breaks off the read, and cancels (OnInterrupt).
+    if (interrupted) return PromptResult::Cancelled(kInterruptedStatus);
     if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
     if (!read)
       return PromptResult::Failed(std::strerror(ErrnoOf(GetLastError())));
@@ -256,8 +292,9 @@ Console OpenConsole() {
   console.colour =
       console.output_is_terminal && std::getenv("NO_COLOR") == nullptr;
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (console.colour && GetConsoleScreenBufferInfo(output, &info)) {
-    saved_attributes = info.wAttributes;
+  if (console.output_is_terminal && GetConsoleScreenBufferInfo(output, &info)) {
+    if (console.colour) saved_attributes = info.wAttributes;
+    console.columns = info.dwSize.X;
   }
   return console;
 }
@@ -299,11 +336,19 @@ void WriteError(std::string_view text) {
   }
 }
 
-// Ctrl+C and Ctrl+Break never end a run here: the console delivers them
-// on a thread of their own, which could not stop the prompt's read.
-void GuardSignals() { SetConsoleCtrlHandler(IgnoreInterrupt, TRUE); }
+// The console delivers Ctrl+C and Ctrl+Break on a thread of their own;
+// OnInterrupt records them, and the prompt's wait wakes on its event.
+void GuardSignals() {
+  interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // A parent that ignores Ctrl+C passes that on; talvor wants to hear it.
+  SetConsoleCtrlHandler(nullptr, FALSE);
+  SetConsoleCtrlHandler(OnInterrupt, TRUE);
+}
 
-bool StopCancelling() { return true; }
+bool StopCancelling() {
+  cancelling = false;
+  return interrupted == 0;
+}
 
 PromptResult ReadLine(Console& console) {
   Flush(console);
@@ -327,11 +372,13 @@ void WaitForKey(Console& console) {
       if (WaitForSingleObject(Input(), INFINITE) != WAIT_OBJECT_0) return;
       continue;
     }
+    // The key that ends the wait is read too, so that it is not left for
+    // the command line (an x pressed here made the next command xcls).
+    ReadConsoleInputW(Input(), &record, 1, &count);
     if (record.EventType == KEY_EVENT &&
         EndsKeyWait(ToKeyEvent(record.Event.KeyEvent))) {
       return;
     }
-    ReadConsoleInputW(Input(), &record, 1, &count);
   }
 }
 

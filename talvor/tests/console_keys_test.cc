@@ -138,5 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                     std::pair{Key(0x90), false}, std::pair{Key(0x91), false},
                     std::pair{Key(0xA0), false}, std::pair{Key(0xA5), false}));
 
+class CancelsPromptTest
+    : public testing::TestWithParam<std::pair<KeyEvent, bool>> {};
+
+// Ctrl+C cancels the prompt as on POSIX, however the console reports it;
+// Esc, Ctrl+Z and AltGr+C (Ctrl and Alt) do not.
+TEST_P(CancelsPromptTest, OnlyCtrlCAndCtrlBreakCancel) {
+  EXPECT_EQ(CancelsPrompt(GetParam().first), GetParam().second)
+      << "virtual key " << GetParam().first.virtual_key;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CancelsPromptTest,
+    testing::Values(std::pair{KeyEvent{true, 'C', 0x03, 0x8, 1}, true},
+                    std::pair{KeyEvent{true, 'C', 0, 0x4, 1}, true},
+                    std::pair{KeyEvent{true, 0x03, 0, 0x8, 1}, true},
+                    std::pair{KeyEvent{false, 'C', 0x03, 0x8, 1}, false},
+                    std::pair{KeyEvent{true, 'C', 'c', 0, 1}, false},
+                    std::pair{KeyEvent{true, 'C', 0, 0x8 | 0x2, 1}, false},
+                    std::pair{Key(kEscape), false},
+                    std::pair{KeyEvent{true, 'Z', 0x1A, 0x8, 1}, false}));
+
 }  // namespace
 }  // namespace talvor

@@ -16,4 +16,10 @@ rm -f "$fifo"
 status=0
 script -qec "$* >'$log' 2>&1" /dev/null <&3 >/dev/null || status=$?
 cat "$log"
+# A test program that dies (a console event can end it) may leave status
+# 0 behind; only its own summary says that every test ran and passed.
+if [ "$status" -eq 0 ] && ! grep -q '^\[  PASSED  \]' "$log"; then
+  echo "run_at_terminal: the test program ended without its summary" >&2
+  status=1
+fi
 exit "$status"

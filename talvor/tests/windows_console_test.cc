@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,12 +56,20 @@ struct Row {
   WORD attributes;
 };
 
+// Ctrl+C typed into the shared console goes to every process on it; the
+// test's own must outlive it.
+BOOL WINAPI KeepRunning(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 class ConsoleTest : public testing::Test {
  protected:
   void SetUp() override {
     input_ = GetStdHandle(STD_INPUT_HANDLE);
     DWORD mode;
     if (!GetConsoleMode(input_, &mode)) GTEST_SKIP() << "no console";
+    input_mode_ = mode;
+    SetConsoleCtrlHandler(KeepRunning, TRUE);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     screen_ = CreateConsoleScreenBuffer(
         GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -73,6 +82,7 @@ class ConsoleTest : public testing::Test {
   void TearDown() override {
     if (screen_ != nullptr) CloseHandle(screen_);
     FlushConsoleInputBuffer(input_);
+    SetConsoleMode(input_, input_mode_);
   }
 
   void Send(const std::vector<INPUT_RECORD>& events) {
@@ -145,14 +155,15 @@ class ConsoleTest : public testing::Test {
   }
 
   HANDLE input_ = nullptr;
+  DWORD input_mode_ = 0;
   HANDLE screen_ = nullptr;
   TempFolder folder_;
 };
 
 // The typed line is edited and echoed at the cursor; every row of the
 // report reaches the screen in its colour on black; the key wait skips
-// lone modifiers and releases and leaves its key unread; the console's
-// own colours come back.
+// lone modifiers and releases and reads its key, which is not left for
+// the command line; the console's own colours come back.
 TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   std::vector<INPUT_RECORD> keys = Typed(L"PI4 TESTX");
   keys.push_back(Key(VK_BACK, L'\b'));
@@ -173,8 +184,8 @@ TEST_F(ConsoleTest, TypedMessageGivesTheReportInColourAndWaitsForAKey) {
   ASSERT_EQ(Finish(process), 0);
 
   std::vector<INPUT_RECORD> left = Pending();
-  ASSERT_EQ(left.size(), 2u);
-  EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'q');
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'z');
   EXPECT_TRUE(left[0].Event.KeyEvent.bKeyDown);
   EXPECT_EQ(ReadFile(folder_.path / "PI4SYMBS.INC"), kPi4TestFile);
 
@@ -251,9 +262,50 @@ TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
 
   Send({Key('X', L'x')});
   EXPECT_EQ(Finish(process), 0);
-  std::vector<INPUT_RECORD> left = Pending();
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(left[0].Event.KeyEvent.uChar.UnicodeChar, L'x');
+  EXPECT_TRUE(Pending().empty());
+}
+
+// Ctrl+C at the prompt cancels the run as on POSIX: status 130, the file
+// not written, and the report says so.
+TEST_F(ConsoleTest, CtrlCAtThePromptCancels) {
+  std::vector<INPUT_RECORD> keys = Typed(L"PI4");
+  keys.push_back(Key('C', 0x03, true, LEFT_CTRL_PRESSED));
+  // As talvor's prompt has the console: Ctrl+C a key, not a signal.
+  SetConsoleMode(input_, input_mode_ & ~ENABLE_PROCESSED_INPUT);
+  Send(keys);
+  PROCESS_INFORMATION process =
+      StartAtConsole(folder_.path, L"talvor", screen_);
+  EXPECT_EQ(Finish(process), 130);
+  EXPECT_FALSE(std::filesystem::exists(folder_.path / "PI4SYMBS.INC"));
+  std::vector<Row> screen = Screen();
+  EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [](const Row& r) {
+    return r.text == "Cancelled; PI4SYMBS.INC not written";
+  }));
+}
+
+// A note longer than the console's 80 columns breaks at words, each row
+// within 79 columns, and reads as one line again.
+TEST_F(ConsoleTest, NotesWrapAtWords) {
+  Send({Key('X', L'x')});
+  PROCESS_INFORMATION process = StartAtConsole(
+      folder_.path, L"talvor --mode jt4 CQ DL0ABC/P JO62", screen_);
+  ASSERT_EQ(Finish(process), 0);
+  std::vector<Row> screen = Screen();
+  auto row = std::find_if(screen.begin(), screen.end(), [](const Row& r) {
+    return r.text.starts_with("Received as");
+  });
+  ASSERT_NE(row, screen.end());
+  std::string note;
+  int rows = 0;
+  for (; row != screen.end() && !row->text.empty(); ++row, ++rows) {
+    EXPECT_LT(row->text.size(), 80u) << row->text;
+    note += (note.empty() ? "" : " ") + row->text;
+  }
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(note,
+            "Received as 'CQ DL0ABC/P', not as typed: a call with a prefix or "
+            "suffix (DL0ABC/P) leaves no room for JO62; type 'CQ DL0ABC "
+            "JO62' to send JO62 with the plain call");
 }
 
 // With NO_COLOR set, the report keeps the console's own colours.
