@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "beaconbench/check/check_run.h"
+#include "beaconbench/listen/listen_run.h"
 #include "beaconbench/sound/sound_run.h"
 
 namespace beaconbench {
@@ -15,11 +16,14 @@ namespace {
 constexpr char UsageText[] =
     "Usage: beaconbench sound [OPTION...] MESSAGE...\n"
     "       beaconbench check [OPTION...] FILE.wav\n"
+    "       beaconbench listen [OPTION...] - | --device NAME\n"
     "       beaconbench --help | --version\n"
     "\n"
     "  sound   write the beacon's minute as a WAV file, as a receiver\n"
     "          hears it\n"
     "  check   decode a recording of the beacon and say what is wrong\n"
+    "  listen  watch the beacon minute by minute from a sound card or a\n"
+    "          stream\n"
     "\n"
     "'beaconbench COMMAND --help' tells more of each. See beaconbench(1).\n";
 
@@ -31,6 +35,7 @@ struct Subcommand {
 constexpr Subcommand Subcommands[] = {
     {"sound", RunSound},
     {"check", RunCheck},
+    {"listen", RunListen},
 };
 
 int Run(std::span<const std::string_view> words) {
@@ -51,7 +56,7 @@ int Run(std::span<const std::string_view> words) {
     if (subcommand.name == first) return subcommand.run(words.subspan(1));
   }
   std::fprintf(stderr,
-               "beaconbench: '%.*s' is no command; use sound or check\n"
+               "beaconbench: '%.*s' is no command; use sound, check or listen\n"
                "Try 'beaconbench --help' for more information.\n",
                static_cast<int>(first.size()), first.data());
   return 2;

@@ -15,6 +15,7 @@
 #include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/average.h"
 #include "beaconbench/check/check_command.h"
+#include "beaconbench/check/check_window.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
 #include "beaconbench/check/diagnose.h"
@@ -38,193 +39,8 @@ CheckOutput UsageError(const std::string& error) {
   return output;
 }
 
-// The starts in a window's minute (to the recording's end in the last
-// window), in seconds from its first sample.
-SearchRange FreeRange(SearchRange range, const MinuteWindow& window) {
-  // From the range's earliest start on in steps of a minute, so that a
-  // transmission at the start of a minute lies inside a step, and a
-  // second into the next window's: at a step's edge the best start may
-  // lie just outside it, and a start inside then decodes only roughly
-  // (AddDecode keeps the better).
-  range.earliest_seconds += window.minute_seconds;
-  if (!window.last) range.latest_seconds = range.earliest_seconds + 61;
-  range.earliest_seconds -= window.origin_seconds;
-  range.latest_seconds -= window.origin_seconds;
-  return range;
-}
-
-// Where the search looks in a window, in seconds from its first sample:
-// the starts in its minute (to the recording's end in the last window),
-// with --minute only around
-// the start of each minute's transmission, as far early and late as WSJT-X
-// looks.
-std::vector<SearchRange> SearchRanges(const CheckCommand& command,
-                                      const MinuteWindow& window) {
-  SearchRange range;
-  range.min_hz = command.min_tone0_hz;
-  range.max_hz = command.max_tone0_hz;
-  const double origin = window.origin_seconds;
-  const double minute_end = window.minute_seconds + 60;
-  if (!command.minute) return {FreeRange(range, window)};
-  // --minute only narrows where the search looks first: the free search
-  // is made as well (its candidates are others, and near the threshold
-  // either finds some the other misses), and AddDecode keeps one of each.
-  std::vector<SearchRange> ranges = {FreeRange(range, window)};
-  const double nominal = TransmissionStart(command.mode);
-  const double end = window.last ? origin + DurationSeconds(window.recording)
-                                 : minute_end;
-  for (int minute = window.index; minute * 60.0 < end; ++minute) {
-    range.earliest_seconds = minute * 60.0 + nominal - 2.5 - origin;
-    range.latest_seconds = minute * 60.0 + nominal + 5 - origin;
-    ranges.push_back(range);
-  }
-  return ranges;
-}
-
-// What the instrument finds in one window, its times from the window's
-// first sample.
-struct WindowFindings {
-  Recording recording;
-  double origin_seconds = 0;
-  std::vector<DecodeReport> decodes;
-  BuiltExpectation expected;
-  std::optional<Diagnosis> diagnosis;
-  CwReading cw;
-};
-
-// The window's decodes, measured, DT as reported.
-std::vector<DecodeReport> DecodeWindow(const CheckCommand& command,
-                                       const ModeShape& shape,
-                                       const MinuteWindow& window) {
-  std::vector<DecodeReport> decodes;
-  for (const SearchRange& range : SearchRanges(command, window)) {
-    for (Transmission& found :
-         DecodeRecording(window.recording, shape, range)) {
-      DecodeReport decode;
-      decode.dt_seconds = window.origin_seconds + found.start_seconds;
-      if (command.minute) {
-        const double late = decode.dt_seconds - TransmissionStart(command.mode);
-        decode.dt_seconds = late - 60 * std::round(late / 60);
-      }
-      const auto same = std::find_if(
-          decodes.begin(), decodes.end(), [&](const DecodeReport& earlier) {
-            const Transmission& t = earlier.transmission;
-            return t.message == found.message &&
-                   std::abs(t.start_seconds - found.start_seconds) < 1;
-          });
-      if (same != decodes.end() && same->transmission.snr_db >= found.snr_db) {
-        continue;
-      }
-      decode.measured = MeasureDecode(window.recording, found);
-      decode.transmission = std::move(found);
-      if (same != decodes.end()) {
-        *same = std::move(decode);
-      } else {
-        decodes.push_back(std::move(decode));
-      }
-    }
-  }
-  std::sort(decodes.begin(), decodes.end(),
-            [](const DecodeReport& a, const DecodeReport& b) {
-              return a.transmission.start_seconds <
-                     b.transmission.start_seconds;
-            });
-  return decodes;
-}
-
 std::string Trimmed(const std::string& text) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-// The decode of the expected message, if it decoded.
-const DecodeReport* DecodeOf(const std::vector<DecodeReport>& decodes,
-                             const ExpectRequest& request) {
-  if (request.message.empty()) return nullptr;
-  const std::string sent =
-      Trimmed(EncodeBeacon(request.mode, request.message).sent_as);
-  for (const DecodeReport& decode : decodes) {
-    if (Trimmed(decode.transmission.message) == sent) return &decode;
-  }
-  return nullptr;
-}
-
-// The tone plan's tones, moved as far as the data were found off it (the
-// receiver's tuning): by the first decode, else by the expected message
-// where it was found, else by --freq.
-corvane::TonePlan PlanOnAir(const CheckCommand& command,
-                            const WindowFindings& findings) {
-  ToneChoice choice;
-  choice.mode = command.mode;
-  choice.submode = command.submode;
-  corvane::TonePlan plan = PlanBeaconTones(choice).hz;
-  double shift = 0;
-  if (!findings.decodes.empty()) {
-    shift = findings.decodes.front().transmission.tone0_hz - plan[0];
-  } else if (findings.diagnosis && findings.diagnosis->present &&
-             findings.diagnosis->measurement.grid.tones_hz[0] > 0) {
-    shift = findings.diagnosis->measurement.grid.tones_hz[0] - plan[0];
-  } else if (command.freq_hz) {
-    shift = *command.freq_hz - plan[0];
-  }
-  for (double& hz : plan) hz += shift;
-  return plan;
-}
-
-// Where the CW reader and the carrier finder look: the plan on the air,
-// within --tolerance (50 Hz) of it, or 20 Hz where the data were found.
-CwPlan PlannedCw(const CheckCommand& command, const WindowFindings& findings) {
-  const corvane::TonePlan plan = PlanOnAir(command, findings);
-  CwPlan cw;
-  cw.key_down_hz = plan[KeyDownTone];
-  cw.key_up_hz = plan[KeyUpTone];
-  cw.carrier_hz = plan[ReferenceTone];
-  cw.reach_hz = command.tolerance_hz;
-  return cw;
-}
-
-// The comparison with the expected message, the CW and the carrier of
-// one window, around its first decode where it has one.
-void Instrument(const CheckCommand& command, ExpectRequest request,
-                const MinuteWindow& window, WindowFindings& findings) {
-  const std::vector<float>& samples = window.recording.samples;
-  // Where the expected message decoded, it is looked for there, to a few
-  // of the search's steps; otherwise without --freq where the first decode
-  // is, the receiver's tuning being the likeliest offset.
-  if (const DecodeReport* same = DecodeOf(findings.decodes, request)) {
-    request.tone0_hz = same->transmission.tone0_hz;
-    request.tolerance_hz =
-        std::min(request.tolerance_hz,
-                 4 * SearchStepHz(ShapeOf(command.mode, command.submode)));
-  } else if (command.expect && !command.freq_hz && !findings.decodes.empty()) {
-    request.tone0_hz = findings.decodes.front().transmission.tone0_hz;
-  }
-  findings.expected = BuildExpectation(request);
-  if (command.expect) {
-    Expectation& expectation = findings.expected.expectation;
-    expectation.grid.start_s += window.minute_seconds - window.origin_seconds;
-    findings.diagnosis =
-        CheckExpected(samples, SampleRate, expectation);
-  }
-  double data_from = 0, data_to = 0;
-  if (!findings.decodes.empty()) {
-    const Transmission& t = findings.decodes.front().transmission;
-    data_from = t.start_seconds;
-    data_to = data_from + t.shape.symbol_count * t.shape.symbol_seconds;
-  } else if (findings.diagnosis && findings.diagnosis->present) {
-    const SymbolGrid& g = findings.diagnosis->measurement.grid;
-    data_from = g.start_s;
-    data_to = data_from +
-              findings.expected.expectation.symbols.size() * g.symbol_s;
-  } else {
-    // Nothing found: the data's slot in the minute is still no place for
-    // the CW or the carrier (JT4's data lie around its reference tone).
-    const ModeShape shape = ShapeOf(command.mode, command.submode);
-    data_from = window.minute_seconds - window.origin_seconds +
-                TransmissionStart(command.mode);
-    data_to = data_from + shape.symbol_count * shape.symbol_seconds;
-  }
-  findings.cw =
-      ReadCw(samples, SampleRate, data_from, data_to, PlannedCw(command, findings));
 }
 
 // Whether a window without decodes shows more of the beacon than the one
@@ -297,7 +113,7 @@ ChannelCheck CheckChannel(const CheckCommand& command,
       AddDecode(report, decode, window->origin_seconds);
     }
     if (kept && !kept->decodes.empty()) continue;
-    Instrument(command, expect_request, *window, findings);
+    InstrumentWindow(command, expect_request, *window, findings);
     if (!kept || !findings.decodes.empty() || ShowsMore(findings, *kept)) {
       findings.origin_seconds = window->origin_seconds;
       findings.recording = std::move(window->recording);
@@ -383,15 +199,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
                       " is the recording being checked; give the picture "
                       "another name");
   }
-  ExpectRequest expect_request;
-  expect_request.mode = command.mode;
-  expect_request.submode = command.submode;
-  expect_request.message = command.expect.value_or("");
-  expect_request.tone0_hz = command.freq_hz;
-  expect_request.tolerance_hz = command.tolerance_hz;
-  expect_request.min_tone0_hz = command.min_tone0_hz;
-  expect_request.max_tone0_hz = command.max_tone0_hz;
-  expect_request.minute = command.minute;
+  const ExpectRequest expect_request = ExpectRequestOf(command);
   int status = 0;
   std::string warnings;
   for (const std::string& note : command.notes) {
@@ -439,31 +247,9 @@ CheckOutput Check(std::span<const std::string_view> words) {
   CheckReport& report = checked.report;
   WindowFindings& shown = *checked.kept;
   if (checked.windows > 1) NameMinutes(command, report);
-  report.cw = shown.cw.text;
-  report.carrier_hz = shown.cw.carrier_hz;
-  report.carrier_drift_hz = shown.cw.carrier_drift_hz;
-  if (report.carrier_hz) {
-    // Against the plan as it is, not as the receiver moved it: with the
-    // receiver's dial known, that is the beacon's own error.
-    ToneChoice choice;
-    choice.mode = command.mode;
-    choice.submode = command.submode;
-    report.planned_carrier_hz = PlanBeaconTones(choice).hz[ReferenceTone];
-    report.carrier_error_hz = *report.carrier_hz - *report.planned_carrier_hz;
-    if (command.dial_mhz) {
-      report.dial_mhz = command.dial_mhz;
-      report.carrier_error_ppm =
-          *report.carrier_error_hz /
-          (*command.dial_mhz * 1e6 + *report.planned_carrier_hz) * 1e6;
-    }
-  }
+  ReportFindings(command, shown, report);
   CheckReport in_window = report;
   in_window.decodes = shown.decodes;
-  if (shown.diagnosis) {
-    report.expected =
-        ReportExpected(in_window, shown.expected, *shown.diagnosis);
-    in_window.expected = report.expected;
-  }
 
   if (command.plot) {
     const std::string title =

@@ -67,6 +67,20 @@ std::string ModeName(Mode mode, char submode) {
   return mode == Mode::kPi4 ? std::string("PI4") : std::string("JT4") + submode;
 }
 
+std::string FormatDecodeLine(const CheckReport& report,
+                             const DecodeReport& decode) {
+  char line[200];
+  // -0.0 + 0.0 is 0.0: no "-0" for an SNR just under zero.
+  std::snprintf(line, sizeof line, "%s%3.0f %6s %7s  %s  %s",
+                decode.minute.empty() ? "" : (decode.minute + "  ").c_str(),
+                std::round(decode.transmission.snr_db) + 0.0,
+                Fixed(decode.dt_seconds, 2).c_str(),
+                Fixed(decode.transmission.tone0_hz, 1).c_str(),
+                ModeName(report.mode, report.submode).c_str(),
+                Trimmed(decode.transmission.message).c_str());
+  return line;
+}
+
 std::string FormatText(const CheckReport& report) {
   const std::string mode = ModeName(report.mode, report.submode);
   std::string text;
@@ -87,15 +101,8 @@ std::string FormatText(const CheckReport& report) {
   const std::string averaged = text;
   text.clear();
   for (const DecodeReport& decode : report.decodes) {
-    char line[200];
-    // -0.0 + 0.0 is 0.0: no "-0" for an SNR just under zero.
-    std::snprintf(line, sizeof line, "%s%3.0f %6s %7s  %s  %s\n",
-                  decode.minute.empty() ? "" : (decode.minute + "  ").c_str(),
-                  std::round(decode.transmission.snr_db) + 0.0,
-                  Fixed(decode.dt_seconds, 2).c_str(),
-                  Fixed(decode.transmission.tone0_hz, 1).c_str(), mode.c_str(),
-                  Trimmed(decode.transmission.message).c_str());
-    text += line + MeasurementLine(decode.measured);
+    text += FormatDecodeLine(report, decode) + "\n" +
+            MeasurementLine(decode.measured);
   }
   return text + averaged;
 }

@@ -75,6 +75,9 @@ std::string ModeName(Mode mode, char submode);
 // set; under each its measurement line. A line saying so when nothing
 // decoded.
 std::string FormatText(const CheckReport& report);
+// A decode's line alone, without its end.
+std::string FormatDecodeLine(const CheckReport& report,
+                             const DecodeReport& decode);
 std::string FormatJson(const CheckReport& report);
 
 }  // namespace beaconbench

@@ -73,7 +73,7 @@ TEST_F(ProgramTest, AnswersHelpVersionAndNamesItsCommands) {
   const auto other = Run({"play", "x.wav"});
   EXPECT_EQ(other.exit_status, 2);
   EXPECT_EQ(other.errors,
-            "beaconbench: 'play' is no command; use sound or check\n"
+            "beaconbench: 'play' is no command; use sound, check or listen\n"
             "Try 'beaconbench --help' for more information.\n");
   const auto check = Run({"check", "x.wav"});
   EXPECT_EQ(check.exit_status, 1);

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "beaconbench/listen/minute_saver.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "beaconbench/check/waterfall.h"
+#include "beaconbench/sound/wav_file.h"
+#include "shared/safe_file/safe_file.h"
+
+namespace beaconbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A minute's file: "20270102T1003Z" and ".wav" or ".png".
+bool IsMinuteFile(const fs::path& path) {
+  const std::string name = path.stem().string();
+  const std::string extension = path.extension().string();
+  return name.size() == 14 && name[8] == 'T' && name[13] == 'Z' &&
+         (extension == ".wav" || extension == ".png") &&
+         std::all_of(name.begin(), name.begin() + 8, ::isdigit);
+}
+
+}  // namespace
+
+MinuteSaver::MinuteSaver(std::string folder, double limit_mb)
+    : folder_(std::move(folder)),
+      limit_bytes_(static_cast<std::uintmax_t>(limit_mb * 1e6)) {}
+
+std::string MinuteSaver::MinuteName(std::time_t utc) {
+  std::tm tm{};
+  gmtime_r(&utc, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%MZ", &tm);
+  return text;
+}
+
+std::string MinuteSaver::Prepare() {
+  std::error_code error;
+  fs::create_directories(folder_, error);
+  if (error || !fs::is_directory(folder_)) {
+    return "cannot save in " + folder_ + ": " +
+           (error ? error.message() : std::string("not a folder"));
+  }
+  if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
+    return "cannot save in " + folder_ + ": " + std::strerror(errno);
+  }
+  return {};
+}
+
+std::string MinuteSaver::Save(std::time_t utc, const MinuteWindow& window,
+                              const CheckReport& report,
+                              const WindowFindings& findings,
+                              const std::string& title) {
+  if (stopped_) return {};
+  const std::string error = Write(utc, window, report, findings, title);
+  if (!error.empty()) {
+    stopped_ = true;
+    return error + "; saving stops, the log goes on";
+  }
+  KeepUnderLimit();
+  return {};
+}
+
+std::string MinuteSaver::Write(std::time_t utc, const MinuteWindow& window,
+                               const CheckReport& report,
+                               const WindowFindings& findings,
+                               const std::string& title) {
+  const std::string base = (fs::path(folder_) / MinuteName(utc)).string();
+  // The minute alone, without the seconds before it that the window holds.
+  const std::vector<float>& samples = window.recording.samples;
+  const auto from = std::min<std::size_t>(
+      samples.size(),
+      static_cast<std::size_t>(std::llround(
+          (window.minute_seconds - window.origin_seconds) * SampleRate)));
+  std::vector<std::int16_t> pcm;
+  pcm.reserve(samples.size() - from);
+  for (std::size_t n = from; n < samples.size(); ++n) {
+    pcm.push_back(static_cast<std::int16_t>(
+        std::lround(std::clamp(samples[n], -1.0f, 1.0f) * 32767)));
+  }
+  if (std::string error = safe_file::SaveFile(base + ".wav", RenderWav(pcm));
+      !error.empty()) {
+    return "cannot save " + base + ".wav: " + error;
+  }
+  const RgbImage image = DrawWaterfall(
+      samples, SampleRate,
+      MarksOf(report, title, findings.expected, findings.diagnosis,
+              findings.cw));
+  const std::string png = EncodePng(image);
+  const std::string error =
+      png.empty() ? "libpng failed" : safe_file::SaveFile(base + ".png", png);
+  if (!error.empty()) return "cannot save " + base + ".png: " + error;
+  return {};
+}
+
+void MinuteSaver::KeepUnderLimit() {
+  std::vector<std::pair<std::string, std::uintmax_t>> files;
+  std::uintmax_t total = 0;
+  std::error_code error;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(folder_, error)) {
+    if (!entry.is_regular_file(error) || !IsMinuteFile(entry.path())) continue;
+    const std::uintmax_t size = entry.file_size(error);
+    if (error) continue;
+    files.emplace_back(entry.path().string(), size);
+    total += size;
+  }
+  // The names sort as their times.
+  std::sort(files.begin(), files.end());
+  for (const auto& [path, size] : files) {
+    if (total <= limit_bytes_) break;
+    if (fs::remove(path, error)) total -= size;
+  }
+}
+
+}  // namespace beaconbench

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// beaconbench listen as a user runs it: a stream of several minutes from
+// `beaconbench sound` through a pipe, faster than real time with --start;
+// its lines, its log, the signals; the command line and the bad inputs.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <random>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "beaconbench/listen/listen_command.h"
+#include "beaconbench/listen/minute_saver.h"
+#include "shared/testing/json.h"
+#include "shared/testing/run_process.h"
+
+namespace beaconbench {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BadLine {
+  std::vector<std::string_view> words;
+  std::string error;
+};
+
+class ListenCommandTest : public testing::TestWithParam<BadLine> {};
+
+TEST_P(ListenCommandTest, RefusesWithOneLine) {
+  const ListenCommand command = ParseListenCommand(GetParam().words);
+  EXPECT_EQ(command.action, ListenAction::kUsageError);
+  EXPECT_EQ(command.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ListenCommandTest,
+    testing::Values(
+        BadLine{{}, "no input: give - for standard input or --device NAME"},
+        BadLine{{"-", "--device", "hw:1"},
+                "- and --device are two inputs; give one"},
+        BadLine{{"rec.wav"},
+                "'rec.wav' is no input; give - for standard input or "
+                "--device NAME"},
+        BadLine{{"-", "--rate", "8000"},
+                "--rate '8000' is no rate listen reads; use 11025, 12000, "
+                "44100 or 48000"},
+        BadLine{{"-", "--start", "2027-02-30T10:00:00Z"},
+                "--start '2027-02-30T10:00:00Z' is no UTC time; give it as "
+                "2027-01-02T10:03:00Z"},
+        BadLine{{"--device", "hw:1", "--start", "2027-01-02T10:00:00Z"},
+                "--start is for standard input; a card is heard as it "
+                "sounds"},
+        BadLine{{"-", "--channels", "2"},
+                "--channels is for raw input; add --rate HZ"},
+        BadLine{{"-", "--submode", "B"}, "--submode is JT4's; add --mode jt4"}));
+
+TEST(ReadUtc, ReadsIsoTimesAndNothingElse) {
+  EXPECT_EQ(ReadUtc("2027-01-02T10:03:00Z"), 1798884180.0);
+  EXPECT_EQ(ReadUtc("2027-01-02T10:03:00.25"), 1798884180.25);
+  EXPECT_EQ(IsoUtc(1798884180), "2027-01-02T10:03:00Z");
+  for (const char* bad : {"2027-01-02 10:03:00", "2027-13-01T00:00:00Z",
+                          "2027-01-02T10:03:00+01", "10:03", ""}) {
+    EXPECT_EQ(ReadUtc(bad), std::nullopt) << bad;
+  }
+}
+
+// A folder of its own for each case, and the built program in it.
+class ListenProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(testing::TempDir()) /
+              ("beaconbench_listen_" + std::to_string(::getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Path(const std::string& name) const {
+    return (folder_ / name).string();
+  }
+
+  test_support::ProcessResult Run(std::vector<std::string> args) {
+    test_support::Process process;
+    process.argv = {BEACONBENCH_BINARY};
+    process.argv.insert(process.argv.end(), args.begin(), args.end());
+    process.folder = folder_;
+    return test_support::RunProcess(process);
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  // One minute from `beaconbench sound`, in noise, as 16-bit samples
+  // after the WAV header.
+  std::string Minute(const std::string& message, int seed) {
+    const std::string wav = Path("minute.wav");
+    const auto made = Run({"sound", "--snr", "-15", "--seed",
+                           std::to_string(seed), "--cw", message, "-o", wav,
+                           message});
+    EXPECT_EQ(made.exit_status, 0) << made.errors;
+    return Read("minute.wav").substr(44);
+  }
+
+  fs::path folder_;
+};
+
+// The header of a WAV stream of 16-bit mono samples at 12000 Hz whose
+// writer did not know its length.
+std::string StreamHeader() {
+  const unsigned char bytes[44] = {
+      'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'f',
+      'm', 't', ' ', 16,   0,    0,    0,    1,   0,   1,   0,   0xe0, 0x2e,
+      0,   0,   0xc0, 0x5d, 0,  0,    2,    0,   16,  0,   'd', 'a', 't',
+      'a', 0xff, 0xff, 0xff, 0xff};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// A minute of white noise without a beacon, as 16-bit samples.
+std::string Noise(int seconds, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> gauss(0, 3000);
+  std::string samples;
+  for (int n = 0; n < seconds * 12000; ++n) {
+    const auto x = static_cast<std::int16_t>(
+        std::clamp(gauss(random), -32767.0, 32767.0));
+    samples.push_back(static_cast<char>(x & 0xff));
+    samples.push_back(static_cast<char>((x >> 8) & 0xff));
+  }
+  return samples;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+// Four minutes after 20 s of a minute already begun: the beacon, a
+// minute it is missing (noise only), another beacon, the beacon again.
+// Fed through a pipe with --start, as fast as the program reads: a line
+// and a log object for each whole minute, none for the part before.
+TEST_F(ListenProgramTest, TellsEachMinuteOfAStream) {
+  const std::string noise = Noise(60, 5);
+  const std::string stream = StreamHeader() +
+                             noise.substr(noise.size() - 20 * 12000 * 2) +
+                             Minute("DL0ABC", 1) + noise +
+                             Minute("PA3XYZ", 3) + Minute("DL0ABC", 4);
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen",      "--start",
+                  "2027-01-02T10:02:40Z", "--expect", "DL0ABC",
+                  "--log",       Path("log.jsonl"), "-"};
+  process.input = stream;
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  const std::vector<std::string> lines = Lines(result.output);
+  ASSERT_EQ(lines.size(), 4u) << result.output;
+  EXPECT_TRUE(lines[0].starts_with("1003 ")) << lines[0];
+  EXPECT_NE(lines[0].find("  PI4  DL0ABC"), std::string::npos) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("1004  nothing decoded; DL0ABC not found"))
+      << lines[1];
+  EXPECT_NE(lines[2].find("  PI4  PA3XYZ"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("  PI4  DL0ABC"), std::string::npos) << lines[3];
+  EXPECT_TRUE(lines[3].starts_with("1006 ")) << lines[3];
+
+  const std::vector<std::string> log = Lines(Read("log.jsonl"));
+  ASSERT_EQ(log.size(), 4u);
+  const char* messages[] = {"DL0ABC", nullptr, "PA3XYZ", "DL0ABC"};
+  for (int k = 0; k < 4; ++k) {
+    const auto json = test_support::ParseJson(log[k]);
+    ASSERT_TRUE(json) << log[k];
+    EXPECT_EQ(json->Find("utc")->text,
+              "2027-01-02T10:0" + std::to_string(3 + k) + ":00Z");
+    const auto& decodes = json->Find("decodes")->items;
+    ASSERT_EQ(decodes.size(), messages[k] ? 1u : 0u) << log[k];
+    if (messages[k]) {
+      EXPECT_EQ(decodes[0].Find("message")->text, messages[k]);
+      EXPECT_NEAR(decodes[0].Find("dt_s")->number, 0, 0.05);
+    }
+    ASSERT_NE(json->Find("expected"), nullptr) << log[k];
+    EXPECT_EQ(json->Find("expected")->Find("present")->boolean, k % 3 == 0)
+        << log[k];
+  }
+}
+
+// The stream is fed in two parts and then held open: after the first
+// two minutes' lines the log is moved away and SIGHUP sent, then the
+// rest is let through; after the fourth line, SIGTERM. The old log holds
+// the first two minutes, the new one the rest; the run ends with 0.
+TEST_F(ListenProgramTest, ReopensItsLogOnHangUpAndEndsWellOnTerm) {
+  const std::string one = Minute("DL0ABC", 1);
+  const std::string stream =
+      StreamHeader() + one + Minute("DL0ABC", 2) + one + Minute("DL0ABC", 3);
+  const std::string stream_path = Path("stream.wav");
+  const std::string go = Path("go");
+  {
+    std::ofstream out(stream_path, std::ios::binary);
+    out << stream;
+  }
+  const std::size_t first_part = 44 + 2 * 60 * 12000 * 2 + 6000;
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen", "--start",
+                  "2027-01-02T10:03:00Z", "--log", Path("log.jsonl"), "-"};
+  // A feeder of its own behind standard input: only async-signal-safe
+  // calls between fork and exec.
+  process.set_up = [stream_path, go, first_part] {
+    int fds[2];
+    if (::pipe(fds) != 0) ::_exit(125);
+    if (::fork() == 0) {
+      // Not the runner's pipes: their end is the end of the run.
+      ::close(fds[0]);
+      ::close(1);
+      ::close(2);
+      ::alarm(120);
+      const int in = ::open(stream_path.c_str(), O_RDONLY);
+      char buffer[8192];
+      std::size_t sent = 0;
+      for (;;) {
+        if (sent >= first_part) {
+          while (::access(go.c_str(), F_OK) != 0) {
+            const timespec tick{0, 10000000};
+            ::nanosleep(&tick, nullptr);
+          }
+        }
+        const std::size_t want =
+            sent < first_part ? std::min(sizeof buffer, first_part - sent)
+                              : sizeof buffer;
+        const ssize_t n = ::read(in, buffer, want);
+        if (n <= 0) break;
+        if (::write(fds[1], buffer, n) != n) ::_exit(1);
+        sent += n;
+      }
+      ::pause();  // holds the stream open until alarm or the end
+      ::_exit(0);
+    }
+    ::dup2(fds[0], 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+  };
+  bool moved = false, ended = false;
+  process.on_output = [&](pid_t child, std::string_view output) {
+    const std::size_t lines = Lines(std::string(output)).size();
+    if (!moved && lines >= 2) {
+      fs::rename(Path("log.jsonl"), Path("log.jsonl.1"));
+      ::kill(child, SIGHUP);
+      std::ofstream(go).put('\n');
+      moved = true;
+    }
+    if (!ended && lines >= 4) {
+      ::kill(child, SIGTERM);
+      ended = true;
+    }
+  };
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(Lines(result.output).size(), 4u) << result.output;
+  const std::vector<std::string> old_log = Lines(Read("log.jsonl.1"));
+  const std::vector<std::string> new_log = Lines(Read("log.jsonl"));
+  ASSERT_EQ(old_log.size(), 2u);
+  ASSERT_EQ(new_log.size(), 2u);
+  EXPECT_NE(old_log[0].find("\"utc\": \"2027-01-02T10:03:00Z\""),
+            std::string::npos);
+  EXPECT_NE(new_log[1].find("\"utc\": \"2027-01-02T10:06:00Z\""),
+            std::string::npos);
+}
+
+// A --save folder that fills (a file size limit stands for the full
+// disk): one line says the saving stops, and every minute is still
+// logged.
+TEST_F(ListenProgramTest, StopsSavingOnAFullDiskAndLogsOn) {
+  const std::string stream =
+      StreamHeader() + Minute("DL0ABC", 1) + Minute("DL0ABC", 2);
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen",           "--start",
+                  "2027-01-02T10:03:00Z", "--save",  Path("saved"),
+                  "--log",       Path("log.jsonl"), "-"};
+  process.input = stream;
+  process.set_up = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{200000, 200000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(Lines(result.output).size(), 2u) << result.output;
+  EXPECT_EQ(Lines(Read("log.jsonl")).size(), 2u);
+  const std::vector<std::string> errors = Lines(result.errors);
+  ASSERT_EQ(errors.size(), 1u) << result.errors;
+  EXPECT_NE(errors[0].find("saving stops, the log goes on"), std::string::npos)
+      << errors[0];
+  EXPECT_FALSE(fs::exists(Path("saved/20270102T1003Z.wav")));
+}
+
+// Saved minutes are named by their UTC, and the oldest go first where
+// the folder would pass its limit.
+TEST_F(ListenProgramTest, SavesEachMinuteWithinTheLimit) {
+  const std::string stream = StreamHeader() + Minute("DL0ABC", 1) +
+                             Minute("DL0ABC", 2) + Minute("DL0ABC", 3);
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen",     "--start",
+                  "2027-01-02T10:03:00Z", "--save", Path("saved"),
+                  "--save-limit", "5",        "-"};
+  process.input = stream;
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  // A minute is 1.44 MB of WAV and a picture of about 0.8 MB: two fit.
+  EXPECT_FALSE(fs::exists(Path("saved/20270102T1003Z.wav")));
+  for (const char* name : {"20270102T1004Z", "20270102T1005Z"}) {
+    EXPECT_EQ(fs::file_size(Path("saved/") + name + ".wav"), 44u + 1440000u);
+    EXPECT_TRUE(fs::exists(Path("saved/") + name + ".png"));
+  }
+}
+
+struct BadInput {
+  std::string name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string error;  // what standard error must hold
+};
+
+class BadInputTest : public ListenProgramTest,
+                     public testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, SaysSoInOneLineAndEnds) {
+  const BadInput& c = GetParam();
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen"};
+  process.argv.insert(process.argv.end(), c.args.begin(), c.args.end());
+  process.input = c.input;
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(Lines(result.errors).size(), 1u) << result.errors;
+  EXPECT_NE(result.errors.find(c.error), std::string::npos) << result.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadInputTest,
+    testing::Values(
+        BadInput{"no_such_card",
+                 {"--device", "no card is called this"},
+                 "",
+                 "beaconbench: no sound card 'no card is called this' "
+                 "records; 'beaconbench listen --list' names those that do"},
+        BadInput{"log_in_a_missing_folder",
+                 {"--log", "/nonexistent/folder/log.jsonl", "-"},
+                 "",
+                 "beaconbench: cannot write /nonexistent/folder/log.jsonl: No "
+                 "such file or directory"},
+        BadInput{"not_sound",
+                 {"-"},
+                 "just some text, not a sound\n",
+                 "beaconbench: standard input: not a sound stream"}),
+    [](const testing::TestParamInfo<BadInput>& info) {
+      return info.param.name;
+    });
+
+}  // namespace
+}  // namespace beaconbench
