@@ -4,8 +4,9 @@
 # apart from the page ./dev web makes). A change to a core's functions,
 # or a C++ library feature that Emscripten's libc++ lacks, fails here and
 # not only in the page's own tests, which ./dev test runs later.
+# The sanitizer build has nothing to add to it.
 find_program(WEB_EMCMAKE emcmake)
-if(WEB_EMCMAKE)
+if(WEB_EMCMAKE AND NOT SANITIZE)
   set(web_check ${CMAKE_BINARY_DIR}/web-check)
   add_test(NAME web.build
     COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
