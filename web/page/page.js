@@ -130,42 +130,55 @@
     link.download = name;
   }
 
-  async function copy(textToCopy, button) {
+  // The clipboard API where the page may use it; else (a page served
+  // over plain http) the text selected and copied as a user would.
+  async function copy(textToCopy, button, pre) {
+    let copied = false;
     try {
       await navigator.clipboard.writeText(textToCopy);
-      button.textContent = 'Copied';
+      copied = true;
     } catch (e) {
-      button.textContent = 'Select the text and copy it';
+      pre.closest('details').open = true;
+      const range = document.createRange();
+      range.selectNodeContents(pre);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      copied = document.execCommand('copy');
     }
+    button.textContent = copied ? 'Copied' : 'Select the text and copy it';
     setTimeout(() => { button.textContent = 'Copy'; }, 1500);
   }
 
-  // One row of files: each with its name, Copy, Download and the text.
+  // The files, one row each: its name, Copy, Download, and its text
+  // shown on request.
   function showFiles(container, files) {
     container.replaceChildren();
     for (const file of files) {
-      const details = document.createElement('details');
-      details.className = 'file';
-      details.dataset.format = file.format;
-      const summary = document.createElement('summary');
-      summary.textContent = `${file.label}: ${file.name}`;
-      const tools = document.createElement('div');
-      tools.className = 'file-tools';
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = 'Copy';
-      button.setAttribute('aria-label', `Copy ${file.name}`);
-      button.addEventListener('click', () => copy(text(file.bytes), button));
-      const link = document.createElement('a');
-      link.textContent = `Download ${file.name}`;
-      downloadLink(link, file.bytes, file.name);
-      tools.append(button, link);
+      const row = document.createElement('div');
+      row.className = 'file';
+      row.dataset.format = file.format;
+      const name = document.createElement('span');
+      name.className = 'file-name';
+      name.textContent = `${file.label}: ${file.name}`;
       const pre = document.createElement('pre');
       pre.tabIndex = 0;
       pre.setAttribute('aria-label', file.name);
       pre.textContent = text(file.bytes);
-      details.append(summary, tools, pre);
-      container.append(details);
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Copy';
+      button.setAttribute('aria-label', `Copy ${file.name}`);
+      button.addEventListener('click', () => copy(text(file.bytes), button, pre));
+      const link = document.createElement('a');
+      link.textContent = `Download ${file.name}`;
+      downloadLink(link, file.bytes, file.name);
+      const details = document.createElement('details');
+      const summary = document.createElement('summary');
+      summary.textContent = 'Show';
+      summary.setAttribute('aria-label', `Show ${file.name}`);
+      details.append(summary, pre);
+      row.append(name, button, link, details);
+      container.append(row);
     }
   }
 

@@ -139,9 +139,9 @@ def link_bytes(link):
 def files_of(container_id):
     """The page's files in a container: {format: (file name, bytes)}."""
     files = {}
-    for details in DRIVER.find_elements(By.CSS_SELECTOR, "#%s details" % container_id):
-        link = details.find_element(By.TAG_NAME, "a")
-        files[details.get_attribute("data-format")] = (
+    for row in DRIVER.find_elements(By.CSS_SELECTOR, "#%s .file" % container_id):
+        link = row.find_element(By.TAG_NAME, "a")
+        files[row.get_attribute("data-format")] = (
             link.get_attribute("download"), link_bytes(link))
     return files
 
@@ -237,6 +237,30 @@ class Talvor(unittest.TestCase):
             "return beaconTools.talvor('PI4 TEST', {format: 'include'})").encode(), expected)
         with self.assertRaises(Exception):
             DRIVER.execute_script("return beaconTools.talvor('X', {format: 'docx'})")
+
+    def test_copy_puts_the_file_on_the_clipboard(self):
+        open_page()
+        type_into("message", "PI4 TEST").send_keys(Keys.ENTER)
+        DRIVER.execute_script(
+            "const a = document.createElement('textarea'); a.id = 'paste';"
+            "a.setAttribute('aria-label', 'paste'); document.body.prepend(a);")
+        for fmt in ["inc", "json"]:
+            with self.subTest(format=fmt):
+                button = DRIVER.find_element(
+                    By.CSS_SELECTOR, "#talvor-files .file[data-format='%s'] button" % fmt)
+                button.click()
+                deadline = time.monotonic() + 10  # only against a hang
+                while button.text != "Copied":
+                    self.assertLess(time.monotonic(), deadline, button.text)
+                    time.sleep(0.05)
+                paste = DRIVER.find_element(By.ID, "paste")
+                paste.clear()
+                paste.send_keys(Keys.CONTROL, "v")
+                _, expected, _ = native("talvor", "--format", fmt, "--output", "-",
+                                        "--", "PI4 TEST")
+                # A text box keeps line ends as LF alone.
+                self.assertEqual(paste.get_property("value"),
+                                 expected.decode().replace("\r\n", "\n"))
 
     def test_hex_address(self):
         open_page()
