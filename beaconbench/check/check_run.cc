@@ -121,21 +121,7 @@ ChannelCheck CheckChannel(const CheckCommand& command,
     }
   }
   result.shortfall = source.Shortfall();
-  for (SymbolAverage::Averaged& a : average.Decode()) {
-    const bool again = std::any_of(
-        report.averaged.begin(), report.averaged.end(),
-        [&](const DecodeReport& d) {
-          return d.transmission.message == a.transmission.message;
-        });
-    if (again) continue;
-    DecodeReport decode;
-    // From where the minute's transmission should start, as with --minute.
-    decode.dt_seconds =
-        a.transmission.start_seconds - TransmissionStart(command.mode);
-    decode.transmission = std::move(a.transmission);
-    report.averaged.push_back(std::move(decode));
-    report.averaged_minutes.push_back(a.minutes);
-  }
+  ReportAveraged(command, average, report);
   return result;
 }
 

@@ -248,6 +248,25 @@ void ReportFindings(const CheckCommand& command, WindowFindings& findings,
   }
 }
 
+void ReportAveraged(const CheckCommand& command, const SymbolAverage& average,
+                    CheckReport& report) {
+  for (SymbolAverage::Averaged& a : average.Decode()) {
+    const bool again = std::any_of(
+        report.averaged.begin(), report.averaged.end(),
+        [&](const DecodeReport& d) {
+          return d.transmission.message == a.transmission.message;
+        });
+    if (again) continue;
+    DecodeReport decode;
+    // From where the minute's transmission should start, as with --minute.
+    decode.dt_seconds =
+        a.transmission.start_seconds - TransmissionStart(command.mode);
+    decode.transmission = std::move(a.transmission);
+    report.averaged.push_back(std::move(decode));
+    report.averaged_minutes.push_back(a.minutes);
+  }
+}
+
 CheckReport WindowReport(const CheckCommand& command,
                          WindowFindings& findings) {
   CheckReport report;

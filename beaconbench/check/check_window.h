@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "beaconbench/check/average.h"
 #include "beaconbench/check/check_command.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/diagnose.h"
@@ -54,6 +55,11 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
 // judged against the window's own decodes (ReportExpected, which may
 // settle the diagnosis).
 void ReportFindings(const CheckCommand& command, WindowFindings& findings,
+                    CheckReport& report);
+
+// The sums that decode, each message once, into report.averaged with
+// their minutes; DT from where a minute's transmission should start.
+void ReportAveraged(const CheckCommand& command, const SymbolAverage& average,
                     CheckReport& report);
 
 // The report of one window alone: its decodes, CW, carrier and expected

@@ -19,6 +19,7 @@ enum class Option {
   kStart,
   kClockOffset,
   kCheck,  // an option of check's, read by check's own reader
+  kAverage,
   kLog,
   kSave,
   kSaveLimit,
@@ -40,6 +41,7 @@ constexpr OptionName kOptionNames[] = {
     {"--tolerance", int(Option::kCheck), OptionKind::kValue},
     {"--dial", int(Option::kCheck), OptionKind::kValue},
     {"--expect", int(Option::kCheck), OptionKind::kValue},
+    {"--average", int(Option::kAverage), OptionKind::kValue},
     {"--log", int(Option::kLog), OptionKind::kValue},
     {"--save", int(Option::kSave), OptionKind::kValue},
     {"--save-limit", int(Option::kSaveLimit), OptionKind::kValue},
@@ -84,6 +86,14 @@ std::string Apply(ListenCommand& command, Option option, std::string_view name,
         return Quoted(name, value) + " is not a number of seconds";
       }
       command.clock_offset_s = *seconds;
+      return {};
+    }
+    case Option::kAverage: {
+      const std::optional<double> n = ReadDecimal(value);
+      if (!n || *n != std::floor(*n) || *n < 2 || *n > 60) {
+        return Quoted(name, value) + " is no count of minutes; use 2 to 60";
+      }
+      command.average_minutes = static_cast<int>(*n);
       return {};
     }
     case Option::kLog:

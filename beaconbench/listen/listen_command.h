@@ -39,6 +39,8 @@ inline constexpr std::string_view ListenUsage =
     "                      ppm too\n"
     "  --expect MESSAGE    the message the beacon should send: say each\n"
     "                      minute whether it is there below decoding\n"
+    "  --average N         also decode the last N minutes summed, as\n"
+    "                      check --average does (2 to 60)\n"
     "  --log FILE          append one JSON object a minute to FILE\n"
     "  --save DIR          keep each minute's WAV and waterfall in DIR\n"
     "  --save-limit MB     keep DIR below MB megabytes (1000)\n"
@@ -61,6 +63,7 @@ struct ListenCommand {
   // When the first sample was taken, seconds since 1970 UTC.
   std::optional<double> start_utc;
   double clock_offset_s = 0;
+  int average_minutes = 0;  // --average: 0 for none
   std::optional<std::string> log;
   std::optional<std::string> save;
   double save_limit_mb = 1000;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/listen/listen_run.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "beaconbench/beacon/modes.h"
+#include "beaconbench/check/average.h"
 #include "beaconbench/check/check_window.h"
 #include "beaconbench/check/sample_stream.h"
 #include "beaconbench/listen/append_log.h"
@@ -45,8 +48,27 @@ void CatchSignals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+// Where listen's own lines go: standard error, or with a card its copy,
+// standard error itself then being the null device (see below).
+int message_fd = STDERR_FILENO;
+
 void Say(const std::string& line) {
-  std::fprintf(stderr, "beaconbench: %s\n", line.c_str());
+  const std::string text = "beaconbench: " + line + "\n";
+  [[maybe_unused]] const ssize_t written =
+      ::write(message_fd, text.data(), text.size());
+}
+
+// The libraries under PortAudio (ALSA's, JACK's, PortAudio's own) write
+// to standard error of every device they do not find and of each failed
+// call inside them when a card goes: those lines go to the null device,
+// listen's own to the standard error it was given.
+void KeepStandardErrorForListen() {
+  const int copy = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (copy < 0 || null < 0) return;
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+  message_fd = copy;
 }
 
 double NowUtc(double offset_s) {
@@ -120,6 +142,8 @@ struct Listener {
   std::optional<StreamResampler> resampler;
   std::optional<MinuteCutter> cutter;
   std::map<std::int64_t, double> lost_ms;  // by the minute's UTC
+  // --average: the last minutes' candidates, the oldest first.
+  std::deque<std::vector<Transmission>> recent;
   AppendLog log;
   std::optional<MinuteSaver> saver;
   double next_clock_check_utc = 0;
@@ -162,7 +186,18 @@ void ReportMinute(Listener& l, const MinuteWindow& window) {
   WindowFindings findings;
   findings.decodes = DecodeWindow(check, l.shape, window);
   InstrumentWindow(check, ExpectRequestOf(check), window, findings);
-  const CheckReport report = WindowReport(check, findings);
+  CheckReport report = WindowReport(check, findings);
+  if (l.command.average_minutes > 0) {
+    l.recent.push_back(MinuteCandidates(
+        window.recording, l.shape, SearchRanges(check, window).front(),
+        window.minute_seconds - window.origin_seconds));
+    if (static_cast<int>(l.recent.size()) > l.command.average_minutes) {
+      l.recent.pop_front();
+    }
+    SymbolAverage average(l.shape);
+    for (const std::vector<Transmission>& minute : l.recent) average.Add(minute);
+    ReportAveraged(check, average, report);
+  }
   MinuteNotes notes;
   notes.utc = static_cast<std::time_t>(
       std::llround(*l.start_utc + window.minute_seconds));
@@ -281,6 +316,7 @@ int RunListen(std::span<const std::string_view> words) {
                 command.clock_offset_s)
         .detach();
   } else {
+    KeepStandardErrorForListen();
     SoundCardOpened card =
         OpenSoundCard(command.device, command.check.channel, command.raw_rate);
     if (!card.error.empty()) return Fail(card.error);

@@ -65,11 +65,24 @@ std::string Tail(const CheckReport& report, const MinuteNotes& notes) {
 
 }  // namespace
 
+// The minutes' sum's decodes, each marked as averaged.
+std::string AveragedLines(const CheckReport& report, const std::string& minute) {
+  std::string out;
+  for (std::size_t k = 0; k < report.averaged.size(); ++k) {
+    DecodeReport decode = report.averaged[k];
+    decode.minute = minute;
+    out += FormatDecodeLine(report, decode) + "  averaged over " +
+           std::to_string(report.averaged_minutes[k]) + " minutes\n";
+  }
+  return out;
+}
+
 std::string FormatMinuteLines(const CheckReport& report,
                               const MinuteNotes& notes) {
   const std::string minute = HourMinute(notes.utc);
   if (report.decodes.empty()) {
-    return minute + "  nothing decoded" + Tail(report, notes) + "\n";
+    return minute + "  nothing decoded" + Tail(report, notes) + "\n" +
+           AveragedLines(report, minute);
   }
   std::string out;
   for (std::size_t k = 0; k < report.decodes.size(); ++k) {
@@ -79,7 +92,7 @@ std::string FormatMinuteLines(const CheckReport& report,
     if (k == 0) out += Tail(report, notes);
     out += "\n";
   }
-  return out;
+  return out + AveragedLines(report, minute);
 }
 
 std::string FormatMinuteJson(const CheckReport& report,

@@ -199,6 +199,37 @@ TEST_F(ListenProgramTest, TellsEachMinuteOfAStream) {
   }
 }
 
+// Four minutes each too weak to decode: with --average 4 the sum of
+// their soft symbols decodes, through check's own averaging, and is
+// marked as averaged, on the line and in the log.
+TEST_F(ListenProgramTest, AveragesTheLastMinutes) {
+  std::string stream = StreamHeader();
+  for (int seed = 11; seed <= 14; ++seed) {
+    const std::string wav = Path("weak.wav");
+    const auto made = Run({"sound", "--snr", "-26", "--seed",
+                           std::to_string(seed), "--cw", "DL0ABC", "-o", wav,
+                           "DL0ABC"});
+    ASSERT_EQ(made.exit_status, 0) << made.errors;
+    stream += Read("weak.wav").substr(44);
+  }
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen", "--start",
+                  "2027-01-02T10:03:00Z", "--average", "4", "--log",
+                  Path("log.jsonl"), "-"};
+  process.input = stream;
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  const std::vector<std::string> lines = Lines(result.output);
+  EXPECT_EQ(lines.front(), "1003  nothing decoded");
+  EXPECT_NE(lines.back().find("PI4  DL0ABC  averaged over"), std::string::npos)
+      << result.output;
+  EXPECT_TRUE(lines.back().starts_with("1006  ")) << lines.back();
+  const auto json = test_support::ParseJson(Lines(Read("log.jsonl")).back());
+  ASSERT_TRUE(json);
+  ASSERT_EQ(json->Find("averaged")->items.size(), 1u);
+  EXPECT_EQ(json->Find("averaged")->items[0].Find("message")->text, "DL0ABC");
+}
+
 // The stream is fed in two parts and then held open: after the first
 // two minutes' lines the log is moved away and SIGHUP sent, then the
 // rest is let through; after the fourth line, SIGTERM. The old log holds
