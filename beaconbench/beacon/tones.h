@@ -50,9 +50,9 @@ std::string FillField(std::string_view option, const std::string& text,
 // returns the error naming the option, or empty.
 std::string FillToneFields(const ToneChoice& choice, corvane::Form& form);
 
-// Fills in corvane's initial form with the choice and builds its tone
-// plan. A tone text must be a whole number (corvane itself would read
-// "400Hz" as 400 and only warn).
+// The tones of the choice by corvane's tone plan, the tones it leaves
+// empty at corvane's initial texts. A tone text must be a whole number
+// (corvane itself would read "400Hz" as 400 and only warn).
 BeaconTones PlanBeaconTones(const ToneChoice& choice);
 
 }  // namespace beaconbench

@@ -60,12 +60,33 @@ inline constexpr std::string_view kTone0Note =
     "Tone0 offset / wrong mode - check: the 800 Hz reference is meant for "
     "JT4G; pick G, or clear \"JT4G Reference Tone0 = 800Hz\"";
 
+// What the tones are planned from: the submode and the four tone fields
+// as numbers.
+struct ToneInputs {
+  SubmodeData submode_data = 0;  // of the JTMode entry
+  bool ref800 = false;           // "JT4G Reference Tone0 = 800Hz"
+  double ref_tone_hz = 1270;     // RefTone; 800 instead with ref800
+  double up_tone_hz = 400;       // UpTone, the FSK CW key-up tone
+  double down_tone_hz = 800;     // DownTone, the key-down tone
+  double aux_tone_hz = 1000;     // SpTone
+};
+
+struct PlannedTones {
+  TonePlan tone_plan{};
+  // kTone0Note with ref800 and a submode other than G; empty otherwise.
+  std::string_view note;
+};
+
+// The eight tones: the data tones around the centre 11025 / 1024 * 118
+// Hz (1272.5 Hz with ref800, where 800 Hz is submode G's tone 0), the
+// spacing ToneSpacing(submode_data) apart, then the four fields' tones.
+PlannedTones BuildTonePlan(const ToneInputs& inputs);
+
 // The tone plan of a form's JTMode, Ref800 and tone fields (RefTone,
-// UpTone, DownTone, SpTone), as a Calculate run builds it; a caller that
-// wants only the tones fills those members of InitialForm() and calls
-// this. When Ref800 is ticked it sets RefTone to "800" and, unless the
-// submode is G, gives kTone0Note. On a fault, what it changed on the form
-// before stays changed.
+// UpTone, DownTone, SpTone), as a Calculate run builds it: the fields
+// read as numbers into ToneInputs. When Ref800 is ticked it sets RefTone
+// to "800". On a fault, what it changed on the form before stays
+// changed, and the note is given still.
 BuiltTonePlan BuildTonePlan(Form& form);
 
 }  // namespace corvane

@@ -120,6 +120,38 @@ TEST(BuildTonePlanTest, FailsWithoutSubmodeBeforeTouchingTheForm) {
   }
 }
 
+// The plan from plain numbers, without a form: what beaconbench plans
+// its sound with.
+TEST(BuildTonePlanTest, PlansFromNumbersAlone) {
+  ToneInputs pi4;
+  pi4.ref_tone_hz = 1500;
+  pi4.aux_tone_hz = 1111;
+  const PlannedTones planned = BuildTonePlan(pi4);
+  const TonePlan expected = {1153.271484375,
+                             1387.646484375,
+                             1622.021484375,
+                             1856.396484375,
+                             1500,
+                             400,
+                             800,
+                             1111};
+  EXPECT_EQ(planned.tone_plan, expected);
+  EXPECT_EQ(planned.note, "");
+
+  // Ref800 puts submode G's tone 0 on 800 Hz and the reference there,
+  // whatever the reference field says; another submode gets the note.
+  ToneInputs g = pi4;
+  g.submode_data = 72;
+  g.ref800 = true;
+  const TonePlan expected_g = {800, 1115, 1430, 1745, 800, 400, 800, 1111};
+  EXPECT_EQ(BuildTonePlan(g).tone_plan, expected_g);
+  EXPECT_EQ(BuildTonePlan(g).note, "");
+  ToneInputs d = g;
+  d.submode_data = 9;
+  EXPECT_EQ(BuildTonePlan(d).tone_plan[0], 1272.5 - 1.5 * 9 * 4.375);
+  EXPECT_EQ(BuildTonePlan(d).note, kTone0Note);
+}
+
 TEST(BuildTonePlanTest, OverflowingToneFieldKeepsEarlierChanges) {
   Form form = InitialForm();
   form.Ref800 = 1;
