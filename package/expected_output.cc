@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the packaged programs must give, for check_packages.sh: the texts
-// that the programs' own tests hold, so there is no second copy of them.
+// What the packaged programs must give, for check_packages.sh: the worked
+// examples in shared/examples/ that the programs' own tests use too, so
+// there is no second copy of them.
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "corvane/tests/listings.h"
-#include "talvor/tests/pi4_test_example.h"
+#include "shared/examples/corvane_listings.h"
+#include "shared/examples/talvor_pi4_test.h"
 
 int main(int argc, char** argv) {
   const std::string_view which = argc == 2 ? argv[1] : "";

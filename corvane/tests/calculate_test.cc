@@ -13,7 +13,7 @@
 #include "corvane/core/freq_listing.h"
 #include "corvane/core/output_formats.h"
 #include "corvane/core/tone_plan.h"
-#include "corvane/tests/listings.h"
+#include "shared/examples/corvane_listings.h"
 
 namespace corvane {
 namespace {

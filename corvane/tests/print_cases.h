@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "corvane/tests/listings.h"
+#include "shared/examples/corvane_listings.h"
 
 namespace corvane {
 

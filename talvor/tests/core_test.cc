@@ -8,7 +8,7 @@
 #include "talvor/core/message.h"
 #include "talvor/core/symbol_formats.h"
 #include "pi4_worked_example.h"
-#include "talvor/tests/pi4_test_example.h"
+#include "shared/examples/talvor_pi4_test.h"
 
 namespace talvor {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "talvor/tests/pi4_test_example.h"
+#include "shared/examples/talvor_pi4_test.h"
 #include "talvor/tests/program_files.h"
 #include "talvor/tests/run_program.h"
 

@@ -20,7 +20,7 @@
 #include "corvane/core/form.h"
 #include "corvane/core/output_formats.h"
 #include "corvane/platform/utf16_windows.h"
-#include "corvane/tests/listings.h"
+#include "shared/examples/corvane_listings.h"
 #include "corvane/win32/main_form.h"
 
 namespace corvane {

@@ -26,7 +26,7 @@
 #include "corvane/core/calculate.h"
 #include "corvane/core/controls.h"
 #include "corvane/core/output_formats.h"
-#include "corvane/tests/listings.h"
+#include "shared/examples/corvane_listings.h"
 
 namespace corvane {
 namespace {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two listings that a user gets from the initial form, with the
-// reference at 250 MHz and at 300 MHz, exactly as Text1 holds them.
-#ifndef CORVANE_TESTS_LISTINGS_H_
-#define CORVANE_TESTS_LISTINGS_H_
+// The two listings that a user gets from corvane's initial form, with the
+// reference at 250 MHz and at 300 MHz, exactly as Text1 holds them: the
+// worked examples that corvane's tests and the package check share.
+#ifndef SHARED_EXAMPLES_CORVANE_LISTINGS_H_
+#define SHARED_EXAMPLES_CORVANE_LISTINGS_H_
 
 namespace corvane {
 
@@ -36,4 +37,4 @@ constexpr char kFref300Listing[] =
 
 }  // namespace corvane
 
-#endif  // CORVANE_TESTS_LISTINGS_H_
+#endif  // SHARED_EXAMPLES_CORVANE_LISTINGS_H_

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The worked example "PI4 TEST": the lines of the report that carry the
 // message, and the include file it must give, byte for byte; and the
-// lines of other messages that the program tests of every platform check.
-#ifndef TALVOR_TESTS_PI4_TEST_EXAMPLE_H_
-#define TALVOR_TESTS_PI4_TEST_EXAMPLE_H_
+// lines of other messages that the program tests of every platform check;
+// talvor's tests and the package check share them.
+#ifndef SHARED_EXAMPLES_TALVOR_PI4_TEST_H_
+#define SHARED_EXAMPLES_TALVOR_PI4_TEST_H_
 
 #include <string>
 
@@ -92,4 +93,4 @@ inline std::string ExpectedReport(const std::string& message_lines,
 
 }  // namespace talvor
 
-#endif  // TALVOR_TESTS_PI4_TEST_EXAMPLE_H_
+#endif  // SHARED_EXAMPLES_TALVOR_PI4_TEST_H_
