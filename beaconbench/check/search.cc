@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/dsp/peak.h"
@@ -161,55 +162,81 @@ double SearchStepHz(const ModeShape& shape) {
   return static_cast<double>(SampleRate) / size;
 }
 
-std::vector<Candidate> FindCandidates(const Recording& recording,
-                                      const ModeShape& shape,
-                                      const SearchRange& range, int max_count) {
+namespace {
+
+// Where the search looks: the starts as rows of the spectrogram (half a
+// symbol apart) and tone 0 as its bins, with the bins the noise floor
+// and the four tones need around them.
+struct SearchPlan {
+  double row_seconds = 0;
+  int first_row = 0;
+  int starts = 0;  // the rows a transmission may start in
+  int rows = 0;    // the rows its symbols cover from them
+  int size = 0;    // the FFT's length
+  double bin_hz = 0;
+  int half_window = 0;
+  std::array<int, 4> offsets{};     // each tone's bins above tone 0's
+  int low_bin = 0, high_bin = 0;    // of tone 0
+  int first_bin = 0, last_bin = 0;  // of the spectrogram
+};
+
+std::optional<SearchPlan> PlanSearch(const Recording& recording,
+                                     const ModeShape& shape,
+                                     const SearchRange& range) {
+  SearchPlan plan;
   const double row_seconds = shape.symbol_seconds / 2;
+  plan.row_seconds = row_seconds;
   const double duration = DurationSeconds(recording);
   const double span = shape.symbol_count * shape.symbol_seconds;
   const double earliest = std::max(range.earliest_seconds, -kMaxSecondsOutside);
   const double latest =
       std::min(range.latest_seconds, duration - span + kMaxSecondsOutside);
-  if (latest < earliest) return {};
-  const int first_row = static_cast<int>(std::floor(earliest / row_seconds));
-  const int starts =
-      static_cast<int>(std::floor(latest / row_seconds)) - first_row + 1;
-  const int rows = starts + 2 * (shape.symbol_count - 1);
+  if (latest < earliest) return std::nullopt;
+  plan.first_row = static_cast<int>(std::floor(earliest / row_seconds));
+  plan.starts =
+      static_cast<int>(std::floor(latest / row_seconds)) - plan.first_row + 1;
+  plan.rows = plan.starts + 2 * (shape.symbol_count - 1);
 
   int size = 1;
   while (size < 2 * SymbolLength(shape)) size *= 2;
+  plan.size = size;
   const double bin_hz = static_cast<double>(SampleRate) / size;
-  const int half_window =
+  plan.bin_hz = bin_hz;
+  plan.half_window =
       std::max(kMinNoiseHalfWindow, static_cast<int>(kNoiseWindowHz / bin_hz));
-  std::array<int, 4> offsets;
   for (int j = 0; j < 4; ++j) {
-    offsets[j] =
+    plan.offsets[j] =
         static_cast<int>(std::lround(j * shape.tone_spacing_hz / bin_hz));
   }
   // Tone 0 from the second bin, and tone 3 below the last.
-  const int low_bin =
+  plan.low_bin =
       std::max(2, static_cast<int>(std::ceil(range.min_hz / bin_hz)));
-  const int high_bin =
-      std::min(size / 2 - 2 - offsets[3],
-               static_cast<int>(std::floor(range.max_hz / bin_hz)));
-  if (high_bin < low_bin) return {};
-  const int first_bin = std::max(1, low_bin - 1 - half_window);
-  const int last_bin =
-      std::min(size / 2 - 1, high_bin + 1 + offsets[3] + half_window);
-  PowerMap spectrogram = MakeSpectrogram(recording, shape, first_row, rows,
-                                         first_bin, last_bin - first_bin + 1);
-  const std::vector<float> mean = FlattenNoise(spectrogram, half_window);
+  plan.high_bin = std::min(size / 2 - 2 - plan.offsets[3],
+                           static_cast<int>(std::floor(range.max_hz / bin_hz)));
+  if (plan.high_bin < plan.low_bin) return std::nullopt;
+  plan.first_bin = std::max(1, plan.low_bin - 1 - plan.half_window);
+  plan.last_bin = std::min(
+      size / 2 - 1, plan.high_bin + 1 + plan.offsets[3] + plan.half_window);
+  return plan;
+}
 
-  // First the frequencies whose four tones hold the most power over the
-  // whole recording, then the sync in time at each of them.
-  struct Scored {
-    int bin;
-    float score;
-  };
+struct Scored {
+  int bin;
+  float score;
+};
+
+// The frequencies of tone 0 whose four tones hold the most mean power
+// over the whole recording (`mean`, per bin of the spectrogram): the
+// local peaks of that power, the strongest first, `count` at most.
+std::vector<Scored> StrongestFrequencies(const SearchPlan& plan,
+                                         const std::vector<float>& mean,
+                                         std::size_t count) {
   std::vector<Scored> by_power;
-  for (int b = low_bin; b <= high_bin; ++b) {
+  for (int b = plan.low_bin; b <= plan.high_bin; ++b) {
     float score = 0;
-    for (int j = 0; j < 4; ++j) score += mean[b + offsets[j] - first_bin];
+    for (int j = 0; j < 4; ++j) {
+      score += mean[b + plan.offsets[j] - plan.first_bin];
+    }
     by_power.push_back({b, score});
   }
   std::vector<Scored> peaks;
@@ -219,80 +246,88 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
         i + 1 == by_power.size() || by_power[i].score > by_power[i + 1].score;
     if (left && right) peaks.push_back(by_power[i]);
   }
-  const std::size_t frequency_count = std::min<std::size_t>(
-      peaks.size(), std::max(kMinFrequencies, 4 * max_count));
+  const std::size_t frequency_count = std::min(peaks.size(), count);
   std::partial_sort(
       peaks.begin(), peaks.begin() + frequency_count, peaks.end(),
       [](const Scored& a, const Scored& b) { return a.score > b.score; });
   peaks.resize(frequency_count);
+  return peaks;
+}
 
-  struct Found {
-    Candidate candidate;
-    float strength;
-  };
-  std::vector<Found> found;
-  for (const Scored& peak : peaks) {
-    // The bin beside the peak as well: the sync peaks where the tones
-    // fall best into the bins, which the power alone does not show.
-    std::array<SyncRow, 3> sync;
-    for (int d = -1; d <= 1; ++d) {
-      const int b = std::clamp(peak.bin + d, first_bin, last_bin - offsets[3]);
-      std::array<int, 4> tone_bins;
-      for (int j = 0; j < 4; ++j) tone_bins[j] = b + offsets[j];
-      sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
-    }
-    // An inverted sync correlates as strongly, negatively.
-    const float sign =
-        shape.sync_may_be_inverted && SmallestOf(sync) < -LargestOf(sync)
-            ? -1.0f
-            : 1.0f;
-    if (sign < 0) {
-      for (SyncRow& row : sync) {
-        for (float& value : row.score) value = -value;
-        for (float& value : row.strength) value = -value;
-      }
-    }
-    // The best start, and in a longer recording the best of each stretch
-    // a transmission could fill after it: a beacon sends every minute
-    // or two on one frequency.
-    std::vector<int> taken;
-    const int apart = static_cast<int>(span / row_seconds);
-    for (int more = 0; more <= duration / span; ++more) {
-      int best_d = -1, best_t = 0;
-      for (int d = 0; d < 3; ++d) {
-        for (int t = 0; t < starts; ++t) {
-          const bool free = std::none_of(
-              taken.begin(), taken.end(),
-              [&](int other) { return std::abs(t - other) < apart; });
-          if (free && (best_d < 0 || sync[d].Beats(t, sync[best_d], best_t))) {
-            best_d = d;
-            best_t = t;
-          }
-        }
-      }
-      if (best_d < 0) break;
-      taken.push_back(best_t);
-      const std::vector<float>& best = sync[best_d].score;
-      const double mid = best[best_t];
-      const double dt =
-          best_t > 0 && best_t + 1 < starts
-              ? ParabolicPeak(best[best_t - 1], mid, best[best_t + 1])
-                    .value_or(0)
-              : 0;
-      const double df = best_d == 1 ? ParabolicPeak(sync[0].score[best_t], mid,
-                                                    sync[2].score[best_t])
-                                          .value_or(0)
-                                    : 0;
-      Candidate candidate;
-      candidate.start_seconds = (first_row + best_t + dt) * row_seconds;
-      candidate.tone0_hz = (peak.bin + best_d - 1 + df) * bin_hz;
-      candidate.sync_score = mid;
-      candidate.inverted_sync = sign < 0;
-      found.push_back({candidate, sync[best_d].strength[best_t]});
+struct Found {
+  Candidate candidate;
+  float strength;
+};
+
+// The sync over time at the peak's bin and the two beside it (the sync
+// peaks where the tones fall best into the bins, which the power alone
+// does not show): the best start, and in a longer recording the best of
+// each stretch a transmission could fill after it, as candidates.
+void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
+                const SearchPlan& plan, double duration, const Scored& peak,
+                std::vector<Found>& found) {
+  const double row_seconds = plan.row_seconds;
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  const int starts = plan.starts;
+  std::array<SyncRow, 3> sync;
+  for (int d = -1; d <= 1; ++d) {
+    const int b = std::clamp(peak.bin + d, plan.first_bin,
+                             plan.last_bin - plan.offsets[3]);
+    std::array<int, 4> tone_bins;
+    for (int j = 0; j < 4; ++j) tone_bins[j] = b + plan.offsets[j];
+    sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
+  }
+  // An inverted sync correlates as strongly, negatively.
+  const float sign =
+      shape.sync_may_be_inverted && SmallestOf(sync) < -LargestOf(sync) ? -1.0f
+                                                                        : 1.0f;
+  if (sign < 0) {
+    for (SyncRow& row : sync) {
+      for (float& value : row.score) value = -value;
+      for (float& value : row.strength) value = -value;
     }
   }
-  // Best first, the unclipped sum deciding between equal scores: of two
-  // near candidates the first is kept.
+  // A beacon sends every minute or two on one frequency.
+  std::vector<int> taken;
+  const int apart = static_cast<int>(span / row_seconds);
+  for (int more = 0; more <= duration / span; ++more) {
+    int best_d = -1, best_t = 0;
+    for (int d = 0; d < 3; ++d) {
+      for (int t = 0; t < starts; ++t) {
+        const bool free = std::none_of(
+            taken.begin(), taken.end(),
+            [&](int other) { return std::abs(t - other) < apart; });
+        if (free && (best_d < 0 || sync[d].Beats(t, sync[best_d], best_t))) {
+          best_d = d;
+          best_t = t;
+        }
+      }
+    }
+    if (best_d < 0) break;
+    taken.push_back(best_t);
+    const std::vector<float>& best = sync[best_d].score;
+    const double mid = best[best_t];
+    const double dt =
+        best_t > 0 && best_t + 1 < starts
+            ? ParabolicPeak(best[best_t - 1], mid, best[best_t + 1]).value_or(0)
+            : 0;
+    const double df = best_d == 1 ? ParabolicPeak(sync[0].score[best_t], mid,
+                                                  sync[2].score[best_t])
+                                        .value_or(0)
+                                  : 0;
+    Candidate candidate;
+    candidate.start_seconds = (plan.first_row + best_t + dt) * row_seconds;
+    candidate.tone0_hz = (peak.bin + best_d - 1 + df) * plan.bin_hz;
+    candidate.sync_score = mid;
+    candidate.inverted_sync = sign < 0;
+    found.push_back({candidate, sync[best_d].strength[best_t]});
+  }
+}
+
+// Best first, the unclipped sum deciding between equal scores; of two
+// near candidates the first is kept, max_count at most.
+std::vector<Candidate> KeepApart(std::vector<Found> found,
+                                 const ModeShape& shape, int max_count) {
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     if (a.candidate.sync_score != b.candidate.sync_score)
       return a.candidate.sync_score > b.candidate.sync_score;
@@ -312,6 +347,30 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
     if (static_cast<int>(kept.size()) == max_count) break;
   }
   return kept;
+}
+
+}  // namespace
+
+std::vector<Candidate> FindCandidates(const Recording& recording,
+                                      const ModeShape& shape,
+                                      const SearchRange& range, int max_count) {
+  const std::optional<SearchPlan> plan = PlanSearch(recording, shape, range);
+  if (!plan) return {};
+  PowerMap spectrogram =
+      MakeSpectrogram(recording, shape, plan->first_row, plan->rows,
+                      plan->first_bin, plan->last_bin - plan->first_bin + 1);
+  const std::vector<float> mean = FlattenNoise(spectrogram, plan->half_window);
+  // First the frequencies whose four tones hold the most power over the
+  // whole recording, then the sync in time at each of them.
+  std::vector<Found> found;
+  for (const Scored& peak :
+       StrongestFrequencies(*plan, mean,
+                            static_cast<std::size_t>(
+                                std::max(kMinFrequencies, 4 * max_count)))) {
+    FindStarts(spectrogram, shape, *plan, DurationSeconds(recording), peak,
+               found);
+  }
+  return KeepApart(std::move(found), shape, max_count);
 }
 
 }  // namespace beaconbench
