@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "talvor/core/command_line.h"
 #include "talvor/core/encoding.h"
@@ -95,10 +96,37 @@ void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
             DigitRows(encoding.symbols));
 }
 
+constexpr char kTailCut[] =
+    "only the first 4096 bytes of the command line are read; the words "
+    "after them are not sent";
+
 // What to say when the receiver will not show the message as it was
-// typed, why, and what to type; empty when it will.
-std::string Jt4ReceivedAs(const Jt4Encoding& encoding) {
-  return Jt4ReceivedAsNote(encoding);
+// typed, why, and what to type; where the symbols differ from jt4code's
+// for the same text, why; and that words after the first 4096 bytes of
+// the command line were never read. Empty when there is nothing to say.
+std::vector<std::string> Jt4ReceivedAs(const Jt4Encoding& encoding,
+                                       bool tail_cut) {
+  std::vector<std::string> notes;
+  if (tail_cut) {
+    notes.push_back("Received as '" + encoding.decoded + "': " + kTailCut);
+  }
+  if (std::string note = Jt4ReceivedAsNote(encoding); !note.empty()) {
+    notes.push_back(note);
+  } else if (std::string differs = Jt4CodeNote(encoding);
+             !differs.empty()) {
+    notes.push_back(differs);
+  }
+  return notes;
+}
+
+// PI4's notice of a message not sent as given, with the words a cut
+// command line lost.
+std::string Pi4SentAs(std::string_view raw, const Encoding& encoding,
+                      bool quotes_kept, bool tail_cut) {
+  std::string notice = SentAsNotice(raw, encoding.text, quotes_kept);
+  if (!tail_cut) return notice;
+  if (notice.empty()) return "Sent as '" + encoding.text + "': " + kTailCut;
+  return notice + "; " + kTailCut;
 }
 
 // A failure in red on its own line; with the report going to a file or a
@@ -203,17 +231,20 @@ int WriteToStandardOutput(Console& console, const Command& command) {
   if (command.mode == Mode::kJt4) {
     const Jt4Encoding encoding = EncodeJt4(raw);
     if (encoding.type < 0) {
-      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes));
+      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes,
+                                TailUtf8(command.message)));
       CloseConsole(console);
       return 1;
     }
-    const std::string received_as = Jt4ReceivedAs(encoding);
-    if (!received_as.empty()) WriteError(received_as);
+    for (const std::string& note :
+         Jt4ReceivedAs(encoding, command.tail_cut)) {
+      WriteError(note);
+    }
     content = FormatJt4File(command.format, command.address, raw, encoding);
   } else {
     const Encoding encoding = Encode(raw);
     const std::string sent_as =
-        SentAsNotice(raw, encoding.text, TailKeepsQuotes);
+        Pi4SentAs(raw, encoding, TailKeepsQuotes, command.tail_cut);
     if (!sent_as.empty()) WriteError(sent_as);
     content = FormatSymbolFile(command.format, command.address, encoding);
   }
@@ -235,6 +266,7 @@ int RunJt4(Console& console, const Command& command) {
              "Generate JT4 Symbols for two calls and a locator or report, or "
              "up to 13 characters of text");
   std::string raw = MessageCharacters(command.message);
+  std::string typed_shown;
   const bool typed_at_prompt = raw.empty();
   if (typed_at_prompt) {
     Write(console, "Message    ");
@@ -243,18 +275,22 @@ int RunJt4(Console& console, const Command& command) {
       return PromptEnded(console, typed, name);
     }
     raw = typed.text;
+    typed_shown = typed.shown;
   }
   const Jt4Encoding encoding = EncodeJt4(raw);
   if (encoding.type < 0) {
-    ReportFailure(console, Jt4RefusalText(encoding, raw,
-                                          TailKeepsQuotes && !typed_at_prompt) +
-                               "; " + name + " not written");
+    ReportFailure(console,
+                  Jt4RefusalText(encoding, raw,
+                                 TailKeepsQuotes && !typed_at_prompt,
+                                 typed_at_prompt ? typed_shown
+                                                 : TailUtf8(command.message)) +
+                      "; " + name + " not written");
     CloseConsole(console);
     return ExitStatus(console, 1, "");
   }
   ShowJt4Stages(console, encoding);
-  const std::string received_as = Jt4ReceivedAs(encoding);
-  if (!received_as.empty()) {
+  for (const std::string& received_as :
+       Jt4ReceivedAs(encoding, command.tail_cut && !typed_at_prompt)) {
     ShowNote(console, received_as, 2);
     if (!console.output_is_terminal) WriteError(received_as);
   }
@@ -264,7 +300,7 @@ int RunJt4(Console& console, const Command& command) {
   Write(console, FormatByteRows(encoding.bytes));
   const bool unfinished = safe_file::LeftUnfinished(name);
   const std::string failure = safe_file::SaveFile(
-      FileNameUtf8(name), FormatJt4File(command.format, command.address, raw, encoding));
+      TailUtf8(name), FormatJt4File(command.format, command.address, raw, encoding));
   LineEnd(console, 2);
   if (unfinished) {
     ReportFailure(console, name +
@@ -277,7 +313,9 @@ int RunJt4(Console& console, const Command& command) {
 int Run(int argc, const char* const* argv) {
   Console console = OpenConsole();
   GuardSignals();
-  Command command = ParseCommandTail(ReadCommandTail(argc, argv));
+  const std::string tail = ReadCommandTail(argc, argv);
+  Command command = ParseCommandTail(tail);
+  command.tail_cut = tail.size() >= MaxTailBytes;
   if (command.action == CommandAction::kUsageError) {
     return UsageError(console, command.error);
   }
@@ -321,7 +359,7 @@ int Run(int argc, const char* const* argv) {
   Write(console, FormatByteRows(encoding.bytes));
   const bool unfinished = safe_file::LeftUnfinished(name);
   const std::string failure = safe_file::SaveFile(
-      FileNameUtf8(name), FormatSymbolFile(command.format, command.address, encoding));
+      TailUtf8(name), FormatSymbolFile(command.format, command.address, encoding));
   LineEnd(console, 2);
   if (unfinished) {
     ReportFailure(console, name +
@@ -330,7 +368,8 @@ int Run(int argc, const char* const* argv) {
   }
   return Finish(
       console, name, failure,
-      SentAsNotice(raw, encoding.text, TailKeepsQuotes && !typed_at_prompt));
+      Pi4SentAs(raw, encoding, TailKeepsQuotes && !typed_at_prompt,
+                command.tail_cut && !typed_at_prompt));
 }
 
 }  // namespace

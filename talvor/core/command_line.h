@@ -79,6 +79,8 @@ struct Command {
   uint16_t address = 0;
   // For kUsageError: one line saying what is wrong.
   std::string error;
+  // The tail reached MaxTailBytes: what followed it was never read.
+  bool tail_cut = false;
 };
 
 // The command tail is read as one text on every system, since Windows

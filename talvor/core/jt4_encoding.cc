@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "talvor/core/utf8.h"
+
 namespace talvor {
 
 // The library's stages one after the other, each result kept: the source
@@ -141,8 +143,23 @@ std::string Jt4ReceivedAsNote(const Jt4Encoding& encoding) {
          "' to send it as received";
 }
 
+std::string Jt4CodeNote(const Jt4Encoding& encoding) {
+  if (encoding.type < 0) return "";
+  const std::vector<std::string> words = Words(encoding.typed);
+  const bool no_call = words.size() >= 2 && (words[1] == "CQ" ||
+                                             words[1] == "QRZ" ||
+                                             words[1] == "DE");
+  if (encoding.type == JT4_FREE_TEXT && no_call) {
+    return "Sent as free text '" + encoding.decoded + "': " + words[1] +
+           " is no call, so this is no standard message; WSJT-X's jt4code "
+           "packs it as one all the same, whose second call a receiver "
+           "shows as '......'";
+  }
+  return "";
+}
+
 std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
-                           bool quotes_kept) {
+                           bool quotes_kept, std::string_view typed_utf8) {
   const std::string_view quoted = raw.substr(0, raw.find_last_not_of(' ') + 1);
   if (quotes_kept && quoted.size() > 2 && quoted.front() == '"' &&
       quoted.back() == '"') {
@@ -157,9 +174,17 @@ std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
     return "Nothing to send: the message is empty" + what;
   }
   const auto byte = static_cast<uint8_t>(encoding.outside);
-  const std::string shown = byte > 0x20 && byte < 0x7F
-                                ? std::string{'\'', encoding.outside, '\''}
-                                : "byte " + std::to_string(byte);
+  std::string shown = byte > 0x20 && byte < 0x7F
+                          ? std::string{'\'', encoding.outside, '\''}
+                          : "byte " + std::to_string(byte);
+  if (byte == static_cast<uint8_t>(kOutsideCodePage)) {
+    shown = "a character outside the code page";
+    const std::vector<TypedCharacter> typed = DecodeUtf8(typed_utf8);
+    const size_t at = raw.find(kOutsideCodePage);
+    if (typed.size() == raw.size() && typed[at].byte == kOutsideCodePage) {
+      shown = "'" + typed[at].shown + "'";
+    }
+  }
   return "Cannot send the message: " + shown + " is not in JT4's alphabet" +
          what;
 }

@@ -59,8 +59,18 @@ std::string Jt4ReceivedAsNote(const Jt4Encoding& encoding);
 // For a message that cannot be sent: what is wrong and what can be sent.
 // `quotes_kept` says that quotes around a command tail reach the message
 // (Windows), where quotes around the whole tail are the likely slip.
+// `typed_utf8`, the message as given in UTF-8 where it is known, names a
+// character the code page lacks ('Ω'); else it is "a character outside
+// the code page".
 std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
-                           bool quotes_kept);
+                           bool quotes_kept, std::string_view typed_utf8 = {});
+
+// Where talvor's symbols differ from those of WSJT-X's jt4code for the
+// same text, what is sent and why; "" where they are the same: jt4code
+// packs a second word CQ, QRZ or DE as a call, which a receiver shows as
+// "......", where talvor sends the text as free text, which a receiver
+// shows as typed.
+std::string Jt4CodeNote(const Jt4Encoding& encoding);
 
 }  // namespace talvor
 

@@ -7,9 +7,15 @@
 namespace talvor {
 namespace {
 
+constexpr std::string_view kControlShown = "\xEF\xBF\xBD";
+
+// By what was typed, not by its 8-bit character: one the code page lacks
+// is SUB there, and no control character.
 bool IsControl(const TypedCharacter& c) {
-  unsigned char b = static_cast<unsigned char>(c.byte);
-  if (b < 0x20 || b == 0x7F) return true;
+  if (c.shown.size() == 1) {
+    const auto b = static_cast<unsigned char>(c.shown[0]);
+    return b < 0x20 || b == 0x7F;
+  }
   // A well-formed C1 control (U+0080 to U+009F) is two bytes starting 0xC2.
   return c.shown.size() == 2 &&
          static_cast<unsigned char>(c.shown[0]) == 0xC2 &&
@@ -95,10 +101,61 @@ std::string EditLine(LineInput& line, unsigned char byte) {
   return echo;
 }
 
+namespace {
+
+// A piped character as the line keeps it; a control character is shown
+// as U+FFFD, so that none reaches the terminal the report is shown on.
+void AddPiped(LineInput& line, const TypedCharacter& c) {
+  if (line.text.size() >= MaxLineLength) return;
+  const std::string_view shown = IsControl(c) ? kControlShown : c.shown;
+  line.text.push_back(c.byte);
+  line.shown += shown;
+  line.shown_lengths.push_back(shown.size());
+}
+
+}  // namespace
+
+size_t TakePipedBytes(LineInput& line, std::string_view block) {
+  if (line.done || block.empty()) return 0;
+  const size_t feed = block.find('\n');
+  std::string_view part = block.substr(0, feed);
+  std::vector<TypedCharacter> characters;
+  characters.reserve(part.size() + 1);
+  // A CR that ended the last block is the line's, unless the line feed
+  // follows it at once.
+  if (line.cr_held) {
+    line.cr_held = false;
+    if (feed != 0) ReadUtf8Byte(line.reader, '\r', characters);
+  }
+  const bool ends_in_cr = !part.empty() && part.back() == '\r';
+  if (ends_in_cr) part.remove_suffix(1);
+  for (char b : part) {
+    ReadUtf8Byte(line.reader, static_cast<unsigned char>(b), characters);
+  }
+  if (feed != block.npos) FinishUtf8(line.reader, characters);
+  for (const TypedCharacter& c : characters) AddPiped(line, c);
+  if (feed == block.npos) {
+    line.cr_held = ends_in_cr;
+    return block.size();
+  }
+  line.done = true;
+  return feed + 1;
+}
+
 void EndEscape(LineInput& line) { line.escape = LineInput::Escape::kNone; }
 
 std::string FinishLine(LineInput& line) {
   if (line.done) return "";
+  if (line.cr_held) {
+    // A CR with nothing after it is part of the line.
+    line.cr_held = false;
+    std::vector<TypedCharacter> characters;
+    ReadUtf8Byte(line.reader, '\r', characters);
+    FinishUtf8(line.reader, characters);
+    for (const TypedCharacter& c : characters) AddPiped(line, c);
+    line.done = true;
+    return "\r\n";
+  }
   std::string echo = FlushPending(line);
   line.done = true;
   return echo + "\r\n";

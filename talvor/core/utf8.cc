@@ -6,7 +6,10 @@
 namespace talvor {
 namespace {
 
-constexpr char kUnknownCharacter = '?';
+// A character the code page lacks (Ω, a fullwidth letter) becomes SUB,
+// which neither mode's alphabet holds, so it is sent as a space with a
+// note or refused, never sent as something else; '?' is a JT4 character.
+constexpr char kUnknownCharacter = kOutsideCodePage;
 constexpr std::string_view kReplacementShown = "\xEF\xBF\xBD";
 
 // Windows-1252 bytes 0x80 to 0x9F; 0 marks the five it leaves undefined,

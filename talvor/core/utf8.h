@@ -35,6 +35,9 @@ void FinishUtf8(Utf8Reader& reader, std::vector<TypedCharacter>& out);
 // A whole UTF-8 text, character by character.
 std::vector<TypedCharacter> DecodeUtf8(std::string_view utf8);
 
+// The 8-bit character of a character the code page lacks (SUB).
+inline constexpr char kOutsideCodePage = '\x1A';
+
 // UTF-8 text as 8-bit characters, one per character.
 std::string ToCodePage(std::string_view utf8);
 

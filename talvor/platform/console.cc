@@ -200,7 +200,7 @@ std::string MessageCharacters(std::string_view tail_text) {
 
 const bool TailKeepsQuotes = false;
 
-std::string FileNameUtf8(const std::string& tail_name) { return tail_name; }
+std::string TailUtf8(const std::string& tail_part) { return tail_part; }
 
 Console OpenConsole() {
   Console console;
@@ -278,6 +278,9 @@ PromptResult ReadLine(Console& console) {
   // Echo at the cursor needs the keys one by one; without a terminal to
   // echo on, the terminal's own line editing shows the typing instead.
   bool live = echo >= 0 && EnterRawMode();
+  // A line from a pipe or a file is taken as it is, as the command line
+  // is: the editing keys are a terminal's.
+  const bool piped = !console.input_is_terminal;
   size_t bytes = 0;
   PromptResult result;
   while (!line.done) {
@@ -332,6 +335,11 @@ PromptResult ReadLine(Console& console) {
       result = PromptResult::Failed("line too long");
       break;
     }
+    if (piped) {
+      const char taken = static_cast<char>(byte);
+      TakePipedBytes(line, std::string_view(&taken, 1));
+      continue;
+    }
     std::string shown = EditLine(line, static_cast<unsigned char>(byte));
     if (live) WriteAll(echo, shown);
   }
@@ -345,7 +353,10 @@ PromptResult ReadLine(Console& console) {
     if (got_line) Write(console, line.shown);
     LineEnd(console);
   }
-  if (got_line) result.text = line.text;
+  if (got_line) {
+    result.text = line.text;
+    result.shown = line.shown;
+  }
   return result;
 }
 

@@ -44,8 +44,9 @@ bool ColourWanted(bool output_is_terminal, const char* no_color,
 // ANSI code page on Windows); empty when the program name is followed by
 // nothing but spaces.
 std::string ReadCommandTail(int argc, const char* const* argv);
-// A file name from the command tail as the safe writer takes it (UTF-8).
-std::string FileNameUtf8(const std::string& tail_name);
+// A part of the command tail in UTF-8: a file name as the safe writer
+// takes it, a message as it is shown.
+std::string TailUtf8(const std::string& tail_part);
 // A message from the command tail in 8-bit characters, one per character.
 std::string MessageCharacters(std::string_view tail_text);
 // Whether quotes typed around the message reach it: on Windows the tail
@@ -76,6 +77,7 @@ struct PromptResult {
   enum class Outcome { kLine, kFailed, kCancelled };
   Outcome outcome = Outcome::kLine;
   std::string text;     // the line in 8-bit characters, for kLine
+  std::string shown;    // the same line in UTF-8, as it is shown
   std::string reason;   // why no line could be read, for kFailed
   int exit_status = 0;  // for kCancelled
 

@@ -46,15 +46,25 @@ std::wstring Widen(std::string_view text, UINT code_page) {
   return wide;
 }
 
+// A character the code page lacks becomes SUB, as on POSIX, and never a
+// look-alike (no "best fit": a fullwidth C is not sent as C).
 std::string ToAnsi(std::wstring_view wide) {
   if (wide.empty()) return {};
-  int size =
-      WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                          nullptr, 0, nullptr, nullptr);
+  const char substitute[] = {kOutsideCodePage, '\0'};
+  int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                 static_cast<int>(wide.size()), nullptr, 0,
+                                 substitute, nullptr);
   std::string text(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                      text.data(), size, nullptr, nullptr);
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                      static_cast<int>(wide.size()), text.data(), size,
+                      substitute, nullptr);
   return text;
+}
+
+PromptResult KeyedLine(const std::string& shown) {
+  PromptResult result = PromptResult::Line(ToAnsi(Widen(shown, CP_UTF8)));
+  result.shown = shown;
+  return result;
 }
 
 // The console shows UTF-16; its own code page is the OEM one, which would
@@ -169,7 +179,7 @@ PromptResult ReadKeys() {
     WriteEcho("\r\n");
     return result;
   }
-  return PromptResult::Line(ToAnsi(Widen(keyed.line.shown, CP_UTF8)));
+  return KeyedLine(keyed.line.shown);
 }
 
 // The console's own line editing, for a console whose report goes
@@ -201,7 +211,7 @@ PromptResult ReadConsoleLine() {
                         nullptr, nullptr);
     for (char b : utf8) EditLine(line, static_cast<unsigned char>(b));
   }
-  return PromptResult::Line(ToAnsi(Widen(line.shown, CP_UTF8)));
+  return KeyedLine(line.shown);
 }
 
 // Reads what is there up to and with the next line end, at least one
@@ -241,16 +251,16 @@ PromptResult ReadStream(bool input_closed) {
     if (count == 0) {
       if (bytes == 0) return PromptResult::Failed("end of input");
       FinishLine(line);
+      break;
     }
-    for (DWORD k = 0; k < count; ++k) {
-      char byte = block[k];
-      if (++bytes > MaxInputLineBytes && byte != '\n') {
-        return PromptResult::Failed("line too long");
-      }
-      EditLine(line, static_cast<unsigned char>(byte));
-    }
+    // The block at once: a byte at a time, a long line took seconds.
+    const size_t taken = TakePipedBytes(line, std::string_view(block, count));
+    bytes += line.done ? taken - 1 : taken;
+    if (bytes > MaxInputLineBytes) return PromptResult::Failed("line too long");
   }
-  return PromptResult::Line(line.text);
+  PromptResult result = PromptResult::Line(line.text);
+  result.shown = line.shown;
+  return result;
 }
 
 }  // namespace
@@ -267,8 +277,8 @@ std::string MessageCharacters(std::string_view tail_text) {
 
 const bool TailKeepsQuotes = true;
 
-std::string FileNameUtf8(const std::string& tail_name) {
-  std::wstring wide = Widen(tail_name, CP_ACP);
+std::string TailUtf8(const std::string& tail_part) {
+  std::wstring wide = Widen(tail_part, CP_ACP);
   if (wide.empty()) return {};
   int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
                                  static_cast<int>(wide.size()), nullptr, 0,

@@ -188,6 +188,29 @@ std::vector<std::string> BeaconTable() {
   return messages;
 }
 
+// Where jt4code packs a message as a standard one that a receiver shows
+// garbled, talvor sends it as free text, which arrives as typed, and says
+// so; jt4code's own output shows what the note claims.
+TEST_F(Jt4codeTest, SaysWhereItSendsOtherSymbolsThanJt4code) {
+  for (const std::string message :
+       {"CQ CQ CQ", "CQ QRZ JO62", "QRZ QRZ JO62", "DE CQ JO62"}) {
+    SCOPED_TRACE(message);
+    const auto jt4code = test_support::RunJt4code(JT4CODE, message);
+    ASSERT_TRUE(jt4code);
+    EXPECT_EQ(jt4code->type, 1);
+    EXPECT_NE(jt4code->decoded.find("......"), std::string::npos);
+    RunResult result = RunTalvor(
+        folder_.path,
+        Args({"--mode", "jt4", "--output", "-", "--", message}));
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.errors.find("Sent as free text '" + message + "': "),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.errors.find("jt4code packs it as one"),
+              std::string::npos);
+  }
+}
+
 TEST_F(Jt4codeTest, EveryFormatOfTheBeaconTable) {
   const auto messages = BeaconTable();
   ASSERT_GE(messages.size(), 30u) << JT4_MESSAGES;

@@ -106,13 +106,57 @@ INSTANTIATE_TEST_SUITE_P(
                     CodePageCase{"caf\xC3\xA9!", "caf\xE9!"},
                     CodePageCase{"\xE2\x82\xAC", "\x80"},
                     CodePageCase{"\xE2\x84\xA2", "\x99"},
-                    CodePageCase{"\xE4\xB8\xAD", "?"},
-                    CodePageCase{"\xF0\x9F\x93\xA1", "?"},
+                    // Outside the code page: SUB, in neither mode's
+                    // alphabet ('?' would be sent in JT4).
+                    CodePageCase{"\xE4\xB8\xAD", "\x1A"},
+                    CodePageCase{"\xF0\x9F\x93\xA1", "\x1A"},
+                    CodePageCase{"\xCE\xA9", "\x1A"},
                     // Overlong, surrogate, truncated and stray bytes.
                     CodePageCase{"\xC0\xAF", "\xC0\xAF"},
                     CodePageCase{"\xED\xA0\x80", "\xED\xA0\x80"},
                     CodePageCase{"A\xE2\x82", "A\xE2\x82"},
                     CodePageCase{"\x80Z", "\x80Z"}));
+
+struct PipedCase {
+  std::string name;
+  std::string bytes;
+  std::string text;  // the 8-bit line handed on
+  size_t taken;      // bytes taken: up to and with the line feed
+};
+
+void PrintTo(const PipedCase& c, std::ostream* os) { *os << c.name; }
+
+class PipedBytesTest : public testing::TestWithParam<PipedCase> {};
+
+// Whatever blocks the bytes come in, the line is the same, and nothing
+// after its line feed is taken.
+TEST_P(PipedBytesTest, TakeTheLineAsItIsInAnyBlocks) {
+  const PipedCase& c = GetParam();
+  for (size_t block : {size_t{1}, size_t{2}, size_t{3}, c.bytes.size()}) {
+    LineInput line;
+    size_t taken = 0;
+    while (!line.done && taken < c.bytes.size()) {
+      taken += TakePipedBytes(
+          line, std::string_view(c.bytes).substr(taken, block));
+    }
+    FinishLine(line);
+    EXPECT_EQ(line.text, c.text) << "blocks of " << block;
+    EXPECT_EQ(taken, c.taken) << "blocks of " << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PipedBytesTest,
+    testing::Values(
+        PipedCase{"ControlCharactersStay",
+                  std::string("A\tB\0C\x1b[D\x7f\b\n", 11),
+                  std::string("A\tB\0C\x1b[D\x7f\b", 10), 11},
+        PipedCase{"CrLfEndsTheLine", "PI4 TEST\r\nNEXT\n", "PI4 TEST", 10},
+        PipedCase{"CrInsideStays", "A\rB\r\n", "A\rB", 5},
+        PipedCase{"CrAtTheEndOfInputStays", "AB\r", "AB\r", 3},
+        PipedCase{"Utf8AcrossBlocks", "\xC3\xA9\xE2\x82\xAC\n", "\xE9\x80", 6},
+        PipedCase{"OnlyTheLineFeed", "\nREST", "", 1}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace talvor

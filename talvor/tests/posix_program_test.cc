@@ -35,6 +35,71 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Message    PI4 TEST\r\n"}),
     [](const auto& info) { return info.param.name; });
 
+struct NotSentAsGivenCase {
+  std::string name;
+  std::vector<std::string> args;
+  int exit_status;
+  std::string errors;
+};
+
+void PrintTo(const NotSentAsGivenCase& c, std::ostream* os) { *os << c.name; }
+
+class NotSentAsGivenTest
+    : public ProgramTest,
+      public testing::WithParamInterface<NotSentAsGivenCase> {};
+
+constexpr char kJt4Takes[] =
+    "; JT4 sends two calls (or CQ, QRZ, DE) and a locator or report, or up "
+    "to 13 characters of 0-9, A-Z, space and + - . / ?\n";
+constexpr char kTailCut[] =
+    "only the first 4096 bytes of the command line are read; the words "
+    "after them are not sent\n";
+
+// A message is sent as given, or talvor says what is sent instead, or it
+// refuses: a character the mode cannot send, one outside the code page
+// too, is never sent as another ('?' is one of JT4's).
+TEST_P(NotSentAsGivenTest, SaysSoOrRefuses) {
+  const NotSentAsGivenCase& c = GetParam();
+  RunResult result = Run(Args(c.args));
+  EXPECT_EQ(result.exit_status, c.exit_status);
+  EXPECT_EQ(result.errors, c.errors);
+}
+
+std::vector<std::string> Jt4(std::string message) {
+  return {"--mode", "jt4", "--output", "-", "--", std::move(message)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, NotSentAsGivenTest,
+    testing::Values(
+        NotSentAsGivenCase{"Jt4Omega", Jt4("\xCE\xA9"), 1,
+                           std::string("Cannot send the message: '\xCE\xA9' "
+                                       "is not in JT4's alphabet") +
+                               kJt4Takes},
+        NotSentAsGivenCase{
+            "Jt4Fullwidth",
+            Jt4("\xEF\xBC\xA3\xEF\xBC\xB1 DL0ABC JO62"), 1,
+            std::string("Cannot send the message: '\xEF\xBC\xA3' is not in "
+                        "JT4's alphabet") +
+                kJt4Takes},
+        NotSentAsGivenCase{"Pi4Omega", {"--output", "-", "DL0\xCE\xA9" "ABC"}, 0,
+                           "Sent as 'DL0 ABC ': characters other than 0-9, "
+                           "A-Z, space and / are sent as spaces\n"},
+        NotSentAsGivenCase{
+            "Jt4WordsAfterTheFirst4096Bytes",
+            Jt4("CQ DL0ABC JO62" + std::string(5000, ' ') + "EXTRA"), 0,
+            std::string("Received as 'CQ DL0ABC JO62': ") + kTailCut},
+        NotSentAsGivenCase{
+            "Pi4WordsAfterTheFirst4096Bytes",
+            {"--output", "-", "PI4 TEST" + std::string(5000, ' ') + "EXTRA"},
+            0, std::string("Sent as 'PI4 TEST': ") + kTailCut},
+        NotSentAsGivenCase{"Jt4SecondWordIsNoCall", Jt4("CQ QRZ JO62"), 0,
+                           "Sent as free text 'CQ QRZ JO62': QRZ is no call, "
+                           "so this is no standard message; WSJT-X's jt4code "
+                           "packs it as one all the same, whose second call "
+                           "a receiver shows as '......'\n"}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(ProgramTest, ReplacesALongerFileAndKeepsItsMode) {
   WriteFile(FilePath(), std::string(1000, 'x'));
   chmod(FilePath().c_str(), 0640);

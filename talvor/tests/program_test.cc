@@ -31,10 +31,10 @@ Process DelayedLine() { return TypedAtThePrompt("PI4 TEST\n"); }
 INSTANTIATE_TEST_SUITE_P(
     Invocations, Pi4TestRunTest,
     testing::Values(Pi4TestCase{"OneArgument", Args({"PI4 TEST"}), ""},
-                    // DEL and Ctrl+H both erase; CR and escape sequences are
-                    // ignored; only the first line counts.
-                    Pi4TestCase{"TypedWithBackspacesAndCrLf",
-                                Typed("PI4 TESXY\x7f\bT\x1b[D\r\nignored\n"),
+                    // CR LF ends a line as LF does; only the first line
+                    // counts.
+                    Pi4TestCase{"TypedWithCrLf",
+                                Typed("PI4 TEST\r\nignored\n"),
                                 "Message    PI4 TEST\r\n"},
                     Pi4TestCase{"LastLineWithoutLineEnd", Typed("PI4 TEST"),
                                 "Message    PI4 TEST\r\n"},
@@ -84,6 +84,66 @@ INSTANTIATE_TEST_SUITE_P(
                         "\r\n 1175078956350 \r\n"
                         "Packed message    'AAAAAAAA'\r\n"}),
     [](const auto& info) { return info.param.name; });
+
+struct PipedLineCase {
+  std::string name;
+  std::vector<std::string> options;  // before the message
+  std::string text;                  // the message, without a line end
+};
+
+void PrintTo(const PipedLineCase& c, std::ostream* os) { *os << c.name; }
+
+class PipedLineTest : public ProgramTest,
+                      public testing::WithParamInterface<PipedLineCase> {};
+
+// A line from a pipe or a file is sent by the command line's rules:
+// control characters are sent as spaces with a note in PI4 and refused
+// in JT4, and DEL, Ctrl+H and escape sequences are no editing keys there.
+// So the same text piped or as an argument makes the same file, the same
+// notes and the same exit status.
+TEST_P(PipedLineTest, FollowsTheCommandLinesRules) {
+  const PipedLineCase& c = GetParam();
+  std::vector<std::string> words = c.options;
+  words.push_back("--");
+  words.push_back(c.text);
+  const RunResult given = Run(Args(words));
+  TempFolder piped_folder;
+  Process piped = Args(c.options);
+  piped.input = c.text + "\n";
+  const RunResult typed = RunTalvor(piped_folder.path, piped);
+  ASSERT_FALSE(given.timed_out || typed.timed_out);
+  EXPECT_EQ(typed.exit_status, given.exit_status);
+  EXPECT_EQ(typed.errors, given.errors);
+  EXPECT_NE(given.errors, "");  // each case is one a note or refusal is for
+  const std::vector<std::string> names = ListFolder(folder_.path);
+  EXPECT_EQ(ListFolder(piped_folder.path), names);
+  for (const std::string& name : names) {
+    EXPECT_EQ(ReadFile(piped_folder.path / name), ReadFile(folder_.path / name));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PipedLineTest,
+    testing::Values(
+        PipedLineCase{"Pi4Tab", {}, "PI4\tTEST"},
+        PipedLineCase{"Pi4CrInside", {}, "PI4\rTEST"},
+        PipedLineCase{"Pi4DeleteAndBackspace", {}, "PI4 TESX\x7f\bT"},
+        PipedLineCase{"Pi4EscapeSequence", {}, "PI4\x1b[DTEST"},
+        PipedLineCase{"Jt4Tab", {"--mode", "jt4"}, "CQ\tDL0ABC JO62"},
+        PipedLineCase{"Jt4Backspace", {"--mode", "jt4"}, "CQ DL0ABCX\b JO62"},
+        PipedLineCase{"Jt4EscapeSequence", {"--mode", "jt4"},
+                      "CQ DL0ABC\x1b[D JO62"}),
+    [](const auto& info) { return info.param.name; });
+
+// A NUL cannot be an argument; piped, it is a character like any other.
+TEST_F(ProgramTest, PipedNulIsSentAsASpaceWithTheNote) {
+  RunResult result = Run(Typed(std::string("PI4\0TEST\n", 9)));
+  EXPECT_EQ(result.exit_status, 0);
+  EXPECT_EQ(result.errors,
+            "Sent as 'PI4 TEST': characters other than 0-9, A-Z, space and / "
+            "are sent as spaces\n");
+  EXPECT_EQ(ReadFile(FilePath()), kPi4TestFile);
+}
 
 struct NoMessageCase {
   std::string name;
