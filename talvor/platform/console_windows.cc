@@ -61,7 +61,7 @@ std::string ToAnsi(std::wstring_view wide) {
   return text;
 }
 
-PromptResult KeyedLine(const std::string& shown) {
+PromptResult TypedLine(const std::string& shown) {
   PromptResult result = PromptResult::Line(ToAnsi(Widen(shown, CP_UTF8)));
   result.shown = shown;
   return result;
@@ -179,7 +179,7 @@ PromptResult ReadKeys() {
     WriteEcho("\r\n");
     return result;
   }
-  return KeyedLine(keyed.line.shown);
+  return TypedLine(keyed.line.shown);
 }
 
 // The console's own line editing, for a console whose report goes
@@ -211,7 +211,7 @@ PromptResult ReadConsoleLine() {
                         nullptr, nullptr);
     for (char b : utf8) EditLine(line, static_cast<unsigned char>(b));
   }
-  return KeyedLine(line.shown);
+  return TypedLine(line.shown);
 }
 
 // Reads what is there up to and with the next line end, at least one

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,11 @@ void Strace(Scene& s, std::vector<std::string> injections) {
     return;
   }
   s.prefix = {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null"};
+  // LeakSanitizer cannot work under a tracer; the sanitizer build's
+  // other checks still do.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  s.run.environment["ASAN_OPTIONS"] =
+      std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   for (std::string& injection : injections) {
     s.prefix.push_back("-e");
     s.prefix.push_back(std::move(injection));
