@@ -85,6 +85,26 @@ INSTANTIATE_TEST_SUITE_P(
                         "Packed message    'AAAAAAAA'\r\n"}),
     [](const auto& info) { return info.param.name; });
 
+// The same words on every system for a folder that is not there (on
+// Windows talvor.exe said "Not a directory").
+TEST_F(ProgramTest, SaysThatTheFolderDoesNotExist) {
+#ifdef _WIN32
+  const std::vector<std::string> names = {"gone/BEACON.INC",
+                                          "gone\\BEACON.INC"};
+#else
+  const std::vector<std::string> names = {"gone/BEACON.INC"};
+#endif
+  for (const std::string& name : names) {
+    RunResult result = Run(Args({"--output", name, "PI4", "TEST"}));
+    EXPECT_EQ(result.exit_status, 1) << name;
+    EXPECT_NE(result.output.find("Could not write " + name +
+                                 ": the folder gone does not exist"),
+              std::string::npos)
+        << result.output;
+    EXPECT_TRUE(ListFolder(folder_.path).empty());
+  }
+}
+
 struct PipedLineCase {
   std::string name;
   std::vector<std::string> options;  // before the message
