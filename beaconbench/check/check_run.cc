@@ -58,6 +58,11 @@ bool ShowsMore(const WindowFindings& candidate, const WindowFindings& kept) {
 // stronger reading).
 void AddDecode(CheckReport& report, DecodeReport decode, double origin) {
   decode.transmission.start_seconds += origin;
+  // Half a symbol before the start is still where a start is measured.
+  if (decode.transmission.start_seconds <
+      -decode.transmission.shape.symbol_seconds / 2) {
+    decode.measured.cut_s = -decode.transmission.start_seconds;
+  }
   const Transmission& found = decode.transmission;
   for (DecodeReport& earlier : report.decodes) {
     const Transmission& other = earlier.transmission;

@@ -181,6 +181,9 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
   if (command.expect) {
     Expectation& expectation = findings.expected.expectation;
     expectation.grid.start_s += window.minute_seconds - window.origin_seconds;
+    if (const DecodeReport* same = DecodeOf(findings.decodes, request)) {
+      expectation.look_start_s = same->transmission.start_seconds;
+    }
     findings.diagnosis =
         CheckExpected(samples, SampleRate, expectation);
   }

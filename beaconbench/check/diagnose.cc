@@ -55,7 +55,7 @@ constexpr double kSteadyPower = 4.0;
 constexpr double kGridTolerance = 0.01;
 constexpr double kStartTolerance_s = 0.5;
 // How early a transmission may start, before the recording.
-constexpr double kEarliest_s = 2.5;
+constexpr double kEarliest_s = 6;
 
 // One way the beacon may have sent the expected symbols.
 struct Hypothesis {
@@ -121,16 +121,20 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   // a receiver looks for one early; score row s starts at frame s - lead.
   const int lead = static_cast<int>(
       std::lround(kEarliest_s * map.sample_rate / map.layout.hop_samples));
-  const int starts = lead + map.frames - frame_of.back();
+  // And end after it by as much again: a recording stopped early, or one
+  // shorter than a transmission, holds the rest.
+  const int starts = 2 * lead + map.frames - frame_of.back();
   Placement best;
-  if (map.frames <= frame_of.back() || high_bin < low_bin) return best;
+  if (starts <= 0 || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
   std::vector<double> scores(static_cast<std::size_t>(starts) * width, 0.0);
   for (int s = 0; s < starts; ++s) {
     double* row = scores.data() + static_cast<std::size_t>(s) * width;
     for (int k = 0; k < count; ++k) {
       const int frame = s - lead + frame_of[k];
-      if (h.symbols[k] == kNoTone || frame < 0) continue;
+      if (h.symbols[k] == kNoTone || frame < 0 || frame >= map.frames) {
+        continue;
+      }
       const float* power =
           &map.power[static_cast<std::size_t>(frame) * map.bins + low_bin +
                      bin_of[h.symbols[k]]];
@@ -349,11 +353,20 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
   bool in_line = false;
   for (int b = std::max(0, map.BinOf(lowest_hz));
        b <= std::min(map.bins - 1, map.BinOf(highest_hz + shift)); ++b) {
+    // On, and steady: a tone's power is about the same in every symbol,
+    // where the leakage of a transmission's tones into a bin between them
+    // changes with each symbol's tone.
+    std::vector<float> powers(static_cast<std::size_t>(map.frames));
+    for (int f = 0; f < map.frames; ++f) powers[f] = map.At(f, b);
+    std::vector<float> sorted = powers;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2,
+                     sorted.end());
+    const float median = sorted[sorted.size() / 2];
     int on = 0;
     double mean = 0;
-    for (int f = 0; f < map.frames; ++f) {
-      on += map.At(f, b) > kSteadyPower;
-      mean += map.At(f, b);
+    for (const float p : powers) {
+      on += p > kSteadyPower && p > median / 2;
+      mean += p;
     }
     mean /= map.frames;
     if (on < kSteadyShare * map.frames) {
@@ -401,6 +414,7 @@ Diagnosis StuckDiagnosis(const Expectation& expected,
   m.received.assign(expected.symbols.size(), steady.tone);
   m.snr_db = steady.snr_db;
   for (const int s : expected.symbols) d.symbol_errors += s != steady.tone;
+  d.symbols_held = static_cast<int>(expected.symbols.size());
   return d;
 }
 
@@ -479,8 +493,9 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   const auto frame_at = [&](double s) {
     return static_cast<int>(std::lround(s * sample_rate / layout.hop_samples));
   };
-  const int near_first = frame_at(grid.start_s - kNearStart_s);
-  const int near_last = frame_at(grid.start_s + kNearStart_s);
+  const double look_s = expected.look_start_s.value_or(grid.start_s);
+  const int near_first = frame_at(look_s - kNearStart_s);
+  const int near_last = frame_at(look_s + kNearStart_s);
   const std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
   std::vector<Placement> placed;
   placed.reserve(hypotheses.size());
@@ -562,7 +577,13 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
     if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
   }
   const Measurement& m = report.measurement;
+  // Only the symbols the recording holds are received at all.
+  const double recorded_s = samples.size() / sample_rate;
+  report.symbols_held = 0;
   for (std::size_t k = 0; k < expected.symbols.size(); ++k) {
+    const double at = m.grid.start_s + (k + 0.5) * m.grid.symbol_s;
+    if (at < 0 || at > recorded_s) continue;
+    ++report.symbols_held;
     if (m.received[k] != expected.symbols[k]) ++report.symbol_errors;
   }
   if (!report.present) return report;

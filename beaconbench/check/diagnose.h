@@ -57,6 +57,9 @@ struct Expectation {
   // from grid.start_s is a fault (early, late); otherwise it is only
   // where the search looks first.
   bool judge_start = true;
+  // Where the search looks first when that is not grid.start_s: where
+  // the message decoded.
+  std::optional<double> look_start_s;
   // How far tone 0 may lie from grid.tones_hz[0] (receiver tuning), and
   // the band it must lie in whatever the tolerance.
   double tolerance_hz = 20;
@@ -83,6 +86,7 @@ struct Diagnosis {
   // its frequency.
   double stuck_hz = 0;
   int symbol_errors = 0;       // received symbols unlike the expected
+  int symbols_held = 0;        // of those the recording holds
   Measurement measurement;     // of the transmission where it was found
 };
 

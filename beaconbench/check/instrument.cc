@@ -110,6 +110,35 @@ const DecodeReport* DecodedInstead(const CheckReport& report,
   return other;
 }
 
+// Why a transmission found without a fault does not decode: too weak, or
+// what of it the decoder does not search (drift, a start cut off), or
+// that nothing measured says why.
+std::string WhyNotDecoded(const Diagnosis& d, const Expectation& e) {
+  // Both modes decode half their transmissions at about -24 dB; from
+  // -20 dB on nearly all.
+  if (d.measurement.snr_db < -20) return "; too weak to decode without --expect";
+  const Measurement& m = d.measurement;
+  std::string why;
+  if (m.grid.start_s < -2) {
+    why += ", it starts more than 2 s before the recording, further than "
+           "the decoder looks";
+  }
+  if (std::abs(m.drift_hz) > 2) {
+    why += Printed(", its tones drift %+.1f Hz", m.drift_hz);
+  }
+  const double spacing = (e.grid.tones_hz[3] - e.grid.tones_hz[0]) / 3;
+  if (m.spacing_hz != 0 && std::abs(m.spacing_hz / spacing - 1) > 0.003) {
+    why += Printed(", its spacing %.2f Hz", m.spacing_hz);
+  }
+  if (m.symbol_rate_baud != 0 &&
+      std::abs(m.symbol_rate_baud * e.grid.symbol_s - 1) > 0.003) {
+    why += Printed(", %.4f baud", m.symbol_rate_baud);
+  }
+  if (why.empty()) return "; strong enough to decode, yet nothing measured "
+                          "says why it does not";
+  return "; strong enough to decode, yet it does not:" + why.substr(1);
+}
+
 }  // namespace
 
 SignalMeasurement MeasureDecode(const Recording& recording,
@@ -238,16 +267,20 @@ std::string FormatInstrument(const CheckReport& report,
   }
   if (!d.present) return text + "not found\n";
   text += Printed("present at %.0f dB", Unsigned0(d.measurement.snr_db, 0));
+  if (d.measurement.grid.start_s < -d.measurement.grid.symbol_s / 2) {
+    text += Printed(", cut: its first %.2f s before the recording",
+                    -d.measurement.grid.start_s);
+  }
   for (const Fault fault : d.faults) {
     text += ", " + std::string(FaultName(fault)) + " (" +
             Explain(fault, d, expected.expectation) + ")";
   }
   if (d.faults.empty() && report.decodes.empty()) {
-    text += "; too weak to decode without --expect";
+    text += WhyNotDecoded(d, expected.expectation);
   }
   return text +
          Printed(", %.0f of %.0f symbols wrong\n", d.symbol_errors,
-                 static_cast<double>(expected.expectation.symbols.size()));
+                 static_cast<double>(d.symbols_held));
 }
 
 WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,

@@ -58,6 +58,10 @@ std::string MeasurementLine(const SignalMeasurement& m) {
     const std::string drift = Fixed(*m.drift_hz, 2);
     text += ", drift " + (drift[0] == '-' ? drift : "+" + drift) + " Hz";
   }
+  if (m.cut_s) {
+    text += "; cut: its first " + Fixed(*m.cut_s, 2) +
+            " s before the recording";
+  }
   return text + "\n";
 }
 
@@ -129,7 +133,8 @@ std::string FormatJson(const CheckReport& report) {
     }
     json += "], \"symbol_rate_baud\": " +
             JsonNumber(decode.measured.symbol_rate_baud, 4) +
-            ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) + "}";
+            ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) +
+            ", \"cut_s\": " + JsonNumber(decode.measured.cut_s, 2) + "}";
   }
   json += "], \"averaged\": [";
   for (std::size_t i = 0; i < report.averaged.size(); ++i) {

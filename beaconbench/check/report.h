@@ -18,6 +18,9 @@ struct SignalMeasurement {
   std::vector<double> tones_hz;
   std::optional<double> symbol_rate_baud;
   std::optional<double> drift_hz;
+  // Seconds of the transmission before the recording's start, where the
+  // recording began after the beacon did: measured on what it holds.
+  std::optional<double> cut_s;
 };
 
 struct DecodeReport {
