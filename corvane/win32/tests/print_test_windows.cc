@@ -145,5 +145,19 @@ TEST(WindowsOutputFileTest, WritesTheFormatToTheFile) {
   DeleteFileW(wide.c_str());
 }
 
+// A folder that is not there is said so, in talvor's words and Linux's,
+// with either separator and with a trailing backslash (corvane.exe used
+// to say "not a regular file" to that).
+TEST(WindowsOutputFileTest, SaysThatTheFolderDoesNotExist) {
+  for (const std::string name :
+       {"gone\\tones.inc", "gone/tones.inc", "gone\\"}) {
+    const Output output = RunProgram(
+        L"corvane.com", {"--print", "--fref", "300", "--output", name});
+    EXPECT_EQ(output.status, 1) << name;
+    EXPECT_EQ(output.err, "corvane: cannot write " + name +
+                              ": the folder gone does not exist\n");
+  }
+}
+
 }  // namespace
 }  // namespace corvane
