@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "talvor/core/command_line.h"
 #include "talvor/core/encoding.h"
-#include "talvor/core/formats.h"
 #include "talvor/core/jt4_encoding.h"
 #include "talvor/core/message.h"
+#include "talvor/core/report_stages.h"
 #include "talvor/core/symbol_formats.h"
 #include "talvor/platform/console.h"
 #include "shared/safe_file/safe_file.h"
@@ -46,54 +45,15 @@ void ShowNote(Console& console, std::string_view text, int line_ends = 1) {
   ShowLine(console, kNotice, rows, line_ends);
 }
 
-// One digit to a bit, as one run.
-std::string DigitRun(std::span<const uint8_t> values) {
-  std::string run;
-  for (uint8_t value : values) run.push_back(static_cast<char>('0' + value));
-  return run;
-}
-
-// Digit cells in rows of 30; the last row is left open.
-std::string DigitRows(std::span<const uint8_t> values) {
-  std::string rows;
-  for (size_t k = 0; k < values.size(); ++k) {
-    rows += FormatDigitCell(values[k]);
-    if (k % 30 == 29) rows += "\r\n";
+// The value's line, then each stage under its heading, its digits and a
+// blank line.
+void ShowStages(Console& console, const ReportStages& report) {
+  ShowLine(console, kValue, report.value_line);
+  for (const ReportStage& stage : report.stages) {
+    ShowLine(console, kHeading, stage.heading);
+    Write(console, stage.digits);
+    LineEnd(console, 2);
   }
-  return rows;
-}
-
-// One stage of the encoder: its heading, then its digits and a blank line.
-void ShowStage(Console& console, std::string_view heading,
-               std::string_view digits) {
-  ShowLine(console, kHeading, heading);
-  Write(console, digits);
-  LineEnd(console, 2);
-}
-
-// The stages of the encoder, each under its heading.
-void ShowStages(Console& console, const Encoding& encoding) {
-  ShowLine(console, kValue, FormatDecimal(encoding.value));
-  ShowStage(console, "Packed message    '" + encoding.text + "'",
-            FormatBinary(encoding.value));
-  ShowStage(console, "Convolved data", DigitRun(encoding.coded));
-  ShowStage(console, "Interleaver output (Raw Data",
-            DigitRows(encoding.interleaved));
-  ShowStage(console, "Symbols after merging with sync vector",
-            DigitRows(encoding.symbols));
-}
-
-// JT4's stages, each under its heading, as PI4's.
-void ShowJt4Stages(Console& console, const Jt4Encoding& encoding) {
-  ShowLine(console, kValue,
-           "Message type " + std::to_string(encoding.type) + ", " +
-               std::string(Jt4TypeName(encoding.type)));
-  ShowStage(console, "Decoded message   '" + encoding.decoded + "'",
-            DigitRun(encoding.source_bits));
-  ShowStage(console, "Convolved data", DigitRun(encoding.coded));
-  ShowStage(console, "Interleaver output", DigitRows(encoding.interleaved));
-  ShowStage(console, "Symbols after merging with sync vector",
-            DigitRows(encoding.symbols));
 }
 
 constexpr char kTailCut[] =
@@ -288,7 +248,7 @@ int RunJt4(Console& console, const Command& command) {
     CloseConsole(console);
     return ExitStatus(console, 1, "");
   }
-  ShowJt4Stages(console, encoding);
+  ShowStages(console, Jt4ReportStages(encoding));
   for (const std::string& received_as :
        Jt4ReceivedAs(encoding, command.tail_cut && !typed_at_prompt)) {
     ShowNote(console, received_as, 2);
@@ -350,7 +310,7 @@ int Run(int argc, const char* const* argv) {
     raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
   }
   const Encoding encoding = Encode(raw);
-  ShowStages(console, encoding);
+  ShowStages(console, Pi4ReportStages(encoding));
 
   // From the write on, Ctrl+C no longer cancels: the file is replaced
   // whole or not at all.

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +20,9 @@
 #include "corvane/print/print.h"
 #include "talvor/core/command_line.h"
 #include "talvor/core/encoding.h"
-#include "talvor/core/formats.h"
 #include "talvor/core/jt4_encoding.h"
 #include "talvor/core/message.h"
+#include "talvor/core/report_stages.h"
 #include "talvor/core/symbol_formats.h"
 #include "talvor/core/utf8.h"
 #include "web/form_options.h"
@@ -44,58 +45,22 @@ std::vector<std::string> SplitWords(const char* words) {
   return list;
 }
 
-// One stage of the report as the page shows it: its heading, a unit
-// separator, its digits, a record separator.
-void AddStage(std::string& report, std::string_view heading,
-              std::string_view digits) {
-  report.append(heading).append("\x1f").append(digits).append("\x1e");
-}
-
-std::string DigitRun(std::span<const uint8_t> values) {
-  std::string run;
-  for (uint8_t value : values) run.push_back(static_cast<char>('0' + value));
-  return run;
-}
-
-// Digit cells in rows of 30, as the console report shows them.
-std::string DigitRows(std::span<const uint8_t> values) {
-  std::string rows;
-  for (size_t k = 0; k < values.size(); ++k) {
-    rows += talvor::FormatDigitCell(values[k]);
-    if (k % 30 == 29) rows += "\r\n";
+// The report's stages as the page shows them: each heading, a unit
+// separator, its digits, a record separator; the value's line first, as
+// the stage "Packed value" or "Message type", and the byte rows last.
+std::string StagesText(const talvor::ReportStages& report,
+                       std::string_view value_heading,
+                       std::span<const uint8_t> bytes) {
+  std::string text;
+  const auto add = [&text](std::string_view heading, std::string_view digits) {
+    text.append(heading).append("\x1f").append(digits).append("\x1e");
+  };
+  add(value_heading, report.value_line);
+  for (const talvor::ReportStage& stage : report.stages) {
+    add(stage.heading, stage.digits);
   }
-  return rows;
-}
-
-std::string Pi4Report(const talvor::Encoding& encoding) {
-  std::string report;
-  AddStage(report, "Packed value", talvor::FormatDecimal(encoding.value));
-  AddStage(report, "Packed message    '" + encoding.text + "'",
-           talvor::FormatBinary(encoding.value));
-  AddStage(report, "Convolved data", DigitRun(encoding.coded));
-  AddStage(report, "Interleaver output (Raw Data",
-           DigitRows(encoding.interleaved));
-  AddStage(report, "Symbols after merging with sync vector",
-           DigitRows(encoding.symbols));
-  AddStage(report, "Packed Hex for export to PIC assembly",
-           talvor::FormatByteRows(encoding.bytes));
-  return report;
-}
-
-std::string Jt4Report(const talvor::Jt4Encoding& encoding) {
-  std::string report;
-  AddStage(report, "Message type",
-           "Message type " + std::to_string(encoding.type) + ", " +
-               std::string(talvor::Jt4TypeName(encoding.type)));
-  AddStage(report, "Decoded message   '" + encoding.decoded + "'",
-           DigitRun(encoding.source_bits));
-  AddStage(report, "Convolved data", DigitRun(encoding.coded));
-  AddStage(report, "Interleaver output", DigitRows(encoding.interleaved));
-  AddStage(report, "Symbols after merging with sync vector",
-           DigitRows(encoding.symbols));
-  AddStage(report, "Packed Hex for export to PIC assembly",
-           talvor::FormatByteRows(encoding.bytes));
-  return report;
+  add("Packed Hex for export to PIC assembly", talvor::FormatByteRows(bytes));
+  return text;
 }
 
 // `text` as a JSON string, quotes included.
@@ -127,7 +92,7 @@ std::string_view OptionOf(std::string_view control) {
   return "";
 }
 
-constexpr std::string_view kKindNames[] = {"label", "text", "multiline",
+constexpr std::string_view kKindNames[] = {"label", "text",  "multiline",
                                            "combo", "check", "button"};
 
 }  // namespace
@@ -145,15 +110,14 @@ EMSCRIPTEN_KEEPALIVE void web_corvane_controls() {
   json = "[";
   for (const corvane::Control& control : corvane::FormControls()) {
     if (json.size() > 1) json += ",";
-    json += "{\"name\":" + Quoted(control.name) + ",\"kind\":" +
-            Quoted(kKindNames[static_cast<int>(control.kind)]) +
+    json += "{\"name\":" + Quoted(control.name) +
+            ",\"kind\":" + Quoted(kKindNames[static_cast<int>(control.kind)]) +
             ",\"text\":" + Quoted(control.text) +
             ",\"tooltip\":" + Quoted(control.tooltip) +
             ",\"tab\":" + std::to_string(control.tab_index) +
             ",\"hidden\":" + (control.hidden ? "true" : "false") +
             ",\"red\":" + (control.red_text ? "true" : "false") +
-            ",\"option\":" + Quoted(OptionOf(control.name)) +
-            ",\"key\":" +
+            ",\"option\":" + Quoted(OptionOf(control.name)) + ",\"key\":" +
             Quoted(control.access_key ? std::string(1, control.access_key)
                                       : std::string()) +
             ",\"buddy\":" +
@@ -212,16 +176,18 @@ EMSCRIPTEN_KEEPALIVE int web_talvor(const char* message, const char* mode,
       return 1;
     }
     parts[1] = talvor::Jt4ReceivedAsNote(encoding);
-    parts[0] = talvor::FormatJt4File(command.format, command.address, raw,
-                                     encoding);
-    parts[2] = Jt4Report(encoding);
+    parts[0] =
+        talvor::FormatJt4File(command.format, command.address, raw, encoding);
+    parts[2] = StagesText(talvor::Jt4ReportStages(encoding), "Message type",
+                          encoding.bytes);
     return 0;
   }
   const talvor::Encoding encoding = talvor::Encode(raw);
   parts[1] = talvor::SentAsNotice(raw, encoding.text, false);
-  parts[0] = talvor::FormatSymbolFile(command.format, command.address,
-                                      encoding);
-  parts[2] = Pi4Report(encoding);
+  parts[0] =
+      talvor::FormatSymbolFile(command.format, command.address, encoding);
+  parts[2] = StagesText(talvor::Pi4ReportStages(encoding), "Packed value",
+                        encoding.bytes);
   return 0;
 }
 

@@ -12,7 +12,8 @@ bool Choose(corvane::ComboBox& box, std::string_view value,
             const std::vector<std::string_view>& short_names) {
   for (size_t k = 0; k < box.entries.size(); ++k) {
     if (corvane::NamesEntry(value, box.entries[k].text) ||
-        (k < short_names.size() && corvane::NamesEntry(value, short_names[k]))) {
+        (k < short_names.size() &&
+         corvane::NamesEntry(value, short_names[k]))) {
       box.list_index = static_cast<int>(k);
       box.text = box.entries[k].text;
       return true;
