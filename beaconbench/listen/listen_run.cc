@@ -338,7 +338,18 @@ int RunListen(std::span<const std::string_view> words) {
   while (!stop_requested) {
     std::optional<Block> block = queue.Take();
     if (!block) continue;
-    if (block->end) break;
+    if (block->end) {
+      // The resampler's last outputs, which wait for inputs after them.
+      if (l.resampler) {
+        std::vector<float> out;
+        l.resampler->Finish(out);
+        l.cutter->Push(out);
+        while (std::optional<MinuteWindow> window = l.cutter->Next()) {
+          ReportMinute(l, *window);
+        }
+      }
+      break;
+    }
     TakeIn(l, *block);
     CheckClock(l, NowUtc(command.clock_offset_s));
   }

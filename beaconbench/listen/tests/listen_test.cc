@@ -199,6 +199,28 @@ TEST_F(ListenProgramTest, TellsEachMinuteOfAStream) {
   }
 }
 
+// Raw 16-bit stereo at 48000 Hz with the beacon in the second channel
+// (each sample held four times): both whole minutes are told, the last
+// too, whose samples the resampler holds until the stream ends.
+TEST_F(ListenProgramTest, ReadsARawStreamAtACardsRate) {
+  const std::string mono = Minute("DL0ABC", 1) + Minute("DL0ABC", 2);
+  std::string raw;
+  for (std::size_t k = 0; k + 1 < mono.size(); k += 2) {
+    for (int copy = 0; copy < 4; ++copy) raw += std::string(2, '\0') + mono.substr(k, 2);
+  }
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen", "--rate", "48000",
+                  "--channels", "2", "--channel", "2", "--start",
+                  "2027-01-02T10:03:00Z", "-"};
+  process.input = raw;
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  const std::vector<std::string> lines = Lines(result.output);
+  ASSERT_EQ(lines.size(), 2u) << result.output;
+  EXPECT_TRUE(lines[1].starts_with("1004  ")) << lines[1];
+  EXPECT_NE(lines[1].find("PI4  DL0ABC"), std::string::npos) << lines[1];
+}
+
 // Four minutes each too weak to decode: with --average 4 the sum of
 // their soft symbols decodes, through check's own averaging, and is
 // marked as averaged, on the line and in the log.
