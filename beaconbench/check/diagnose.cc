@@ -56,6 +56,9 @@ constexpr double kGridTolerance = 0.01;
 constexpr double kStartTolerance_s = 0.5;
 // How early a transmission may start, before the recording.
 constexpr double kEarliest_s = 6;
+// How far a beacon that is not locked may drift, in Hz a minute: tens at
+// 10 GHz, and a margin.
+constexpr double kMaxDriftHzPerMinute = 200;
 
 // One way the beacon may have sent the expected symbols.
 struct Hypothesis {
@@ -63,6 +66,8 @@ struct Hypothesis {
   std::vector<int> symbols;
   double spacing_factor = 1;
   double rate_factor = 1;
+  // A linear drift of every tone, in Hz a second.
+  double drift_hz_per_s = 0;
 };
 
 struct Placement {
@@ -87,6 +92,7 @@ double Median(std::vector<double> values) {
 struct Offsets {
   std::vector<int> frame_of;
   std::array<int, 4> bin_of;
+  std::vector<int> drift_of;  // bins symbol k's tones have drifted
 };
 
 Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
@@ -103,6 +109,11 @@ Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
     o.bin_of[j] = static_cast<int>(std::lround(
         (grid.tones_hz[j] - grid.tones_hz[0]) * h.spacing_factor / map.bin_hz));
   }
+  o.drift_of.resize(h.symbols.size());
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    o.drift_of[k] = static_cast<int>(std::lround(
+        h.drift_hz_per_s * (k + 0.5) * grid.symbol_s / map.bin_hz));
+  }
   return o;
 }
 
@@ -113,10 +124,11 @@ Placement Search(const PowerMap& map, const Expectation& expected,
                  const Hypothesis& h, int low_bin, int high_bin, int near_first,
                  int near_last) {
   const int count = static_cast<int>(h.symbols.size());
-  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, h);
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
-  low_bin = std::max(low_bin, 0);
-  high_bin = std::min(high_bin, map.bins - 1 - top);
+  const auto [least, most] = std::minmax_element(drift_of.begin(), drift_of.end());
+  low_bin = std::max(low_bin, -*least);
+  high_bin = std::min(high_bin, map.bins - 1 - top - *most);
   // A transmission may start before the recording does, by as much as
   // a receiver looks for one early; score row s starts at frame s - lead.
   const int lead = static_cast<int>(
@@ -137,7 +149,7 @@ Placement Search(const PowerMap& map, const Expectation& expected,
       }
       const float* power =
           &map.power[static_cast<std::size_t>(frame) * map.bins + low_bin +
-                     bin_of[h.symbols[k]]];
+                     bin_of[h.symbols[k]] + drift_of[k]];
       for (int b = 0; b < width; ++b) row[b] += power[b];
     }
   }
@@ -171,14 +183,14 @@ Placement Search(const PowerMap& map, const Expectation& expected,
 // units of its own spread, which scales with the signal.
 double DataAgreement(const PowerMap& map, const Expectation& expected,
                      const Hypothesis& h, int frame, int bin) {
-  const auto [frame_of, bin_of] = OffsetsOf(map, expected, h);
+  const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, h);
   double sum = 0, squares = 0;
   for (std::size_t k = 0; k < h.symbols.size(); ++k) {
     const int f = frame + frame_of[k];
     const int s = h.symbols[k];
     if (s == kNoTone || f < 0 || f >= map.frames) continue;
-    const int sent = bin + bin_of[s];
-    const int other = bin + bin_of[s ^ 2];
+    const int sent = bin + bin_of[s] + drift_of[k];
+    const int other = bin + bin_of[s ^ 2] + drift_of[k];
     if (std::min(sent, other) < 0 || std::max(sent, other) >= map.bins) {
       continue;
     }
@@ -399,6 +411,84 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
   return found;
 }
 
+// The expected symbols drifting by up to kMaxDrift Hz a minute, in steps
+// that leave them under a bin off at either end: the best drift whose
+// pattern stands out as clearly as a fault's must (and beats `to_beat`),
+// with the data bits agreeing there.
+std::optional<Diagnosis> SearchDrift(const PowerMap& map,
+                                     const Expectation& expected, int low_bin,
+                                     int high_bin, int near_first,
+                                     int near_last, double to_beat) {
+  const SymbolGrid& grid = expected.grid;
+  const int count = static_cast<int>(expected.symbols.size());
+  const double length_s = count * grid.symbol_s;
+  const double step = 2 * map.bin_hz / length_s;  // Hz a second
+  const int steps = static_cast<int>(kMaxDriftHzPerMinute / 60 / step);
+  Hypothesis best;
+  Placement best_place;
+  double best_sigma = 0;
+  // From two steps on: a drift of one step moves the tones by under two
+  // bins, which the measurement of the undrifted pattern measures closer.
+  for (int i = -steps; i <= steps; ++i) {
+    if (std::abs(i) < 2) continue;
+    Hypothesis h{{}, expected.symbols, 1, 1, i * step};
+    const Placement p =
+        Search(map, expected, h, low_bin, high_bin, near_first, near_last);
+    if (p.excess / p.sigma > best_sigma) {
+      best_sigma = p.excess / p.sigma;
+      best = std::move(h);
+      best_place = p;
+    }
+  }
+  if (best_sigma < kPresentAnyFaultSigma || best_place.excess <= to_beat ||
+      DataAgreement(map, expected, best, best_place.frame, best_place.bin) <
+          kDataAgreement) {
+    return std::nullopt;
+  }
+  Diagnosis d;
+  d.present = true;
+  d.sigma = best_sigma;
+  d.fault = Fault::kNone;
+  d.data_agreement =
+      DataAgreement(map, expected, best, best_place.frame, best_place.bin);
+  Measurement& m = d.measurement;
+  m.grid.start_s = map.StartOf(best_place.frame);
+  m.grid.symbol_s = grid.symbol_s;
+  const double tone0 = map.FrequencyOf(best_place.bin);
+  for (int j = 0; j < 4; ++j) {
+    m.grid.tones_hz[j] = tone0 + grid.tones_hz[j] - grid.tones_hz[0];
+    m.tones_hz[j] = m.grid.tones_hz[j] + best.drift_hz_per_s * length_s / 2;
+  }
+  m.spacing_hz = (grid.tones_hz[3] - grid.tones_hz[0]) / 3;
+  m.symbol_rate_baud = 1 / grid.symbol_s;
+  m.drift_hz = best.drift_hz_per_s * length_s;
+  // Each symbol's strongest tone, where the drift has taken it.
+  const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, best);
+  double on = 0;
+  int on_count = 0;
+  m.received.assign(count, kNoTone);
+  for (int k = 0; k < count; ++k) {
+    const int f = best_place.frame + frame_of[k];
+    if (f < 0 || f >= map.frames) continue;
+    int strongest = 0;
+    for (int j = 1; j < 4; ++j) {
+      const int a = best_place.bin + bin_of[j] + drift_of[k];
+      const int b = best_place.bin + bin_of[strongest] + drift_of[k];
+      if (map.At(f, a) > map.At(f, b)) strongest = j;
+    }
+    m.received[k] = strongest;
+    ++d.symbols_held;
+    d.symbol_errors += strongest != expected.symbols[k];
+    on += map.At(f, best_place.bin + bin_of[expected.symbols[k]] + drift_of[k]);
+    ++on_count;
+  }
+  // The map's unit is the noise in a bin of 1/T Hz.
+  const double excess = on_count ? on / on_count - 1 : 0;
+  m.snr_db =
+      10 * std::log10(std::max(excess, 1e-3) / (2500 * grid.symbol_s));
+  return d;
+}
+
 // The diagnosis of a steady tone where the transmission should be.
 Diagnosis StuckDiagnosis(const Expectation& expected,
                          const SteadyTone& steady) {
@@ -484,8 +574,11 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
       std::max(expected.min_tone0_hz, grid.tones_hz[0] - expected.tolerance_hz);
   const double highest_hz =
       std::min(expected.max_tone0_hz, grid.tones_hz[0] + expected.tolerance_hz);
-  layout.low_hz = lowest_hz - 2 / grid.symbol_s;
-  layout.high_hz = highest_hz + span_hz + 2 / grid.symbol_s;
+  // Room for the tones to drift as far as SearchDrift looks.
+  const double drift_hz = kMaxDriftHzPerMinute / 60 * grid.symbol_s *
+                          static_cast<double>(expected.symbols.size());
+  layout.low_hz = lowest_hz - 2 / grid.symbol_s - drift_hz;
+  layout.high_hz = highest_hz + span_hz + 2 / grid.symbol_s + drift_hz;
   PowerMap map = ComputePowerMap(samples, sample_rate, layout);
   const int low_bin = map.BinOf(lowest_hz);
   const int high_bin = map.BinOf(highest_hz);
@@ -528,6 +621,22 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
       !FitsBetterThanOthers(map, expected, hypotheses[chosen],
                             placed[chosen].frame, placed[chosen].bin)) {
     chosen = 0;
+  }
+  // A beacon that is not locked drifts: where nothing was found, or only
+  // another spacing or rate (a drift's tones fit a wider or narrower
+  // spacing best), the expected symbols are searched drifting.
+  const bool stands = none.excess / none.sigma >= kPresentSigma ||
+                     none.near_excess / none.sigma >= kPresentNearSigma ||
+                     best_sigma >= kPresentAnyFaultSigma;
+  // Where the message decoded, it does not drift far: no need to look.
+  if (!IsSymbolFault(hypotheses[chosen]) && !expected.look_start_s) {
+    const double to_beat =
+        stands ? placed[chosen].excess + kGridMarginSigma * none.sigma : 0;
+    if (std::optional<Diagnosis> drifting = SearchDrift(
+            map, expected, low_bin, high_bin, near_first, near_last,
+            to_beat)) {
+      return *drifting;
+    }
   }
   const Hypothesis& h = hypotheses[chosen];
   Placement p = placed[chosen];

@@ -328,6 +328,26 @@ TEST(MeasureTransmission, DriftOverTheTransmission) {
   EXPECT_NEAR(d.measurement.drift_hz, 6 * 146 * Pi4SymbolSeconds / 60, 0.2);
 }
 
+// A beacon that is not locked: 200 Hz a minute moves its tones 81 Hz over
+// the transmission, far past a symbol's bin (before: not found, or
+// spacing_wrong). Found drifting, with no fault, and the drift measured to
+// a step of the search.
+TEST(CheckExpected, FindsADriftingBeaconAndNamesNoFault) {
+  const Expectation expected = Pi4Expectation();
+  for (const double drift : {200.0, -120.0}) {
+    const Diagnosis d = CheckExpected(
+        Beacon(expected.symbols, 1, Pi4SymbolSeconds, 0, -10, 5, {0, drift}),
+        SampleRate, expected);
+    ASSERT_TRUE(d.present) << drift;
+    EXPECT_EQ(d.fault, Fault::kNone) << drift;
+    EXPECT_NEAR(d.measurement.drift_hz, drift * 146 * Pi4SymbolSeconds / 60,
+                4)
+        << drift;
+    EXPECT_LE(d.symbol_errors, 5) << drift;
+    EXPECT_NEAR(d.measurement.snr_db, -10, 2) << drift;
+  }
+}
+
 struct CwCase {
   const char* name;
   double snr_db;
