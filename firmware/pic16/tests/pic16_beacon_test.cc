@@ -3,8 +3,8 @@
 // tone plans: talvor's and corvane's files assembled, a minute and more
 // run in gpsim with a GPS as stimulus, and the DDS's trace heard by
 // beaconbench sound and decoded by beaconbench check. Each symbol's load
-// is timed against its ideal time and checked against the two include
-// files.
+// is checked against the two include files, and every change of the DDS
+// is timed against the minute beaconbench plans.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "beaconbench/beacon/symbols.h"
+#include "beaconbench/beacon/tones.h"
+#include "beaconbench/sound/dds_trace_sound.h"
+#include "beaconbench/sound/minute_plan.h"
 #include "firmware/sim/dds_trace.h"
+#include "firmware/sim/tests/minute_changes.h"
 #include "shared/testing/run_process.h"
 
 namespace {
@@ -78,6 +83,25 @@ std::string ReadText(const fs::path& path) {
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();
+}
+
+// corvane's options in beaconbench's terms, for the plan of the minute.
+beaconbench::DdsChoice DdsOf(const std::vector<std::string>& corvane) {
+  beaconbench::DdsChoice dds;
+  for (std::size_t k = 0; k + 1 < corvane.size(); k += 2) {
+    const std::string& name = corvane[k];
+    const std::string& value = corvane[k + 1];
+    if (name == "--fout") dds.fout_mhz = value;
+    if (name == "--mult") dds.mult = value;
+    if (name == "--fref") dds.fref_mhz = value;
+    if (name == "--config" && value == "reverse") {
+      dds.config = corvane::DdsConfig::kReverse;
+    }
+    if (name == "--ref-tone") dds.tones.ref_tone = value;
+    if (name == "--up-tone") dds.tones.up_tone = value;
+    if (name == "--down-tone") dds.tones.down_tone = value;
+  }
+  return dds;
 }
 
 // The bytes of the "de" lines of an include file, in order.
@@ -237,6 +261,41 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   const dds_load next = first_from(59.9);
   EXPECT_NEAR(next.seconds, 60, kTolerance);
   EXPECT_EQ(next.word, word_of(symbol_bytes[0] >> 6)) << "the next minute";
+  // Every change of the minute, tones and silences, against the minute
+  // beaconbench plans for the message, the CW and the tones: each at its
+  // time within 1 ms, at its tone within the plan's resolution.
+  const beaconbench::DdsChoice choice = DdsOf(c.tones);
+  const beaconbench::DdsPlan dds = beaconbench::PlanDds(choice);
+  ASSERT_EQ(dds.error, "");
+  const beaconbench::MinutePlan minute = beaconbench::PlanMinute(
+      {.mode = beaconbench::Mode::kPi4,
+       .symbols = beaconbench::EncodeBeacon(beaconbench::Mode::kPi4, c.message)
+                      .symbols,
+       .tones_hz = beaconbench::PlanBeaconTones(choice.tones).hz,
+       .sequence = true,
+       .cw = c.cw});
+  std::vector<dds_load> in_minute;
+  for (dds_load load : loads) {
+    load.seconds -= c.minute_s;
+    if (load.seconds > -kTolerance) in_minute.push_back(load);
+  }
+  const std::vector<beaconbench::Change> ideal =
+      beaconbench::IdealChanges(minute);
+  const std::vector<beaconbench::Change> sent =
+      beaconbench::TraceChanges(in_minute, dds);
+  ASSERT_EQ(sent.size(), ideal.size());
+  double worst_change = 0;
+  for (std::size_t k = 0; k < ideal.size(); ++k) {
+    EXPECT_NEAR(sent[k].seconds, ideal[k].seconds, kTolerance)
+        << "change " << k;
+    EXPECT_EQ(sent[k].on, ideal[k].on) << "change " << k;
+    EXPECT_NEAR(sent[k].hz, ideal[k].hz, std::stod(resolution[1]) + 0.05)
+        << "change " << k;
+    worst_change =
+        std::max(worst_change, std::fabs(sent[k].seconds - ideal[k].seconds));
+  }
+  std::cout << c.name << ": " << ideal.size() << " changes, the worst "
+            << worst_change * 1e6 << " us from its time\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pic16Beacon, testing::ValuesIn(kCases),

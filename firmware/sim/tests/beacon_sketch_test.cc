@@ -21,6 +21,7 @@
 #include "beaconbench/sound/dds_trace_sound.h"
 #include "beaconbench/sound/minute_plan.h"
 #include "firmware/sim/dds_trace.h"
+#include "firmware/sim/tests/minute_changes.h"
 #include "shared/testing/json.h"
 #include "shared/testing/jt4code.h"
 #include "shared/testing/run_process.h"
@@ -111,50 +112,6 @@ Plan PlanOf(const std::vector<std::string>& corvane) {
     plan.sound_options.insert(plan.sound_options.end(), {name, value});
   }
   return plan;
-}
-
-// A change of what the DDS sends: a tone (Hz of audio) or nothing.
-struct Change {
-  double seconds;
-  bool on;
-  double hz;
-};
-
-// The changes of the minute beaconbench plans.
-std::vector<Change> IdealChanges(const MinutePlan& minute) {
-  std::vector<Change> changes;
-  bool on = false;
-  double hz = 0, end = 0;
-  for (const ToneStep& step : minute.track) {
-    if (on && step.start_s > end + 1e-6) {
-      changes.push_back({end, false, 0});
-      on = false;
-    }
-    if (!on || step.hz != hz) changes.push_back({step.start_s, true, step.hz});
-    on = true;
-    hz = step.hz;
-    end = step.start_s + step.seconds;
-  }
-  if (on && end < minute.seconds) changes.push_back({end, false, 0});
-  return changes;
-}
-
-// The changes of the trace's loads within the minute.
-std::vector<Change> TraceChanges(const std::vector<dds_load>& loads,
-                                 const DdsPlan& plan) {
-  std::vector<Change> changes;
-  bool on = false;
-  double hz = 0;
-  for (const dds_load& load : loads) {
-    if (load.seconds >= MinuteSeconds) break;
-    const bool load_on = (load.control & DDS_POWER_DOWN) == 0;
-    const double load_hz = load_on ? AudioFrequency(plan, load.word) : 0;
-    if (load_on == on && (!on || std::fabs(load_hz - hz) < 0.05)) continue;
-    changes.push_back({load.seconds, load_on, load_hz});
-    on = load_on;
-    hz = load_hz;
-  }
-  return changes;
 }
 
 class SketchTest : public testing::Test {
