@@ -14,7 +14,7 @@
 namespace beaconbench {
 
 // The indexes of corvane's tone plan: data tones 0 to 3, then these.
-inline constexpr int ReferenceTone = 4;
+inline constexpr int ReferenceTone = corvane::kReferenceTone;
 inline constexpr int KeyUpTone = 5;
 inline constexpr int KeyDownTone = 6;
 

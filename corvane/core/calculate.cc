@@ -62,8 +62,9 @@ std::string ReverseRange(const std::vector<ToneResult>& tones) {
 
 // The warning of the tones whose word a range check set to 0, saying
 // which Master Reference would keep every tone.
-std::string RangeWarning(int config, const std::vector<ToneResult>& tones) {
-  if (config == 1) {
+std::string RangeWarning(std::optional<DdsConfig> config,
+                         const std::vector<ToneResult>& tones) {
+  if (config == DdsConfig::kReverse) {
     return "Not Possible, check values: " + ReverseRange(tones);
   }
   double highest = tones.front().fdds;
@@ -77,14 +78,16 @@ std::string RangeWarning(int config, const std::vector<ToneResult>& tones) {
 // The warning of a resolution too coarse for the submode, saying which
 // Master Reference would do: the resolution grows with it in direct mode
 // and shrinks with it in reverse.
-std::string ResolutionWarning(int config, std::string_view mode, double fref_hz,
+std::string ResolutionWarning(std::optional<DdsConfig> config,
+                              std::string_view mode, double fref_hz,
                               double resolution, double limit) {
-  const double needed =
-      config == 0 ? fref_hz * limit / resolution : fref_hz * resolution / limit;
+  const double needed = config == DdsConfig::kDirect
+                            ? fref_hz * limit / resolution
+                            : fref_hz * resolution / limit;
   std::string text =
       "Resolution too low for this mode: Master Reference must be ";
-  text += config == 0 ? "at most " + Megahertz(needed, Down)
-                      : "at least " + Megahertz(needed, Up);
+  text += config == DdsConfig::kDirect ? "at most " + Megahertz(needed, Down)
+                                       : "at least " + Megahertz(needed, Up);
   text += " MHz at this RF Multiplication (";
   text += mode;
   text += " needs a resolution of " + FormatNumber(limit, "0.0##") +
@@ -101,12 +104,12 @@ std::string SignedHz(double hz) {
 // The warning of data tones that go out too far from their spacing,
 // naming each tone's error and the Master Reference whose resolution
 // keeps every error within the limit, where one does.
-std::string ToneErrorWarning(int config, const std::string& mode_text,
+std::string ToneErrorWarning(std::optional<DdsConfig> config,
+                             const std::string& mode_text,
                              SubmodeData submode_data,
                              const RunOutcome& outcome, double tone_error) {
   const double limit = ToneErrorLimit(submode_data);
-  const std::string mode =
-      submode_data > 0 ? "JT4" + mode_text : mode_text;
+  const std::string mode = submode_data > 0 ? "JT4" + mode_text : mode_text;
   std::string text = "Tone error: the data tones go out up to " +
                      FormatNumber(tone_error, "0.0#") +
                      " Hz off their spacing (";
@@ -118,7 +121,7 @@ std::string ToneErrorWarning(int config, const std::string& mode_text,
           mode + " reception more than 0.5 dB. ";
   // Each word is within the resolution of its target, so a resolution of
   // the limit or finer keeps every tone within it.
-  const double needed = config == 0
+  const double needed = config == DdsConfig::kDirect
                             ? outcome.fref_hz * limit / outcome.resolution
                             : outcome.fref_hz * outcome.resolution / limit;
   double highest = 0, lowest = outcome.tones.front().fdds;
@@ -126,16 +129,19 @@ std::string ToneErrorWarning(int config, const std::string& mode_text,
     highest = std::max(highest, tone.fdds);
     lowest = std::min(lowest, tone.fdds);
   }
-  const bool possible = config == 0 ? needed > highest / kRangeLimit
-                                    : needed <= lowest * kRangeLimit;
+  const bool possible = config == DdsConfig::kDirect
+                            ? needed > highest / kRangeLimit
+                            : needed <= lowest * kRangeLimit;
   if (!possible) {
-    return text + "No Master Reference gives that resolution at this Output "
-                  "Frequency; try other references, as the errors depend on "
-                  "the exact one";
+    return text +
+           "No Master Reference gives that resolution at this Output "
+           "Frequency; try other references, as the errors depend on "
+           "the exact one";
   }
   return text + "A Master Reference " +
-         (config == 0 ? "of at most " + Megahertz(needed, Down)
-                      : "of at least " + Megahertz(needed, Up)) +
+         (config == DdsConfig::kDirect
+              ? "of at most " + Megahertz(needed, Down)
+              : "of at least " + Megahertz(needed, Up)) +
          " MHz keeps every tone within it";
 }
 
@@ -144,6 +150,69 @@ std::string ToneErrorWarning(int config, const std::string& mode_text,
 Checked ReadField(const std::string& text) {
   const std::optional<double> number = ReadNumber(text);
   return number ? Checked(*number) : Checked(0, Fault::kOverflow);
+}
+
+// The configuration of the Config list's choice: its first entry is
+// direct, its second reverse; none chosen, none.
+std::optional<DdsConfig> ChosenConfig(const ComboBox& config_list) {
+  switch (ChosenEntry(config_list)) {
+    case 0:
+      return DdsConfig::kDirect;
+    case 1:
+      return DdsConfig::kReverse;
+    default:
+      return std::nullopt;
+  }
+}
+
+struct ToneWord {
+  CheckedWord rounded{0, Fault::kNone};
+  // The range check's warning when it set the word to 0; empty otherwise.
+  std::string_view range_warning;
+};
+
+// Step 7's word of one tone whose DDS stage runs at fdds: by DdsConfig's
+// formulas, word = fdds / fref * 2^32 (direct) or fref / fdds * 2^32
+// (reverse), rounded; 0 with a warning where the DDS would run above 0.35
+// of its clock, where its output is no longer clean (in reverse the DDS
+// is clocked at fdds and puts out the reference, so the limit is on the
+// reference); 0 with no configuration chosen.
+ToneWord WordOfTone(std::optional<DdsConfig> config, const Checked& fdds,
+                    const Checked& fref_hz) {
+  ToneWord tone;
+  if (config == DdsConfig::kDirect) {
+    if (fdds.value > fref_hz.value * kRangeLimit) {
+      tone.range_warning = "Ref too low, check values";
+    } else {
+      tone.rounded = RoundToWord(fdds / fref_hz * kTwoTo32);
+    }
+  } else if (config == DdsConfig::kReverse) {
+    if (fref_hz.value > fdds.value * kRangeLimit) {
+      tone.range_warning = "Not Possible, check values";
+    } else {
+      tone.rounded = RoundToWord(Checked(kTwoTo32) * fref_hz / fdds);
+    }
+  }
+  return tone;
+}
+
+// Step 7's listing of tone i: its line in Text1 and its result, with the
+// frequency its word puts on the air where a configuration gives one.
+Fault ListTone(std::string& text1, int i, TuningWord word, double fdds_hz,
+               double mult, double fref_hz, std::optional<DdsConfig> config,
+               std::string_view range_warning, std::vector<ToneResult>& tones) {
+  const Fault listed = FreqListing::AddTone(text1, i, word, fdds_hz, mult);
+  if (listed != Fault::kNone) return listed;
+  // AddTone has shown that fdds * mult stays in range.
+  tones.push_back({word, fdds_hz, fdds_hz * mult / 1000000, range_warning,
+                   std::nullopt, 0});
+  if (config && word > 0) {
+    const double on_air_fdds =
+        WordFrequency(static_cast<std::uint32_t>(word), *config, fref_hz);
+    tones.back().on_air_mhz = on_air_fdds * mult / 1000000;
+    tones.back().error_hz = (on_air_fdds - fdds_hz) * mult;
+  }
+  return Fault::kNone;
 }
 
 }  // namespace
@@ -249,9 +318,8 @@ double ToneErrorLimit(std::int32_t submode_data) {
     std::int32_t submode_data;
     double hz;
   };
-  constexpr Limit kLimits[] = {{1, 0.79},  {2, 0.91},  {4, 0.76},
-                               {9, 0.88},  {18, 0.81}, {36, 0.83},
-                               {72, 0.94}};
+  constexpr Limit kLimits[] = {{1, 0.79},  {2, 0.91},  {4, 0.76}, {9, 0.88},
+                               {18, 0.81}, {36, 0.83}, {72, 0.94}};
   for (const Limit& limit : kLimits) {
     if (limit.submode_data == submode_data) return limit.hz;
   }
@@ -343,7 +411,8 @@ bool NeedsCheck(const RunOutcome& outcome) {
 
 RunOutcome Calculate(Form form) {
   RunOutcome outcome;
-  int config = -1;
+  // None until step 7 reads the Config list.
+  std::optional<DdsConfig> config;
   // The warnings raised so far, on the form, the most serious first; the
   // range warning is one for all the tones listed.
   const auto show_warnings = [&form, &outcome, &config] {
@@ -432,57 +501,28 @@ RunOutcome Calculate(Form form) {
 
   // Step 7. One word serves every tone, so with no configuration chosen
   // each tone keeps the 0 it starts with.
-  config = ChosenEntry(form.Config);
+  config = ChosenConfig(form.Config);
   TuningWord word = 0;
-  for (int i = 0; i < 8; ++i) {
-    const Checked fdds = (Checked(plan[i]) - plan[4]) / mult + fout_per_mult;
+  for (int i = 0; i < kToneCount; ++i) {
+    const Checked fdds =
+        (Checked(plan[i]) - plan[kReferenceTone]) / mult + fout_per_mult;
     if (fdds.failed()) {
       return fail(RunStep::kTuningWords, FaultText(fdds.fault),
                   RunFailure::kToneTooLarge);
     }
-    // 0 with a warning where the DDS would run above 0.35 of its clock,
-    // where its output is no longer clean. In reverse the DDS is clocked
-    // at Fdds and puts out the reference, so the limit is on the
-    // reference.
-    std::string_view range_warning;
-    CheckedWord rounded{word, Fault::kNone};
-    if (config == 0) {
-      if (fdds.value > fref_hz.value * kRangeLimit) {
-        range_warning = "Ref too low, check values";
-      } else {
-        rounded = RoundToWord(fdds / fref_hz * kTwoTo32);
-      }
-    } else if (config == 1) {
-      if (fref_hz.value > fdds.value * kRangeLimit) {
-        range_warning = "Not Possible, check values";
-      } else {
-        rounded = RoundToWord(Checked(kTwoTo32) * fref_hz / fdds);
-      }
-    }
-    if (!range_warning.empty()) rounded.word = 0;
-    if (rounded.fault != Fault::kNone) {
-      return fail(RunStep::kTuningWords, FaultText(rounded.fault),
-                  CauseOf(rounded.fault, RunFailure::kFrefZero,
+    const ToneWord tone_word = WordOfTone(config, fdds, fref_hz);
+    if (tone_word.rounded.fault != Fault::kNone) {
+      return fail(RunStep::kTuningWords, FaultText(tone_word.rounded.fault),
+                  CauseOf(tone_word.rounded.fault, RunFailure::kFrefZero,
                           RunFailure::kWordOutOfRange));
     }
-    word = rounded.word;
+    word = tone_word.rounded.word;
     const Fault listed =
-        FreqListing::AddTone(form.Text1, i, word, fdds.value, mult.value);
+        ListTone(form.Text1, i, word, fdds.value, mult.value, fref_hz.value,
+                 config, tone_word.range_warning, outcome.tones);
     if (listed != Fault::kNone) {
       return fail(RunStep::kTuningWords, FaultText(listed),
                   RunFailure::kToneTooLarge);
-    }
-    // AddTone has shown that fdds * mult stays in range.
-    outcome.tones.push_back(
-        {word, fdds.value, fdds.value * mult.value / 1000000, range_warning,
-         std::nullopt, 0});
-    if ((config == 0 || config == 1) && word > 0) {
-      const double on_air_fdds = WordFrequency(
-          static_cast<std::uint32_t>(word),
-          config == 0 ? DdsConfig::kDirect : DdsConfig::kReverse,
-          fref_hz.value);
-      outcome.tones.back().on_air_mhz = on_air_fdds * mult.value / 1000000;
-      outcome.tones.back().error_hz = (on_air_fdds - fdds.value) * mult.value;
     }
   }
 
@@ -490,11 +530,13 @@ RunOutcome Calculate(Form form) {
   // aux tone's word, the last one computed, which is 0 when that tone
   // failed its range check or no configuration was chosen.
   const double w = word;
-  const Checked resolution = config == 0 ? mult * fref_hz / kTwoTo33
-                                         : mult * kTwoTo31 / w / w * fref_hz;
+  const Checked resolution = config == DdsConfig::kDirect
+                                 ? mult * fref_hz / kTwoTo33
+                                 : mult * kTwoTo31 / w / w * fref_hz;
   if (resolution.failed()) {
-    const RunFailure on_zero =
-        config == 1 ? RunFailure::kReverseNotPossible : RunFailure::kNoConfig;
+    const RunFailure on_zero = config == DdsConfig::kReverse
+                                   ? RunFailure::kReverseNotPossible
+                                   : RunFailure::kNoConfig;
     return fail(
         RunStep::kResolution, FaultText(resolution.fault),
         CauseOf(resolution.fault, on_zero, RunFailure::kResolutionOutOfRange));
@@ -530,7 +572,8 @@ RunOutcome Calculate(Form form) {
 
   // Step 11. The carrier setting at which an SSB receiver hears the
   // reference tone at its audio frequency.
-  const Checked carrier_mhz = (fout_per_mult * mult - plan[4]) / 1000000;
+  const Checked carrier_mhz =
+      (fout_per_mult * mult - plan[kReferenceTone]) / 1000000;
   if (carrier_mhz.failed()) {
     return fail(RunStep::kSsbCarrier, FaultText(carrier_mhz.fault),
                 RunFailure::kFoutTooLarge);

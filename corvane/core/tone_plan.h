@@ -20,6 +20,9 @@ namespace corvane {
 // carrier tuning point, the Output Frequency less TonePlan[4] Hz, hears
 // tone i at TonePlan[i] Hz of audio.
 using TonePlan = std::array<double, 8>;
+inline constexpr int kToneCount = 8;
+// The tone that lands on the Output Frequency.
+inline constexpr int kReferenceTone = 4;
 
 // The two ways the Config list lets the DDS make the tones.
 //   kDirect:  the DDS is clocked by the Master Reference and puts out Fdds,
