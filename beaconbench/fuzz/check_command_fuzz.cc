@@ -48,15 +48,6 @@ void CheckWords(const std::vector<std::string_view>& words) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string_view> words;
-  std::size_t start = 0;
-  for (std::size_t k = 0; k <= input.size(); ++k) {
-    if (k == input.size() || input[k] == '\0') {
-      words.push_back(input.substr(start, k - start));
-      start = k + 1;
-    }
-  }
-  beaconbench::CheckWords(words);
+  beaconbench::CheckWords(test_support::WordsOf(data, size));
   return 0;
 }
