@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "beaconbench/dsp/tone_power.h"
+
 namespace beaconbench {
 
 // Where a transmission lies: when its first symbol starts, how long each
@@ -39,11 +41,6 @@ struct Measurement {
   // power on the other three tones of each symbol.
   double snr_db = 0;
 };
-
-// The power of the samples from start_s for length_s at hz, as the square
-// of a DFT's magnitude; windows reaching outside the samples are cut.
-double TonePower(std::span<const float> samples, double sample_rate,
-                 double start_s, double length_s, double hz);
 
 // Measures a transmission sending `symbols` (0 to 3, or kNoTone) on about
 // `grid`: the start to within an eighth of a symbol, the tones to within

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "beaconbench/dsp/power_map.h"
+#include "beaconbench/dsp/tone_power.h"
 
 namespace beaconbench {
 namespace {
@@ -66,6 +67,28 @@ TEST(PowerSpectrumTest, HearsSilenceOutsideTheSignal) {
   EXPECT_NEAR(power[0], std::pow(kL / 4.0, 2), 1e-3 * std::pow(kL / 4.0, 2));
   spectrum.Compute(tone, 5 * kL, 100, power);
   EXPECT_EQ(power[0], 0);
+}
+
+TEST(TonePowerTest, MeasuresATonesPowerAtItsExactFrequency) {
+  // A tone of amplitude A between any FFT's bins, over L = 3000 samples:
+  // (A L / 2)^2 at its frequency (to its image's leakage, under 1 %).
+  const double hz = 1234.567;
+  const std::vector<float> tone = Tone(hz, 0.5, 12000);
+  const double full = std::pow(0.5 * 3000 / 2, 2);
+  EXPECT_NEAR(TonePower(tone, kRate, 0.25, 0.25, hz), full, 0.01 * full);
+  // 2.5 bins of 1 / 0.25 s away: the sinc's sidelobe, under 5 %.
+  EXPECT_LT(TonePower(tone, kRate, 0.25, 0.25, hz + 10), 0.05 * full);
+  // Half the stretch before the samples: half the samples count.
+  EXPECT_NEAR(TonePower(tone, kRate, -0.125, 0.25, hz), full / 4, 0.01 * full);
+  EXPECT_EQ(TonePower(tone, kRate, 2, 0.25, hz), 0);
+  // Any length, not only a multiple of the rotation's four lanes.
+  for (const double seconds : {0.1, 0.1 + 1 / kRate, 0.1 + 3 / kRate}) {
+    const double length = std::round(seconds * kRate);
+    EXPECT_NEAR(TonePower(tone, kRate, 0.3, seconds, hz),
+                std::pow(0.5 * length / 2, 2),
+                0.02 * std::pow(0.5 * length / 2, 2))
+        << seconds;
+  }
 }
 
 TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
