@@ -23,6 +23,7 @@
  * Exit status 0 when S seconds (61) from the first pulse were simulated,
  * 1 when the firmware crashed or stopped, 2 for a usage error. */
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -220,6 +221,12 @@ static void NoSleep(avr_t* avr, avr_cycle_count_t cycles) {
   (void)cycles;
 }
 
+/* simavr's errors only, not its report of what it loaded. */
+static void Log(avr_t* avr, const int level, const char* format, va_list ap) {
+  (void)avr;
+  if (level <= LOG_ERROR) vfprintf(stderr, format, ap);
+}
+
 static int Usage(void) {
   fprintf(stderr,
           "usage: beacon_sim [--crystal-ppm PPM] [--seconds S] PROGRAM.elf "
@@ -249,6 +256,7 @@ int main(int argc, char** argv) {
     }
   }
   if (argc - k != 2) return Usage();
+  avr_global_logger_set(Log);
   if (elf_read_firmware(argv[k], &firmware) != 0) {
     fprintf(stderr, "beacon_sim: cannot read %s\n", argv[k]);
     return 1;

@@ -93,7 +93,7 @@ void beacon_minute_start(beacon_minute* minute, const uint8_t* symbols,
   minute->symbols = symbols;
   minute->jt4 = jt4;
   minute->cw = cw;
-  minute->part = BEACON_DATA;
+  minute->part = BEACON_PART_DATA;
   minute->symbol = 0;
   minute->code = 0;
 }
@@ -114,7 +114,7 @@ static void DataEvent(beacon_minute* minute, beacon_event* event) {
   minute->key_down = 1;
   NextElement(minute);
   /* With nothing to key, the carrier follows the pause after the CW. */
-  minute->part = minute->element != 0 ? BEACON_CW : BEACON_CARRIER;
+  minute->part = minute->element != 0 ? BEACON_PART_CW : BEACON_PART_CARRIER;
 }
 
 /* Key down at an element's start; at its end key up when another
@@ -130,7 +130,7 @@ static void CwEvent(beacon_minute* minute, beacon_event* event) {
   }
   if (minute->element == 0) {
     event->tone = BEACON_OFF;
-    minute->part = BEACON_CARRIER;
+    minute->part = BEACON_PART_CARRIER;
     return;
   }
   event->tone = BEACON_KEY_UP_TONE;
@@ -140,31 +140,31 @@ static void CwEvent(beacon_minute* minute, beacon_event* event) {
 
 uint8_t beacon_minute_next(beacon_minute* minute, beacon_event* event) {
   switch (minute->part) {
-    case BEACON_DATA:
+    case BEACON_PART_DATA:
       DataEvent(minute, event);
       break;
-    case BEACON_CW:
+    case BEACON_PART_CW:
       CwEvent(minute, event);
       break;
-    case BEACON_CARRIER:
+    case BEACON_PART_CARRIER:
       event->at = minute->cw_start + minute->unit * CW_UNIT_COUNTS +
                   PAUSE_AFTER_CW_COUNTS;
       event->tone = BEACON_REFERENCE_TONE;
-      minute->part = BEACON_END;
+      minute->part = BEACON_PART_END;
       break;
-    case BEACON_END:
+    case BEACON_PART_END:
       event->at = CARRIER_END_COUNTS;
       event->tone = BEACON_OFF;
-      minute->part = BEACON_DONE;
+      minute->part = BEACON_PART_DONE;
       return 1;
-    case BEACON_DONE:
+    case BEACON_PART_DONE:
       return 0;
   }
   /* What would come after the carrier's end is cut there. */
   if (event->at >= CARRIER_END_COUNTS) {
     event->at = CARRIER_END_COUNTS;
     event->tone = BEACON_OFF;
-    minute->part = BEACON_DONE;
+    minute->part = BEACON_PART_DONE;
   }
   return 1;
 }

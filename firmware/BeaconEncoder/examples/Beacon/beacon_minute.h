@@ -38,11 +38,11 @@ typedef struct {
 } beacon_event;
 
 typedef enum {
-  BEACON_DATA,
-  BEACON_CW,
-  BEACON_CARRIER,
-  BEACON_END,
-  BEACON_DONE
+  BEACON_PART_DATA,
+  BEACON_PART_CW,
+  BEACON_PART_CARRIER,
+  BEACON_PART_END,
+  BEACON_PART_DONE
 } beacon_part;
 
 /* The state of a minute; beacon_minute_start sets it. */
