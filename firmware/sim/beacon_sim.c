@@ -196,8 +196,11 @@ static void Connect(Bench* bench) {
         avr_io_getirq(avr, AVR_IOCTL_IOPORT_GETIRQ('B'), k + 1), watchers[k],
         bench);
   }
+  /* What the firmware sends goes to the trace, not to the terminal; and a
+   * firmware that polls the port runs on instead of simavr sleeping in
+   * real time. */
   avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
-  flags &= ~AVR_UART_FLAG_STDIO;
+  flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
   avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
   avr_irq_register_notify(
       avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), Said,
