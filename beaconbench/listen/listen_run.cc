@@ -86,11 +86,18 @@ struct Block {
   std::string note;  // a line to say, such as a card gone or back
 };
 
+// At most about kQueuedFrames of sound wait: a stream played faster than
+// real time (--start) is then read only as fast as it is decoded, and the
+// memory stays that of a few seconds whatever its length.
+constexpr std::size_t kQueuedFrames = 10 * 48000;
+
 class BlockQueue {
  public:
   void Put(Block block) {
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [this] { return queued_ < kQueuedFrames; });
+      queued_ += block.samples.size();
       blocks_.push_back(std::move(block));
     }
     ready_.notify_one();
@@ -103,13 +110,17 @@ class BlockQueue {
     if (blocks_.empty()) return std::nullopt;
     Block block = std::move(blocks_.front());
     blocks_.pop_front();
+    queued_ -= block.samples.size();
+    room_.notify_one();
     return block;
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable room_;
   std::deque<Block> blocks_;
+  std::size_t queued_ = 0;  // frames in blocks_
 };
 
 // Standard input, read on its own thread until its end.
