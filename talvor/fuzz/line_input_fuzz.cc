@@ -119,11 +119,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(screen.drawn == line.shown, "the screen shows the line");
   Check(screen.lengths == line.shown_lengths,
         "one shown character per character, of the length recorded");
+  // SUB stands for a character the code page lacks, never for Ctrl+Z:
+  // its shown character is more than one byte.
   bool control = false;
-  for (char c : line.text) {
-    const unsigned char code = static_cast<unsigned char>(c);
-    control |= code < 0x20 || code == 0x7F;
+  for (size_t k = 0; k < line.text.size(); ++k) {
+    const unsigned char code = static_cast<unsigned char>(line.text[k]);
+    const bool outside = code == 0x1A && line.shown_lengths[k] > 1;
+    control |= (code < 0x20 || code == 0x7F) && !outside;
   }
   Check(!control, "no control character is taken");
+
+  // The same bytes as a piped line, in blocks of `pause` bytes: every
+  // byte up to the line feed is the line's (a CR just before it is the
+  // line end's), whatever the blocks, and nothing after it is taken.
+  LineInput piped;
+  const size_t block = pause == 0 ? 1 : pause;
+  size_t taken = 0;
+  while (!piped.done && taken < keys.size()) {
+    taken += TakePipedBytes(piped, keys.substr(taken, block));
+  }
+  FinishLine(piped);
+  const size_t feed = keys.find('\n');
+  std::string_view part = keys.substr(0, feed);
+  if (feed != keys.npos && !part.empty() && part.back() == '\r') {
+    part.remove_suffix(1);
+  }
+  std::string expected = ToCodePage(part);
+  if (expected.size() > MaxLineLength) expected.resize(MaxLineLength);
+  Check(piped.done && piped.text == expected, "a piped line is its bytes");
+  Check(taken == (feed == keys.npos ? keys.size() : feed + 1),
+        "nothing after the line feed is taken");
+  CheckLine(piped);
+  for (char c : piped.shown) {
+    const unsigned char code = static_cast<unsigned char>(c);
+    Check(code >= 0x20 && code != 0x7F, "no control character is shown");
+  }
   return 0;
 }
