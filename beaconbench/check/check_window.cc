@@ -163,6 +163,41 @@ CwPlan PlannedCw(const CheckCommand& command, const WindowFindings& findings) {
 
 }  // namespace
 
+// Beyond this tolerance the expected message is looked for within
+// kNarrowToleranceHz of a few places only.
+constexpr double kWideToleranceHz = 100;
+constexpr double kNarrowToleranceHz = 20;
+
+// Where in a wide band the expected message is looked for: the first
+// decode's tone 0, the strongest sync's, and the plan's.
+std::vector<std::optional<double>> WideBandCentres(
+    const CheckCommand& command, const MinuteWindow& window,
+    const WindowFindings& findings) {
+  std::vector<std::optional<double>> centres;
+  const auto add = [&](double hz) {
+    if (hz < command.min_tone0_hz || hz > command.max_tone0_hz) return;
+    for (const std::optional<double>& c : centres) {
+      if (std::abs(*c - hz) < kNarrowToleranceHz) return;
+    }
+    centres.push_back(hz);
+  };
+  if (!findings.decodes.empty()) {
+    add(findings.decodes.front().transmission.tone0_hz);
+  }
+  const ModeShape shape = ShapeOf(command.mode, command.submode);
+  for (const Candidate& c : FindCandidates(
+           window.recording, shape, SearchRanges(command, window).front(), 1)) {
+    add(c.tone0_hz);
+  }
+  ToneChoice choice;
+  choice.mode = command.mode;
+  choice.submode = command.submode;
+  add(PlanBeaconTones(choice).hz[0]);
+  if (command.freq_hz) add(*command.freq_hz);
+  if (centres.empty()) centres.push_back(std::nullopt);
+  return centres;
+}
+
 void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
                       const MinuteWindow& window, WindowFindings& findings) {
   const std::vector<float>& samples = window.recording.samples;
@@ -179,13 +214,35 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
   }
   findings.expected = BuildExpectation(request);
   if (command.expect) {
-    Expectation& expectation = findings.expected.expectation;
-    expectation.grid.start_s += window.minute_seconds - window.origin_seconds;
-    if (const DecodeReport* same = DecodeOf(findings.decodes, request)) {
-      expectation.look_start_s = same->transmission.start_seconds;
+    const DecodeReport* same = DecodeOf(findings.decodes, request);
+    // A wide band costs the search of every fault over all of it: there
+    // it is searched only around where something stands (the first
+    // decode, the strongest sync) and where the plan puts it.
+    const bool wide = !same && request.tolerance_hz > kWideToleranceHz;
+    std::vector<std::optional<double>> centres = {request.tone0_hz};
+    if (wide) centres = WideBandCentres(command, window, findings);
+    for (const std::optional<double>& centre : centres) {
+      ExpectRequest narrow = request;
+      if (wide) {
+        narrow.tone0_hz = centre;
+        narrow.tolerance_hz = kNarrowToleranceHz;
+      }
+      BuiltExpectation built = BuildExpectation(narrow);
+      Expectation& expectation = built.expectation;
+      expectation.grid.start_s +=
+          window.minute_seconds - window.origin_seconds;
+      if (same) expectation.look_start_s = same->transmission.start_seconds;
+      Diagnosis d = CheckExpected(samples, SampleRate, expectation);
+      const bool better =
+          !findings.diagnosis ||
+          (d.present && !findings.diagnosis->present) ||
+          (d.present == findings.diagnosis->present &&
+           d.sigma > findings.diagnosis->sigma);
+      if (better) {
+        findings.diagnosis = std::move(d);
+        findings.expected = std::move(built);
+      }
     }
-    findings.diagnosis =
-        CheckExpected(samples, SampleRate, expectation);
   }
   double data_from = 0, data_to = 0;
   if (!findings.decodes.empty()) {

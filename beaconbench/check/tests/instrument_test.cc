@@ -598,6 +598,24 @@ TEST_F(CheckCommandTest, SaysWhenOnlyTheExpectedMessageFindsTheSignal) {
       << out.out;
 }
 
+// A tolerance as wide as the band: the expected message is looked for
+// where something stands in it and where the plan puts it (all of the
+// band with every fault took 36 s here), and found as with the default.
+TEST_F(CheckCommandTest, FindsTheExpectedMessageInAWideBand) {
+  const std::string wav = Sound("weak.wav", {"--snr", "-27", "--seed", "2"});
+  for (const std::vector<std::string>& band :
+       {std::vector<std::string>{},
+        std::vector<std::string>{"--freq", "1153", "--tolerance", "6000"}}) {
+    std::vector<std::string> check = band;
+    check.insert(check.end(), {"--expect", "DL0ABC", wav});
+    const CheckOutput out = Run(check);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_NE(out.out.find("Expected DL0ABC: present at -2"),
+              std::string::npos)
+        << out.out;
+  }
+}
+
 TEST_F(CheckCommandTest, NamesAMessageOtherThanTheOneSentAsNotFound) {
   const std::string wav = Sound("m.wav", {"--snr", "-5", "--seed", "1"});
   const CheckOutput out = Run({"--expect", "PA3XYZ", "--format", "json", wav});
