@@ -617,6 +617,67 @@ TEST_F(MainFormTest, CopyButtonsPutTheFormatsOnTheClipboard) {
   }
 }
 
+// After a run that set words to 0, Copy and Save let nothing out: a box
+// says which tones and what to change, the clipboard keeps what it had,
+// no save dialog opens, and the listing stays in its box.
+TEST_F(MainFormTest, CopyAndSaveRefuseWordsOfZero) {
+  for (const char* button : {"CopyAsm", "CopyC", "Save"}) {
+    SCOPED_TRACE(button);
+    if (OpenClipboard(form_->window())) {
+      EmptyClipboard();
+      CloseClipboard();
+    }
+    g_failure_boxes = 0;
+    // A save dialog would be closed as a box too, and say other words.
+    const UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchForFailureBox);
+    Click(Window(button));
+    Pump();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(g_failure_boxes, 1);
+    EXPECT_EQ(g_failure_box_text.rfind(
+                  "Not copied or saved: the tuning words of tones 0, 1, 2, "
+                  "3, 4, 5, 6 and 7 are 0",
+                  0),
+              0u)
+        << g_failure_box_text;
+    EXPECT_EQ(ClipboardText(), "");
+    EXPECT_EQ(Text(Window("Text1")).rfind("FreqData", 0), 0u);
+  }
+}
+
+// After a run that needs a look, the copy begins with its warnings as
+// comments; the listing box keeps the listing alone.
+TEST_F(MainFormTest, CopiedTextCarriesTheWarnings) {
+  TypeReference300();
+  SetFocus(Window("Fout"));
+  Key(VK_END);
+  Key(VK_BACK);
+  Key(VK_BACK);
+  Type(",1");
+  Click(Window("CopyAsm"));
+  EXPECT_EQ(ClipboardText().rfind("; WARNING: Output Frequency \"2320,1\" "
+                                  "was read as 2320\r\nFreqData",
+                                  0),
+            0u)
+      << ClipboardText();
+  EXPECT_EQ(Text(Window("Text1")).find("WARNING"), std::string::npos);
+  EXPECT_EQ(g_failure_boxes, 0);
+}
+
+// Beside the listing, each tone's frequency on the air and its error.
+TEST_F(MainFormTest, OnAirColumnShowsEachTone) {
+  EXPECT_EQ(Text(Window("OnAir")), "");
+  TypeReference300();
+  ClickCalculate();
+  const std::string column = Text(Window("OnAir"));
+  EXPECT_EQ(column.rfind("On the air, MHz    error\r\n"
+                         "0  2320.0999416  +0.24 Hz\r\n"
+                         "1  2320.0999802  -0.57 Hz\r\n",
+                         0),
+            0u)
+      << column;
+}
+
 TEST_F(MainFormTest, SaveWritesTheChosenFormatToAFile) {
   TypeReference300();
   wchar_t folder[MAX_PATH];

@@ -697,7 +697,9 @@ void MainFormTest::OnAirColumnShowsEachTone() {
   QCOMPARE(lines.size(), 9);
   QCOMPARE(lines[1], QString("0  10368.8998960  +12.76 Hz"));
   QCOMPARE(lines[2], QString("1  10368.9001046  -13.01 Hz"));
+  // The most serious warning whole, on up to three lines.
   QVERIFY(Find<QLabel>("Warning")->text().startsWith("Tone error:"));
+  QVERIFY(!Find<QLabel>("Warning")->text().contains(QChar(0x2026)));
   // Every line fits the column.
   const QFontMetrics metrics(on_air->font());
   for (const QString& line : lines) {
