@@ -33,22 +33,24 @@ std::string AppendLog::Open(const std::string& path) {
 std::string AppendLog::Reopen() { return Open(path_); }
 
 std::string AppendLog::Append(const std::string& line) {
-  ssize_t written;
-  do {
-    written = ::write(fd_, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
-  if (written == static_cast<ssize_t>(line.size())) return {};
-  const int error = written < 0 ? errno : ENOSPC;
-  if (written > 0) {
-    // Only this run appends, so the torn part is the file's end.
-    struct stat status {};
-    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-      if (::ftruncate(fd_, status.st_size - written) != 0) {
+  // Only this run appends, so a line cut short is the file's end: from
+  // where the file ended before it.
+  struct stat before {};
+  const bool regular = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t written = ::write(fd_, line.data() + done, line.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : ENOSPC;
+      if (done > 0 && regular && ::ftruncate(fd_, before.st_size) != 0) {
         return "cannot write " + path_ + ": " + std::strerror(errno);
       }
+      return "cannot write " + path_ + ": " + std::strerror(error);
     }
+    done += static_cast<std::size_t>(written);
   }
-  return "cannot write " + path_ + ": " + std::strerror(error);
+  return {};
 }
 
 }  // namespace beaconbench

@@ -22,9 +22,9 @@ class AppendLog {
   // Closes the file and opens the path again: the new file where the
   // old one was moved away.
   std::string Reopen();
-  // Appends the line (with its end) in one write; a write cut short (a
-  // full disk) is taken back, so that no torn line stays. Returns why it
-  // failed, or empty.
+  // Appends the line (with its end) in one write, its rest after a write
+  // cut short; a line that cannot be finished (a full disk) is taken
+  // back, so that no torn line stays. Returns why it failed, or empty.
   std::string Append(const std::string& line);
 
  private:

@@ -361,6 +361,37 @@ TEST_F(ListenProgramTest, StopsSavingOnAFullDiskAndLogsOn) {
   EXPECT_FALSE(fs::exists(Path("saved/20270102T1003Z.wav")));
 }
 
+// A log that fills (a file size limit just past its old lines stands for
+// the full disk): the old lines stay as they were, the line that did not
+// fit is taken back whole, each failure is said, and the run goes on.
+TEST_F(ListenProgramTest, TakesBackALogLineThatDoesNotFit) {
+  const std::string old_line = "{\"utc\": \"2027-01-02T10:02:00Z\"}\n";
+  {
+    std::ofstream out(Path("log.jsonl"), std::ios::binary);
+    out << old_line;
+  }
+  const std::string stream =
+      StreamHeader() + Minute("DL0ABC", 1) + Minute("DL0ABC", 2);
+  test_support::Process process;
+  process.argv = {BEACONBENCH_BINARY, "listen", "--start",
+                  "2027-01-02T10:03:00Z", "--log", Path("log.jsonl"), "-"};
+  process.input = stream;
+  const rlim_t limit_bytes = old_line.size() + 100;
+  process.set_up = [limit_bytes] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{limit_bytes, limit_bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  const test_support::ProcessResult result = RunProcess(process);
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(Lines(result.output).size(), 2u) << result.output;
+  EXPECT_EQ(Read("log.jsonl"), old_line);
+  const std::vector<std::string> errors = Lines(result.errors);
+  ASSERT_EQ(errors.size(), 2u) << result.errors;
+  EXPECT_EQ(errors[0], "beaconbench: cannot write " + Path("log.jsonl") +
+                           ": File too large");
+}
+
 // Saved minutes are named by their UTC, and the oldest go first where
 // the folder would pass its limit.
 TEST_F(ListenProgramTest, SavesEachMinuteWithinTheLimit) {
