@@ -23,7 +23,7 @@ static const char kLetters[26][5] PROGMEM = {
     "...",  "-",    "..-",  "...-", ".--",  "-..-", "-.--", "--.."};
 
 static const char kMarks[][8] PROGMEM = {
-    ".-.-.-.", ",--..--", "?..--..", "/-..-.", "--....-", "=-...-"};
+    "..-.-.-", ",--..--", "?..--..", "/-..-.", "--....-", "=-...-"};
 
 /* The elements of a code such as ".-", as beacon_morse_code gives them. */
 static uint8_t FromText(const char* text) {
