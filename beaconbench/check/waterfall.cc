@@ -106,6 +106,90 @@ int WaterfallRow(double t_s) {
   return kWaterfallTop + static_cast<int>(std::lround(t_s / kWaterfallRow_s));
 }
 
+namespace {
+
+// The recording's power: each cell of the map as a colour, from kDarkDb
+// to kBrightDb over the noise.
+void DrawSpectra(Canvas& canvas, const PowerMap& map) {
+  for (int f = 0; f < map.frames; ++f) {
+    for (int b = 0; b < map.bins; ++b) {
+      const double db = 10 * std::log10(std::max(map.At(f, b), 1e-6f));
+      canvas.Set(kWaterfallLeft + b, kWaterfallTop + f,
+                 Palette((db - kDarkDb) / (kBrightDb - kDarkDb)));
+    }
+  }
+}
+
+// The axes under and left of the spectra, down to the row `bottom`.
+void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
+              int bottom) {
+  const int text_height = kGlyphHeight * kScale;
+  // Frequency ticks every 100 Hz, labelled every 500 Hz.
+  for (int hz = 200; hz <= 3000; hz += 100) {
+    const int x = WaterfallColumn(hz, sample_rate);
+    const int length = hz % 500 == 0 ? 8 : 4;
+    canvas.Fill(x, bottom, x + 1, bottom + length, 0xC0C0C0);
+    if (hz % 500 == 0 && hz < 3000) {
+      const std::string label = Number(hz);
+      canvas.Text(x - Canvas::TextWidth(label) / 2, bottom + 12, label,
+                  0xE0E0E0);
+    }
+  }
+  canvas.Text(image.width - kRight - Canvas::TextWidth("HZ"), bottom + 12, "HZ",
+              0xE0E0E0);
+  // Time ticks every 10 s.
+  for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
+    const int y = WaterfallRow(t);
+    canvas.Fill(kWaterfallLeft - 6, y, kWaterfallLeft, y + 1, 0xC0C0C0);
+    const std::string label = Number(t) + "S";
+    canvas.Text(kWaterfallLeft - 10 - Canvas::TextWidth(label),
+                std::max(y - text_height / 2, kWaterfallTop), label, 0xE0E0E0);
+  }
+}
+
+// The expected tones: dashed lines, so the signal shows between them.
+void DrawToneMarks(Canvas& canvas, const std::vector<ToneMark>& tones,
+                   double sample_rate, int bottom) {
+  const int text_height = kGlyphHeight * kScale;
+  for (const ToneMark& tone : tones) {
+    const int x = WaterfallColumn(tone.hz, sample_rate);
+    for (int y = kWaterfallTop; y < bottom; y += 8) {
+      canvas.Fill(x, y, x + 1, std::min(y + 3, bottom), kToneMarkColour);
+    }
+    if (tone.label.empty()) continue;
+    const int label_y = tone.data ? 26 : 44;
+    canvas.Fill(x, label_y + text_height + 2, x + 1, kWaterfallTop,
+                kToneMarkColour);
+    canvas.Text(x - Canvas::TextWidth(tone.label) / 2, label_y, tone.label,
+                kToneMarkColour);
+  }
+}
+
+// What was found: a box, its label above it or, at the top, inside.
+void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
+                    double sample_rate, int columns, int bottom) {
+  for (const FoundMark& found : marks) {
+    const int x0 = WaterfallColumn(found.low_hz, sample_rate);
+    const int x1 = WaterfallColumn(found.high_hz, sample_rate);
+    const int y0 = std::max(WaterfallRow(found.start_s), kWaterfallTop);
+    const int y1 = std::min(WaterfallRow(found.end_s), bottom - 1);
+    for (int t = 0; t < 2; ++t) {
+      canvas.Fill(x0 - t, y0 - t, x1 + t + 1, y0 - t + 1, kFoundMarkColour);
+      canvas.Fill(x0 - t, y1 + t, x1 + t + 1, y1 + t + 1, kFoundMarkColour);
+      canvas.Fill(x0 - t, y0, x0 - t + 1, y1, kFoundMarkColour);
+      canvas.Fill(x1 + t, y0, x1 + t + 1, y1, kFoundMarkColour);
+    }
+    int x = x0;
+    if (x + Canvas::TextWidth(found.label) > kWaterfallLeft + columns) {
+      x = std::max(kWaterfallLeft,
+                   kWaterfallLeft + columns - Canvas::TextWidth(found.label));
+    }
+    canvas.Text(x + 2, y0 + 6, found.label, kFoundMarkColour);
+  }
+}
+
+}  // namespace
+
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks) {
   PowerMapLayout layout;
@@ -132,70 +216,11 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   Canvas canvas{image};
   canvas.Fill(kWaterfallLeft, kWaterfallTop, kWaterfallLeft + columns,
               kWaterfallTop + rows, Palette(0));
-  for (int f = 0; f < map.frames; ++f) {
-    for (int b = 0; b < map.bins; ++b) {
-      const double db = 10 * std::log10(std::max(map.At(f, b), 1e-6f));
-      canvas.Set(kWaterfallLeft + b, kWaterfallTop + f,
-                 Palette((db - kDarkDb) / (kBrightDb - kDarkDb)));
-    }
-  }
-
+  DrawSpectra(canvas, map);
   const int bottom = kWaterfallTop + rows;
-  const int text_height = kGlyphHeight * kScale;
-  // Frequency ticks every 100 Hz, labelled every 500 Hz.
-  for (int hz = 200; hz <= 3000; hz += 100) {
-    const int x = WaterfallColumn(hz, sample_rate);
-    const int length = hz % 500 == 0 ? 8 : 4;
-    canvas.Fill(x, bottom, x + 1, bottom + length, 0xC0C0C0);
-    if (hz % 500 == 0 && hz < 3000) {
-      const std::string label = Number(hz);
-      canvas.Text(x - Canvas::TextWidth(label) / 2, bottom + 12, label,
-                  0xE0E0E0);
-    }
-  }
-  canvas.Text(image.width - kRight - Canvas::TextWidth("HZ"), bottom + 12, "HZ",
-              0xE0E0E0);
-  // Time ticks every 10 s.
-  for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
-    const int y = WaterfallRow(t);
-    canvas.Fill(kWaterfallLeft - 6, y, kWaterfallLeft, y + 1, 0xC0C0C0);
-    const std::string label = Number(t) + "S";
-    canvas.Text(kWaterfallLeft - 10 - Canvas::TextWidth(label),
-                std::max(y - text_height / 2, kWaterfallTop), label, 0xE0E0E0);
-  }
-
-  // The expected tones: dashed lines, so the signal shows between them.
-  for (const ToneMark& tone : marks.tones) {
-    const int x = WaterfallColumn(tone.hz, sample_rate);
-    for (int y = kWaterfallTop; y < bottom; y += 8) {
-      canvas.Fill(x, y, x + 1, std::min(y + 3, bottom), kToneMarkColour);
-    }
-    if (tone.label.empty()) continue;
-    const int label_y = tone.data ? 26 : 44;
-    canvas.Fill(x, label_y + text_height + 2, x + 1, kWaterfallTop,
-                kToneMarkColour);
-    canvas.Text(x - Canvas::TextWidth(tone.label) / 2, label_y, tone.label,
-                kToneMarkColour);
-  }
-  // What was found: a box, its label above it or, at the top, inside.
-  for (const FoundMark& found : marks.found) {
-    const int x0 = WaterfallColumn(found.low_hz, sample_rate);
-    const int x1 = WaterfallColumn(found.high_hz, sample_rate);
-    const int y0 = std::max(WaterfallRow(found.start_s), kWaterfallTop);
-    const int y1 = std::min(WaterfallRow(found.end_s), bottom - 1);
-    for (int t = 0; t < 2; ++t) {
-      canvas.Fill(x0 - t, y0 - t, x1 + t + 1, y0 - t + 1, kFoundMarkColour);
-      canvas.Fill(x0 - t, y1 + t, x1 + t + 1, y1 + t + 1, kFoundMarkColour);
-      canvas.Fill(x0 - t, y0, x0 - t + 1, y1, kFoundMarkColour);
-      canvas.Fill(x1 + t, y0, x1 + t + 1, y1, kFoundMarkColour);
-    }
-    int x = x0;
-    if (x + Canvas::TextWidth(found.label) > kWaterfallLeft + columns) {
-      x = std::max(kWaterfallLeft,
-                   kWaterfallLeft + columns - Canvas::TextWidth(found.label));
-    }
-    canvas.Text(x + 2, y0 + 6, found.label, kFoundMarkColour);
-  }
+  DrawAxes(canvas, image, sample_rate, bottom);
+  DrawToneMarks(canvas, marks.tones, sample_rate, bottom);
+  DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);
   return image;
 }
