@@ -54,23 +54,14 @@ struct Transmission {
   }
 };
 
-}  // namespace
-
-Measurement MeasureTransmission(std::span<const float> samples,
-                                double sample_rate, const SymbolGrid& grid,
-                                std::span<const int> symbols, bool refine) {
-  const Transmission tx{samples, sample_rate, symbols};
-  const int count = static_cast<int>(symbols.size());
-  Measurement m;
-  m.grid = grid;
+// The start and the symbol length from how far the first and the last
+// quarter of the symbols lie from the grid. One tone alone has no symbol
+// boundaries to find.
+void RefineTiming(const Transmission& tx, int sent_tones, Measurement& m) {
   SymbolGrid& g = m.grid;
-  int sent_tones = 0;
-  for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
-  // Start and symbol length from how far the first and the last quarter
-  // of the symbols lie from the grid. One tone alone has no symbol
-  // boundaries to find.
+  const int count = static_cast<int>(tx.symbols.size());
   const int quarter = count / 4;
-  if (refine && sent_tones >= 2) {
+  if (sent_tones >= 2) {
     const auto shift_of = [&](int first) {
       return Maximize(-g.symbol_s / 2, g.symbol_s / 2, [&](double d) {
         SymbolGrid moved = g;
@@ -86,14 +77,18 @@ Measurement MeasureTransmission(std::span<const float> samples,
     g.symbol_s += stretch;
     m.symbol_rate_baud = 1 / g.symbol_s;
   }
+}
 
-  // Each tone in each half of the transmission: their mean by the
-  // symbols in each is the tone's frequency, their difference the drift
-  // (the halves' centres lie half a transmission apart).
+// Each tone in each half of the transmission: their mean by the symbols
+// in each is the tone's frequency, their difference the drift (the
+// halves' centres lie half a transmission apart).
+void MeasureTones(const Transmission& tx, Measurement& m) {
+  SymbolGrid& g = m.grid;
+  const int count = static_cast<int>(tx.symbols.size());
   const int half = count / 2;
   double moved = 0;
   int drifting = 0;
-  for (int j = 0; j < 4 && refine; ++j) {
+  for (int j = 0; j < 4; ++j) {
     const int early = tx.Count(0, half, j), late = tx.Count(half, count, j);
     if (early + late == 0) continue;
     const double f1 = early ? tx.ToneFrequency(g, 0, half, j) : 0;
@@ -105,7 +100,13 @@ Measurement MeasureTransmission(std::span<const float> samples,
     }
   }
   if (drifting > 0) m.drift_hz = 2 * moved / drifting;
+}
 
+// The tones the symbols send, and their spacing: the least-squares slope
+// of their frequencies over their numbers (two at least).
+void FitSpacing(const Transmission& tx, Measurement& m) {
+  const SymbolGrid& g = m.grid;
+  const int count = static_cast<int>(tx.symbols.size());
   double sum_j = 0, sum_f = 0;
   int sent = 0;
   for (int j = 0; j < 4; ++j) {
@@ -124,7 +125,14 @@ Measurement MeasureTransmission(std::span<const float> samples,
     }
     m.spacing_hz = num / den;
   }
+}
 
+// The strongest tone of each symbol on the grid, and the SNR from the
+// power on the symbols' tones over the noise on the other three.
+void ReadSymbols(const Transmission& tx, Measurement& m) {
+  const SymbolGrid& g = m.grid;
+  const std::span<const int> symbols = tx.symbols;
+  const int count = static_cast<int>(symbols.size());
   std::vector<double> off;
   double on = 0;
   int on_count = 0;
@@ -149,6 +157,25 @@ Measurement MeasureTransmission(std::span<const float> samples,
     m.snr_db =
         SnrIn2500Hz(noise > 0 ? on / on_count / noise : 1e9 + 1, g.symbol_s);
   }
+}
+
+}  // namespace
+
+Measurement MeasureTransmission(std::span<const float> samples,
+                                double sample_rate, const SymbolGrid& grid,
+                                std::span<const int> symbols, bool refine) {
+  const Transmission tx{samples, sample_rate, symbols};
+  const int count = static_cast<int>(symbols.size());
+  Measurement m;
+  m.grid = grid;
+  int sent_tones = 0;
+  for (int j = 0; j < 4; ++j) sent_tones += tx.Count(0, count, j) > 0;
+  if (refine) {
+    RefineTiming(tx, sent_tones, m);
+    MeasureTones(tx, m);
+  }
+  FitSpacing(tx, m);
+  ReadSymbols(tx, m);
   return m;
 }
 
