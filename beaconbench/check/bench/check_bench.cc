@@ -9,6 +9,11 @@
 //   check_bench cw SNR FILES    the CW identification of PI4 minutes at
 //                               SNR dB (or of noise alone, with "noise"
 //                               for SNR)
+//   check_bench average SNR MINUTES FILES
+//                               recordings of MINUTES PI4 minutes of one
+//                               random message at SNR dB (or noise alone),
+//                               their minutes' soft symbols summed
+//                               (SymbolAverage), as check --average does
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
 // message than the one sent, or any CW text but the one sent).
@@ -24,6 +29,7 @@
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/symbols.h"
 #include "beaconbench/beacon/tones.h"
+#include "beaconbench/check/average.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
 #include "beaconbench/sound/minute_plan.h"
@@ -122,6 +128,53 @@ int Cw(std::string_view snr, int files) {
 }
 
 }  // namespace
+int Average(std::string_view snr, int minutes, int files) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  const BeaconTones tones = PlanBeaconTones({});
+  const bool noise = snr == "noise";
+  const double snr_db = noise ? 0 : std::atof(std::string(snr).c_str());
+  std::mt19937_64 random(3);
+  int decoded = 0, wrong = 0, single = 0;
+  for (int file = 0; file < files; ++file) {
+    const std::string message = RandomMessage(random);
+    const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, message);
+    MinuteRequest request;
+    request.symbols = encoded.symbols;
+    request.tones_hz = tones.hz;
+    request.cw = "DL0ABC JO62QM";
+    const MinutePlan plan = PlanMinute(request);
+    SymbolAverage average(shape);
+    for (int minute = 0; minute < minutes; ++minute) {
+      std::vector<double> samples =
+          noise ? std::vector<double>(plan.seconds * SampleRate, 0.0)
+                : SynthesizeTrack(plan.track, {}, plan.seconds);
+      if (noise) {
+        AddNoise(samples, 0, 5000 + file * 100 + minute);
+      } else {
+        AddNoise(samples, snr_db, 5000 + file * 100 + minute);
+      }
+      const Recording recording = AsRead(samples);
+      for (const Transmission& found :
+           DecodeRecording(recording, shape, SearchRange{})) {
+        single += found.message == encoded.sent_as;
+      }
+      average.Add(MinuteCandidates(recording, shape, SearchRange{}, 0));
+    }
+    bool right = false;
+    for (const SymbolAverage::Averaged& a : average.Decode()) {
+      if (!noise && a.transmission.message == encoded.sent_as) {
+        right = true;
+      } else {
+        ++wrong;
+      }
+    }
+    decoded += right;
+  }
+  std::printf("decoded %d of %d (single minutes %d of %d), false %d\n",
+              decoded, files, single, files * minutes, wrong);
+  return 0;
+}
+
 }  // namespace beaconbench
 
 int main(int argc, char** argv) {
@@ -132,11 +185,16 @@ int main(int argc, char** argv) {
   if (words.size() == 3 && words[0] == "cw") {
     return beaconbench::Cw(words[1], std::atoi(argv[3]));
   }
+  if (words.size() == 4 && words[0] == "average") {
+    return beaconbench::Average(words[1], std::atoi(argv[3]),
+                                std::atoi(argv[4]));
+  }
   if (words.size() == 2 && words[0] == "noise") {
     return beaconbench::Noise(std::atoi(argv[2]));
   }
   std::fputs(
-      "Usage: check_bench pi4 SNR FILES | noise FILES | cw SNR|noise FILES\n",
+      "Usage: check_bench pi4 SNR FILES | noise FILES | cw SNR|noise FILES |\n"
+      "       average SNR|noise MINUTES FILES\n",
       stderr);
   return 2;
 }

@@ -19,8 +19,8 @@
 #           jt9_wisdom.dat; the check plans nothing ahead.
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
-# BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500) and
-# BENCH_TIME_RUNS (11) set the numbers.
+# BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500),
+# BENCH_AVERAGE_FILES (20) and BENCH_TIME_RUNS (11) set the numbers.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -29,6 +29,7 @@ jt4_files=${BENCH_JT4_FILES:-20}
 pi4_files=${BENCH_PI4_FILES:-100}
 noise_files=${BENCH_NOISE_FILES:-500}
 time_runs=${BENCH_TIME_RUNS:-11}
+average_files=${BENCH_AVERAGE_FILES:-20}
 
 beaconbench=$build/beaconbench/beaconbench
 check_bench=$build/beaconbench/check/check_bench
@@ -115,6 +116,17 @@ for snr in -10 -13 -15 -18; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" cw "$snr" 20)"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" cw noise "$noise_files")"
+
+echo
+echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"
+for snr in -26 -27 -28.5; do
+  for minutes in 4 8; do
+    printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
+      "$("$check_bench" average "$snr" "$minutes" "$average_files")"
+  done
+done
+printf '%11s, 8 minutes  %s\n' "noise" \
+  "$("$check_bench" average noise 8 "$average_files")"
 
 echo
 echo "PI4 with --expect, the message known: \"present\" (faults named)"
