@@ -209,8 +209,12 @@ Fault ListTone(std::string& text1, int i, TuningWord word, double fdds_hz,
   if (config && word > 0) {
     const double on_air_fdds =
         WordFrequency(static_cast<std::uint32_t>(word), *config, fref_hz);
-    tones.back().on_air_mhz = on_air_fdds * mult / 1000000;
-    tones.back().error_hz = (on_air_fdds - fdds_hz) * mult;
+    // Only a frequency a double holds: a reference near the top of the
+    // range can make the word's product overflow.
+    if (std::isfinite(on_air_fdds * mult)) {
+      tones.back().on_air_mhz = on_air_fdds * mult / 1000000;
+      tones.back().error_hz = (on_air_fdds - fdds_hz) * mult;
+    }
   }
   return Fault::kNone;
 }

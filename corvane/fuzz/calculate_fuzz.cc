@@ -3,6 +3,7 @@
 // box values. It must end either complete, with a listing of the full
 // shape, or failed at a step, with the lines written before the failure
 // and nothing half-made after them.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "corvane/core/calculate.h"
 #include "corvane/core/form.h"
+#include "corvane/core/output_formats.h"
 #include "shared/testing/fuzz_check.h"
 #include "corvane/tests/listing_shape.h"
 
@@ -64,7 +66,7 @@ Form FormFromBytes(std::string_view bytes) {
 bool IsWarning(std::string_view text) {
   for (std::string_view words :
        {"Ref too low, check values: ", "Not Possible, check values: ",
-        "Resolution too low for this mode: ",
+        "Tone error: ", "Resolution too low for this mode: ",
         "Tone0 offset / wrong mode - check: "}) {
     if (text.starts_with(words)) return true;
   }
@@ -103,6 +105,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view point = after.SSBCarrier.text;
     Check(shape::TakeNumber(point, 1, 1, 6) && point.empty(),
           "the carrier point is a number");
+    for (const ToneResult& tone : outcome.tones) {
+      Check(!tone.on_air_mhz ||
+                (std::isfinite(*tone.on_air_mhz) && std::isfinite(tone.error_hz)),
+            "a tone on the air has a finite frequency and error");
+    }
+    // What Copy and Save give starts with the warnings of a run that
+    // needs a look (a tone not above 0 Hz has none), each comment row
+    // within 76 columns.
+    const std::string copied = RenderAsmInclude(outcome);
+    Check(copied.starts_with("; WARNING: ") ==
+              (NeedsCheck(outcome) && !AllWarnings(outcome).empty()),
+          "a copy carries its warnings exactly when the run needs a look");
+    for (std::size_t at = 0; copied.compare(at, 2, "; ") == 0;) {
+      const std::size_t end = copied.find("\r\n", at);
+      Check(end != std::string::npos && end - at <= 76,
+            "a warning comment row fits 76 columns");
+      at = end + 2;
+    }
     return 0;
   }
 
