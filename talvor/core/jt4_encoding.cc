@@ -181,7 +181,10 @@ std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
     shown = "a character outside the code page";
     const std::vector<TypedCharacter> typed = DecodeUtf8(typed_utf8);
     const size_t at = raw.find(kOutsideCodePage);
-    if (typed.size() == raw.size() && typed[at].byte == kOutsideCodePage) {
+    // Where the text is known only after the code page (Windows' command
+    // line), the character is gone: a SUB of its own is not shown.
+    if (typed.size() == raw.size() && typed[at].byte == kOutsideCodePage &&
+        typed[at].shown.size() > 1) {
       shown = "'" + typed[at].shown + "'";
     }
   }

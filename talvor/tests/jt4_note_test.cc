@@ -46,5 +46,21 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A character the code page lacks is named from the text as typed, and
+// never shown as the SUB that stands for it.
+TEST(Jt4RefusalTextTest, NamesACharacterOutsideTheCodePage) {
+  const std::string raw = "CQ \x1A";
+  const Jt4Encoding encoding = EncodeJt4(raw);
+  const std::string named = Jt4RefusalText(encoding, raw, false, "CQ \xCE\xA9");
+  EXPECT_TRUE(named.starts_with("Cannot send the message: '\xCE\xA9' is not"))
+      << named;
+  for (const std::string typed : {std::string(""), raw}) {
+    const std::string unnamed = Jt4RefusalText(encoding, raw, false, typed);
+    EXPECT_TRUE(unnamed.starts_with("Cannot send the message: a character "
+                                    "outside the code page is not"))
+        << unnamed;
+  }
+}
+
 }  // namespace
 }  // namespace talvor
