@@ -3,11 +3,13 @@
  * simulated GPS receiver, and writes every load of its DDS to a trace file
  * (firmware/sim/dds_trace.h).
  *
- *   beacon_sim [--crystal-ppm PPM] [--seconds S] PROGRAM.elf TRACE
+ *   beacon_sim [--crystal-ppm PPM] [--seconds S] [--no-fix] PROGRAM.elf
+ *              TRACE
  *
  * The GPS: its one pulse per second on PB0 (Arduino pin 8), high for
  * 100 ms from each true second, and its sentences at 9600 baud on RX,
- * $GNRMC (status A) and $GPZDA, starting 100 ms after each second. The
+ * $GNRMC (status A, or V with --no-fix: a receiver without a fix) and
+ * $GPZDA, starting 100 ms after each second. The
  * controller starts 2.5 s before the first pulse, which is second 0 of a
  * minute (14:00:00); the sentences of seconds 58 and 59 come before it,
  * as a receiver's do that has just found its fix.
@@ -45,6 +47,7 @@ typedef struct {
   double cycles_per_second; /* true seconds */
   double first_pulse;       /* cycle */
   int seconds;              /* to simulate after the first pulse */
+  char status;              /* of the RMC sentences: A, or V for no fix */
   dds_serial dds;
   int loads;
   char said[128];
@@ -99,8 +102,8 @@ static void MakeSentences(Bench* bench, int n) {
   char body[128];
   bench->text[0] = '\0';
   snprintf(body, sizeof body,
-           "GNRMC,%02d%02d%02d.00,A,5152.5000,N,00429.7000,E,0.02,,020127,,,A",
-           hour, minute, second);
+           "GNRMC,%02d%02d%02d.00,%c,5152.5000,N,00429.7000,E,0.02,,020127,,,A",
+           hour, minute, second, bench->status);
   AddSentence(bench->text, sizeof bench->text, body);
   snprintf(body, sizeof body, "GPZDA,%02d%02d%02d.00,02,01,2027,00,00", hour,
            minute, second);
@@ -232,8 +235,8 @@ static void Log(avr_t* avr, const int level, const char* format, va_list ap) {
 
 static int Usage(void) {
   fprintf(stderr,
-          "usage: beacon_sim [--crystal-ppm PPM] [--seconds S] PROGRAM.elf "
-          "TRACE\n");
+          "usage: beacon_sim [--crystal-ppm PPM] [--seconds S] [--no-fix] "
+          "PROGRAM.elf TRACE\n");
   return 2;
 }
 
@@ -245,9 +248,17 @@ int main(int argc, char** argv) {
   memset(&bench, 0, sizeof bench);
   memset(&firmware, 0, sizeof firmware);
   bench.seconds = 61;
-  for (; k + 1 < argc && strncmp(argv[k], "--", 2) == 0; k += 2) {
+  bench.status = 'A';
+  while (k < argc && strncmp(argv[k], "--", 2) == 0) {
     char* end;
-    const double value = strtod(argv[k + 1], &end);
+    double value;
+    if (strcmp(argv[k], "--no-fix") == 0) {
+      bench.status = 'V';
+      ++k;
+      continue;
+    }
+    if (k + 1 == argc) return Usage();
+    value = strtod(argv[k + 1], &end);
     if (*end != '\0' || end == argv[k + 1]) return Usage();
     if (strcmp(argv[k], "--crystal-ppm") == 0 && fabs(value) <= 10000) {
       ppm = value;
@@ -257,6 +268,7 @@ int main(int argc, char** argv) {
     } else {
       return Usage();
     }
+    k += 2;
   }
   if (argc - k != 2) return Usage();
   avr_global_logger_set(Log);
@@ -279,8 +291,8 @@ int main(int argc, char** argv) {
   }
   fprintf(bench.trace,
           "# beacon_sim: %s on an ATmega328P at 16 MHz, crystal %+g ppm\n"
-          "# GPS: pulses from 14:00:00 (time 0), sentences from 13:59:58\n",
-          argv[k], ppm);
+          "# GPS: pulses from 14:00:00 (time 0), sentences from 13:59:58%s\n",
+          argv[k], ppm, bench.status == 'V' ? ", no fix" : "");
   Connect(&bench);
 
   const avr_cycle_count_t end = CycleAt(&bench, bench.seconds);

@@ -350,6 +350,27 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A GPS without a fix (RMC status V) leaves the DDS off, and the sketch
+// says why.
+TEST_F(SketchTest, WaitsWithoutAFix) {
+  const std::string elf = (folder_ / "beacon.elf").string();
+  Build(BEACON_SKETCH, elf, {});
+  const auto simulated =
+      RunIn({BEACON_SIM, "--no-fix", elf, "trace.txt"}, folder_);
+  ASSERT_EQ(simulated.exit_status, 0) << simulated.errors;
+  const std::string text = ReadText(folder_ / "trace.txt");
+  const DdsTrace trace = ReadDdsTrace(text);
+  ASSERT_EQ(trace.error, "");
+  for (const dds_load& load : trace.loads) {
+    EXPECT_NE(load.control & DDS_POWER_DOWN, 0) << load.seconds;
+  }
+  EXPECT_NE(text.find("sketch: waiting for the GPS: its pulse and a fix"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("sketch: sending the minute"), std::string::npos)
+      << text;
+}
+
 // The words beside the sketch are corvane's, made by the commands the
 // sketch gives, never typed.
 TEST_F(SketchTest, TuningWordsAreCorvanesForTheSketchsPlan) {
