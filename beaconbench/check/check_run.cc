@@ -244,7 +244,7 @@ CheckOutput Check(std::span<const std::string_view> words) {
 
   if (command.plot) {
     const std::string title =
-        "BEACONBENCH CHECK  " + ModeName(command.mode, command.submode) + "  " +
+        "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
         std::filesystem::path(command.file).filename().string();
     const RgbImage image =
         DrawWaterfall(shown.recording.samples, SampleRate,

@@ -310,13 +310,13 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          t.tone0_hz + 3 * t.shape.tone_spacing_hz + kBoxMarginHz,
          mode + " " + Trimmed(t.message) +
              // Rounded first, so that -0.001 s shows as 0.00.
-             Printed(" %.0f DB DT %.2f", t.snr_db,
+             Printed(" %.0f dB DT %.2f s", t.snr_db,
                      std::round(decode.dt_seconds * 100) / 100 + 0.0)});
   }
   if (diagnosis && diagnosis->present && report.decodes.empty()) {
     const SymbolGrid& g = diagnosis->measurement.grid;
-    std::string label = "EXPECTED " + Trimmed(expected.sent_as) +
-                        Printed(" %.0f DB", diagnosis->measurement.snr_db);
+    std::string label = "Expected " + Trimmed(expected.sent_as) +
+                        Printed(" %.0f dB", diagnosis->measurement.snr_db);
     if (diagnosis->fault && *diagnosis->fault != Fault::kNone) {
       label += " " + std::string(FaultName(*diagnosis->fault));
     }
@@ -336,7 +336,7 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
     marks.found.push_back({cw.carrier_start_s, cw.carrier_end_s,
                            *cw.carrier_hz - kBoxMarginHz,
                            *cw.carrier_hz + kBoxMarginHz,
-                           Printed("CARRIER %.1f HZ", *cw.carrier_hz)});
+                           Printed("Carrier %.1f Hz", *cw.carrier_hz)});
   }
   return marks;
 }

@@ -135,13 +135,13 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
                   0xE0E0E0);
     }
   }
-  canvas.Text(image.width - kRight - Canvas::TextWidth("HZ"), bottom + 12, "HZ",
+  canvas.Text(image.width - kRight - Canvas::TextWidth("Hz"), bottom + 12, "Hz",
               0xE0E0E0);
   // Time ticks every 10 s.
   for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
     const int y = WaterfallRow(t);
     canvas.Fill(kWaterfallLeft - 6, y, kWaterfallLeft, y + 1, 0xC0C0C0);
-    const std::string label = Number(t) + "S";
+    const std::string label = Number(t) + " s";
     canvas.Text(kWaterfallLeft - 10 - Canvas::TextWidth(label),
                 std::max(y - text_height / 2, kWaterfallTop), label, 0xE0E0E0);
   }
