@@ -38,8 +38,13 @@ void CheckWords(const std::vector<std::string_view>& words) {
   Check(command.channel == 1 || command.channel == 2, "channel 1 or 2");
   Check(!command.freq_hz || (*command.freq_hz >= 0 && *command.freq_hz <= 6000),
         "--freq within the sound");
-  Check(command.tolerance_hz >= 0 && command.tolerance_hz <= 6000,
-        "--tolerance within the sound");
+  // A tolerance reaching beyond the band is kept as given and the band
+  // searched clipped to what check can search.
+  Check(command.tolerance_hz >= 0, "--tolerance not below 0 Hz");
+  Check(!command.freq_hz ||
+            (command.min_tone0_hz >= 0 && command.max_tone0_hz <= 6000 &&
+             command.min_tone0_hz <= command.max_tone0_hz),
+        "the band searched within the sound");
   Check(!command.plot || !command.plot->empty(), "--plot names a file");
 }
 
