@@ -146,12 +146,6 @@ TEST_F(SoundCardTest, DecodesAMinutePlayedIntoTheServerAndOutlivesTheSinkGoing) 
   const double offset = std::ceil((now + lead_s) / 60) * 60 - (now + lead_s);
   const auto minute_starts = Clock::now() + std::chrono::milliseconds(
                                                 std::lround(lead_s * 1000));
-  // In the sanitizer build: ALSA's plugins, loaded and dropped again as
-  // PortAudio restarts for the card coming back, leave allocations of the
-  // libraries unloaded with them (libgomp, pixman, freetype), which
-  // LeakSanitizer finds at the end; listen's own code is checked for
-  // leaks by the stream cases, which share it but for the card.
-  ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
   const fs::path out = folder_ / "listen.out", err = folder_ / "listen.err";
   char offset_text[32];
   std::snprintf(offset_text, sizeof offset_text, "%.3f", offset);
