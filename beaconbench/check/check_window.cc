@@ -232,6 +232,7 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
       expectation.grid.start_s +=
           window.minute_seconds - window.origin_seconds;
       if (same) expectation.look_start_s = same->transmission.start_seconds;
+      expectation.search_drift = findings.decodes.empty();
       Diagnosis d = CheckExpected(samples, SampleRate, expectation);
       const bool better =
           !findings.diagnosis ||
