@@ -35,6 +35,9 @@
 #include "firmware/sim/dds_trace.h"
 #include "sim_avr.h"
 #include "sim_elf.h"
+#include "sim_interrupts.h"
+#include "sim_io.h"
+#include "sim_regbit.h"
 
 #define CLOCK_HZ 16000000.0
 #define LEAD_SECONDS 2.5
@@ -52,6 +55,7 @@ typedef struct {
   int loads;
   char said[128];
   size_t said_length;
+  avr_uart_t* uart;
   /* The GPS. */
   avr_irq_t* pulse_pin;
   avr_irq_t* receiver;
@@ -187,6 +191,36 @@ static void Said(struct avr_irq_t* irq, uint32_t value, void* param) {
   }
 }
 
+/* ---- The controller's UART ---- */
+
+/* simavr's UART '0', found among the controller's parts. */
+static avr_uart_t* Uart(avr_t* avr) {
+  avr_io_t* io;
+  for (io = avr->io_port; io != NULL; io = io->next) {
+    if (io->irq_ioctl_get == AVR_IOCTL_UART_GETIRQ('0')) {
+      return (avr_uart_t*)io;
+    }
+  }
+  return NULL;
+}
+
+/* On the ATmega328P, UDRE0 says the transmit buffer is empty, whether the
+ * transmitter is on or not. simavr 1.6 clears it when UCSR0B is written
+ * with TXEN0 off, as the Arduino core's init() does, and never sets it
+ * again when TXEN0 comes back on: a firmware that waits for it before its
+ * first byte then waits for ever. So after each write of UCSR0B: with the
+ * transmitter on and nothing left to send, the buffer is empty. */
+static void UcsrbWritten(struct avr_irq_t* irq, uint32_t value, void* param) {
+  Bench* bench = param;
+  avr_uart_t* uart = bench->uart;
+  (void)irq;
+  (void)value;
+  if (avr_regbit_get(bench->avr, uart->txen) && uart->tx_cnt == 0 &&
+      !avr_regbit_get(bench->avr, uart->udrc.raised)) {
+    avr_raise_interrupt(bench->avr, &uart->udrc);
+  }
+}
+
 /* ---- The run ---- */
 
 static void Connect(Bench* bench) {
@@ -205,6 +239,12 @@ static void Connect(Bench* bench) {
   avr_ioctl(avr, AVR_IOCTL_UART_GET_FLAGS('0'), &flags);
   flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
   avr_ioctl(avr, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
+  bench->uart = Uart(avr);
+  if (bench->uart != NULL) {
+    avr_irq_register_notify(
+        avr_iomem_getirq(avr, bench->uart->r_ucsrb, NULL, AVR_IOMEM_IRQ_ALL),
+        UcsrbWritten, bench);
+  }
   avr_irq_register_notify(
       avr_io_getirq(avr, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), Said,
       bench);

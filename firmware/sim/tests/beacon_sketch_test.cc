@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Arduino library's Beacon example as a builder makes it: built with
-// avr-gcc, run for a minute on beacon_sim's ATmega328P with a GPS, and its
-// DDS trace heard by beaconbench sound and decoded by beaconbench check.
+// avr-gcc (and with Debian's arduino-builder and Arduino core), run for a
+// minute on beacon_sim's ATmega328P with a GPS, and its DDS trace heard
+// by beaconbench sound and decoded by beaconbench check.
 // Every change of the DDS is timed against the minute beaconbench plans
 // for the same message, CW and tones; faulty copies of the sketch are
 // named by check --expect.
@@ -140,6 +141,57 @@ class SketchTest : public testing::Test {
     return built.output;
   }
 
+  // The sketch as the Arduino IDE builds it for an Uno: the library in a
+  // sketchbook's libraries, the sketch (its own copy, named as its
+  // folder) built by arduino-builder with the Arduino AVR core, JT4 chosen
+  // by its #define as a builder would. Returns the ELF, or "" with the
+  // reason in `skipped` when the tools are not there.
+  std::string BuildWithArduino(bool jt4, std::string& skipped) {
+    if (std::string(ARDUINO_BUILDER).empty() ||
+        !fs::is_directory(ARDUINO_HARDWARE "/arduino/avr")) {
+      skipped =
+          "needs Debian's arduino-builder and arduino-core-avr "
+          "(./dev setup installs them)";
+      return "";
+    }
+    const fs::path library =
+        fs::path(BEACON_SKETCH).parent_path().parent_path();
+    fs::create_directories(folder_ / "libraries");
+    fs::copy(library, folder_ / "libraries" / "BeaconEncoder",
+             fs::copy_options::recursive);
+    const fs::path sketch = folder_ / "Beacon";
+    fs::copy(BEACON_SKETCH, sketch, fs::copy_options::recursive);
+    if (jt4) {
+      std::string text = ReadText(sketch / "Beacon.ino");
+      const std::string choice = "// #define BEACON_JT4\n";
+      const std::size_t at = text.find(choice);
+      EXPECT_NE(at, std::string::npos)
+          << "Beacon.ino has no '" << choice << "'";
+      if (at == std::string::npos) return "";
+      text.replace(at, choice.size(), "#define BEACON_JT4\n");
+      WriteText(sketch / "Beacon.ino", text);
+    }
+    fs::create_directories(folder_ / "arduino");
+    // The library's README gives the two -prefs for Debian's core.
+    // clang-format off
+    const auto built = RunIn(
+        {ARDUINO_BUILDER, "-hardware", ARDUINO_HARDWARE, "-tools", "/usr/bin",
+         "-libraries", (folder_ / "libraries").string(),
+         "-fqbn", "arduino:avr:uno", "-core-api-version", "10819",
+         "-build-path", (folder_ / "arduino").string(),
+         "-prefs", "tools.ctags.path=/usr/bin",
+         "-prefs",
+         "tools.ctags.pattern=\"{path}/arduino-ctags\" -u --language-force=c++ "
+         "-f - --c++-kinds=svpf --fields=KSTtzns --line-directives "
+         "\"{source_file}\"",
+         "-prefs", "compiler.cpp.extra_flags=-DDECIMAL_DIG=17",
+         (sketch / "Beacon.ino").string()},
+        folder_);
+    // clang-format on
+    EXPECT_EQ(built.exit_status, 0) << built.output << built.errors;
+    return (folder_ / "arduino" / "Beacon.ino.elf").string();
+  }
+
   // A minute of the ELF in beacon_sim, its trace's loads.
   std::vector<dds_load> Simulate(const std::string& elf, double ppm) {
     const auto simulated =
@@ -181,6 +233,7 @@ struct MinuteCase {
   const char* name;
   bool jt4;
   double ppm;
+  bool arduino = false;  // built by arduino-builder with the Arduino core
 };
 
 void PrintTo(const MinuteCase& c, std::ostream* out) { *out << c.name; }
@@ -196,10 +249,17 @@ TEST_P(BeaconMinute, DecodesAsTheMessageWithEveryChangeOnTime) {
   ASSERT_FALSE(plan.sound_options.empty()) << "no corvane line for " << words;
   const std::string message = c.jt4 ? kJt4Message : kPi4Message;
   const std::string cw = c.jt4 ? kJt4Cw : kPi4Cw;
-  const std::string elf = (folder_ / "beacon.elf").string();
-  Build(BEACON_SKETCH, elf,
-        c.jt4 ? std::vector<std::string>{"-DBEACON_JT4"}
-              : std::vector<std::string>{});
+  std::string elf = (folder_ / "beacon.elf").string();
+  if (c.arduino) {
+    std::string skipped;
+    elf = BuildWithArduino(c.jt4, skipped);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    ASSERT_FALSE(HasFailure());
+  } else {
+    Build(BEACON_SKETCH, elf,
+          c.jt4 ? std::vector<std::string>{"-DBEACON_JT4"}
+                : std::vector<std::string>{});
+  }
   const std::vector<dds_load> loads = Simulate(elf, c.ppm);
   ASSERT_FALSE(HasFailure());
 
@@ -267,7 +327,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // The GPS pulses at true seconds, the crystal off.
                     MinuteCase{"pi4_crystal_100ppm_fast", false, 100},
                     MinuteCase{"pi4_crystal_100ppm_slow", false, -100},
-                    MinuteCase{"jt4", true, 0}),
+                    MinuteCase{"jt4", true, 0},
+                    // With the Arduino core's init() before setup(): its
+                    // timers and its UART left as the core sets them.
+                    MinuteCase{"pi4_arduino_builder", false, 0, true},
+                    MinuteCase{"jt4_arduino_builder", true, 0, true}),
     [](const testing::TestParamInfo<MinuteCase>& info) {
       return std::string(info.param.name);
     });
