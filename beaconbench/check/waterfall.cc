@@ -147,15 +147,15 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
   }
 }
 
-// The expected tones: dashed lines, so the signal shows between them.
+// The expected tones: ticks above and below the map, none over it, so
+// that a weak trace on its tone shows whole.
 void DrawToneMarks(Canvas& canvas, const std::vector<ToneMark>& tones,
                    double sample_rate, int bottom) {
   const int text_height = kGlyphHeight * kScale;
   for (const ToneMark& tone : tones) {
     const int x = WaterfallColumn(tone.hz, sample_rate);
-    for (int y = kWaterfallTop; y < bottom; y += 8) {
-      canvas.Fill(x, y, x + 1, std::min(y + 3, bottom), kToneMarkColour);
-    }
+    canvas.Fill(x, kWaterfallTop - 6, x + 1, kWaterfallTop, kToneMarkColour);
+    canvas.Fill(x, bottom, x + 1, bottom + 6, kToneMarkColour);
     if (tone.label.empty()) continue;
     const int label_y = tone.data ? 26 : 44;
     canvas.Fill(x, label_y + text_height + 2, x + 1, kWaterfallTop,
@@ -165,26 +165,45 @@ void DrawToneMarks(Canvas& canvas, const std::vector<ToneMark>& tones,
   }
 }
 
-// What was found: a box, its label above it or, at the top, inside.
+// Where a found mark's label goes: beside its box at the box's top, to
+// the right where there is room, else to the left, else above or below
+// it, so that it never lies over the traces the box holds.
+int LabelX(int x0, int x1, int width, int columns) {
+  constexpr int kGap = 6;
+  if (x1 + kGap + width <= kWaterfallLeft + columns) return x1 + kGap;
+  if (x0 - kGap - width >= kWaterfallLeft) return x0 - kGap - width;
+  return -1;
+}
+
+// What was found: its box drawn clear of the traces it holds. The sides
+// stand in the margin beside the band, thickened outwards; top and bottom
+// are only corners' brackets, so that no line crosses a trace where it
+// starts or ends. The label is beside the box, not over it.
 void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
                     double sample_rate, int columns, int bottom) {
+  const int text_height = kGlyphHeight * kScale;
   for (const FoundMark& found : marks) {
     const int x0 = WaterfallColumn(found.low_hz, sample_rate);
     const int x1 = WaterfallColumn(found.high_hz, sample_rate);
     const int y0 = std::max(WaterfallRow(found.start_s), kWaterfallTop);
     const int y1 = std::min(WaterfallRow(found.end_s), bottom - 1);
-    for (int t = 0; t < 2; ++t) {
-      canvas.Fill(x0 - t, y0 - t, x1 + t + 1, y0 - t + 1, kFoundMarkColour);
-      canvas.Fill(x0 - t, y1 + t, x1 + t + 1, y1 + t + 1, kFoundMarkColour);
-      canvas.Fill(x0 - t, y0, x0 - t + 1, y1, kFoundMarkColour);
-      canvas.Fill(x1 + t, y0, x1 + t + 1, y1, kFoundMarkColour);
+    const int leg = std::clamp((x1 - x0) / 4, 1, 8);
+    canvas.Fill(x0 - 1, y0 - 1, x0 + 1, y1 + 2, kFoundMarkColour);
+    canvas.Fill(x1, y0 - 1, x1 + 2, y1 + 2, kFoundMarkColour);
+    for (const int y : {y0 - 1, y1}) {
+      canvas.Fill(x0 - 1, y, x0 + leg, y + 2, kFoundMarkColour);
+      canvas.Fill(x1 - leg + 1, y, x1 + 2, y + 2, kFoundMarkColour);
     }
-    int x = x0;
-    if (x + Canvas::TextWidth(found.label) > kWaterfallLeft + columns) {
-      x = std::max(kWaterfallLeft,
-                   kWaterfallLeft + columns - Canvas::TextWidth(found.label));
+    const int width = Canvas::TextWidth(found.label);
+    int x = LabelX(x0 - 1, x1 + 1, width, columns);
+    int y = y0;
+    if (x < 0) {
+      // No room beside it: above the box, or below it at the top.
+      x = std::clamp(x0, kWaterfallLeft, kWaterfallLeft + columns - width);
+      y = y0 - text_height - 6 >= kWaterfallTop ? y0 - text_height - 6
+                                                 : y1 + 6;
     }
-    canvas.Text(x + 2, y0 + 6, found.label, kFoundMarkColour);
+    canvas.Text(x, y, found.label, kFoundMarkColour);
   }
 }
 

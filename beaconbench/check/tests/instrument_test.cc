@@ -470,12 +470,37 @@ TEST(Waterfall, DrawsTheToneWhereItsMarkIs) {
   EXPECT_NEAR(brightest, tone, 1);
   EXPECT_GT(brightness(tone, WaterfallRow(10)),
             2 * brightness(tone, WaterfallRow(2)));
-  // The marks: a dash of the expected tone's line, the found box's edge.
-  EXPECT_EQ(image.At(WaterfallColumn(1500, SampleRate), kWaterfallTop),
+  // The marks: the expected tone's tick above the map, the found box's
+  // edge.
+  EXPECT_EQ(image.At(WaterfallColumn(1500, SampleRate), kWaterfallTop - 1),
             kToneMarkColour);
   EXPECT_EQ(image.At(WaterfallColumn(990, SampleRate), WaterfallRow(12)),
             kFoundMarkColour);
   EXPECT_EQ(image.height, WaterfallRow(20) - 3 + 34);  // rows of whole frames
+}
+
+TEST(Waterfall, MarksLeaveAWeakTraceWhole) {
+  // A -15 dB tone with its expected tone's mark on it and a box round it
+  // whose label is wider than the box: no pixel of the trace, from its
+  // first row to its last, is covered by a mark or a label's backing.
+  std::vector<double> samples = SynthesizeTrack({{0, 20, 1000}}, {}, 20);
+  AddNoise(samples, -15, 2);
+  WaterfallMarks marks;
+  marks.tones.push_back({1000, "0"});
+  marks.found.push_back({0, 20, 985, 1015, "PI4 DL0ABC -15 dB DT 0.00 s"});
+  const RgbImage plain = DrawWaterfall(ToFloat(samples), SampleRate, {});
+  const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, marks);
+  const int tone = WaterfallColumn(1000, SampleRate);
+  int covered = 0;
+  for (int y = kWaterfallTop; y < WaterfallRow(20) - 3; ++y) {
+    for (int x = tone - 2; x <= tone + 2; ++x) {
+      covered += image.At(x, y) != plain.At(x, y);
+    }
+  }
+  EXPECT_EQ(covered, 0);
+  // The box is there all the same, in the margin beside the trace.
+  EXPECT_EQ(image.At(WaterfallColumn(985, SampleRate), WaterfallRow(10)),
+            kFoundMarkColour);
 }
 
 TEST(Waterfall, EncodesAPngLibpngReadsBack) {
