@@ -68,6 +68,59 @@ int TextWidth(HWND window, HFONT font, std::string_view text) {
   return static_cast<int>(size.cx);
 }
 
+// Whether `label`'s caption, drawn in `font` as the label draws it (its
+// alignment, broken at words) but unclipped, leaves no ink outside `box`.
+// The width GetTextExtentPoint32 gives is not enough: a stand-in face's
+// hinted glyphs may reach past their advance, and the label, which places
+// a right-aligned caption by that width, then cuts its last letter off.
+bool CaptionShowsWhole(HWND label, HFONT font, const RECT& box) {
+  const LONG style = GetWindowLongW(label, GWL_STYLE);
+  const LONG align = style & SS_TYPEMASK;
+  UINT format = DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP |
+                (align == SS_RIGHT    ? DT_RIGHT
+                 : align == SS_CENTER ? DT_CENTER
+                                      : DT_LEFT);
+  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  // Room around the box for whatever spills over.
+  const int pad = box.bottom;
+  const int width = box.right + 2 * pad;
+  const int height = 3 * box.bottom;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap =
+      CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  RECT all = {0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  const std::wstring text = Widen(WindowText(label));
+  RECT place = {pad, 0, pad + box.right, box.bottom};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  bool whole = true;
+  for (int y = 0; y < height && whole; ++y) {
+    for (int x = 0; x < width && whole; ++x) {
+      const bool inside = x >= pad && x < pad + box.right && y < box.bottom;
+      whole = inside || (pixels[y * width + x] & 0xffffff) == 0xffffff;
+    }
+  }
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return whole;
+}
+
 // The edit field of a drop-down list.
 HWND ListField(HWND combo) {
   COMBOBOXINFO info{};
@@ -127,6 +180,7 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
 MainForm::~MainForm() {
   if (window_ != nullptr) DestroyWindow(window_);
   DeleteObject(form_font_);
+  DeleteObject(list_font_);
   DeleteObject(warning_font_);
   DeleteObject(marked_brush_);
 }
@@ -168,23 +222,28 @@ void MainForm::CreateControls() {
 }
 
 // Windows' own "MS Sans Serif" fits every caption at 8.25 points; a
-// stand-in, Wine's for one, may be wider, and the form's font then
-// shrinks a quarter point at a time until nothing is cut off. The boxes
-// do not depend on the font, so they are placed first, the size is chosen
-// by measuring the captions alone, and the font is set on the controls
-// once.
+// stand-in, Wine's for one, may be wider, and a font then shrinks a
+// quarter point at a time until nothing is cut off. The captions and the
+// two lists' entries shrink each on their own: a list's field is the
+// narrowest room on the form, and a smaller size for it alone leaves the
+// captions at the size where the stand-in draws them best. The boxes do
+// not depend on the font, so they are placed first, the sizes are chosen
+// by measuring, and the fonts are set on the controls once.
 void MainForm::PlaceControls() {
   for (const ControlWindowEntry& entry : controls_) {
     MoveControl(entry);
   }
   DeleteObject(form_font_);
-  form_font_ = FittingFormFont();
+  form_font_ = FittingFont(&MainForm::CaptionsFit);
+  DeleteObject(list_font_);
+  list_font_ = FittingFont(&MainForm::ListEntriesFit);
   DeleteObject(warning_font_);
   warning_font_ = MakeFont(kWarningFontPoints, dpi_);
   for (const ControlWindowEntry& entry : controls_) {
     const Control& control = *entry.control;
-    HFONT font =
-        control.font_points == kWarningFontPoints ? warning_font_ : form_font_;
+    HFONT font = control.font_points == kWarningFontPoints ? warning_font_
+                 : control.kind == ControlKind::kComboBox    ? list_font_
+                                                             : form_font_;
     SendMessageW(entry.window, WM_SETFONT, reinterpret_cast<WPARAM>(font),
                  FALSE);
     if (control.kind == ControlKind::kComboBox) {
@@ -230,18 +289,11 @@ void MainForm::SetClosedHeight(HWND combo, int height) {
   }
 }
 
-HFONT MainForm::FittingFormFont() {
+HFONT MainForm::FittingFont(bool (MainForm::*fits)(HFONT) const) {
   constexpr double kSmallestPoints = 6.0;
   for (double points = kFormFontPoints;; points -= 0.25) {
     HFONT font = MakeFont(points, dpi_);
-    // A field's margins follow its font; the list itself gets the font
-    // that is chosen.
-    for (const ControlWindowEntry& entry : controls_) {
-      if (entry.control->kind != ControlKind::kComboBox) continue;
-      SendMessageW(ListField(entry.window), WM_SETFONT,
-                   reinterpret_cast<WPARAM>(font), FALSE);
-    }
-    if (points <= kSmallestPoints || CaptionsFit(font)) return font;
+    if (points <= kSmallestPoints || (this->*fits)(font)) return font;
     DeleteObject(font);
   }
 }
@@ -321,38 +373,45 @@ void MainForm::SetTooltip(HWND control, const std::string& text) {
 }
 
 bool MainForm::CaptionsFit(HFONT font) const {
-  const auto width_of = [this, font](std::string_view text) {
-    return TextWidth(window_, font, text);
-  };
-  bool fit = true;
   for (const ControlWindowEntry& entry : controls_) {
     const Control& control = *entry.control;
     if (control.font_points != kFormFontPoints) continue;
     RECT box;
     GetClientRect(entry.window, &box);
-    int room = box.right;
-    if (control.kind == ControlKind::kCheckBox) {
-      room -=
-          GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
-    }
-    if (control.kind == ControlKind::kComboBox) {
-      // The entries must fit the list's field.
-      HWND field = ListField(entry.window);
-      GetClientRect(field, &box);
-      const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
-      room = box.right - LOWORD(margins) - HIWORD(margins);
-      for (const ListEntry& list_entry : ListEntriesOf(control.name)) {
-        fit = fit && width_of(list_entry.text) <= room;
-      }
-      continue;
-    }
-    if (control.kind == ControlKind::kLabel ||
-        control.kind == ControlKind::kCheckBox ||
-        control.kind == ControlKind::kPushButton) {
-      fit = fit && width_of(control.text) <= room;
+    switch (control.kind) {
+      case ControlKind::kLabel:
+        if (!CaptionShowsWhole(entry.window, font, box)) return false;
+        break;
+      case ControlKind::kCheckBox:
+        box.right -=
+            GetSystemMetrics(SM_CXMENUCHECK) + 2 * GetSystemMetrics(SM_CXEDGE);
+        [[fallthrough]];
+      case ControlKind::kPushButton:
+        if (TextWidth(window_, font, control.text) > box.right) return false;
+        break;
+      default:
+        break;
     }
   }
-  return fit;
+  return true;
+}
+
+bool MainForm::ListEntriesFit(HFONT font) const {
+  for (const ControlWindowEntry& entry : controls_) {
+    if (entry.control->kind != ControlKind::kComboBox) continue;
+    // A field's margins follow its font; the list itself gets the font
+    // that is chosen.
+    HWND field = ListField(entry.window);
+    SendMessageW(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    RECT box;
+    GetClientRect(field, &box);
+    const LRESULT margins = SendMessageW(field, EM_GETMARGINS, 0, 0);
+    const int room = box.right - LOWORD(margins) - HIWORD(margins);
+    for (const ListEntry& list_entry : ListEntriesOf(entry.control->name)) {
+      if (TextWidth(window_, font, list_entry.text) > room) return false;
+    }
+  }
+  return true;
 }
 
 SIZE MainForm::FrameSize() const {

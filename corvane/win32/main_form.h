@@ -62,11 +62,15 @@ class MainForm {
   void PlaceControls();
   void MoveControl(const ControlWindowEntry& entry);
   static void SetClosedHeight(HWND combo, int height);
-  // The largest form font, down to a smallest size, in which every
-  // caption fits.
-  HFONT FittingFormFont();
-  // Whether every caption and list entry fits its box in `font`.
+  // The largest form font, down to a smallest size, for which `fits`
+  // holds.
+  HFONT FittingFont(bool (MainForm::*fits)(HFONT) const);
+  // Whether every caption of a label, check box or button shows whole in
+  // its box in `font`.
   bool CaptionsFit(HFONT font) const;
+  // Whether every entry of the two lists fits the list's field in `font`;
+  // sets the font on the fields, whose margins follow it.
+  bool ListEntriesFit(HFONT font) const;
   // Shows the warning line's caption at the largest size, down to
   // kWarningSmallestPoints, at which it fits its box on as many lines as
   // the box holds; what still does not fit ends in an ellipsis before the
@@ -95,6 +99,7 @@ class MainForm {
   HWND window_ = nullptr;
   UINT dpi_ = 96;
   HFONT form_font_ = nullptr;
+  HFONT list_font_ = nullptr;  // the two lists', fitted on their own
   HFONT warning_font_ = nullptr;
   HWND tooltips_ = nullptr;
   // The warning line's whole caption and its first warning, fitted again

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -97,6 +98,62 @@ int TextWidth(HWND control, std::string_view text) {
   SelectObject(dc, old);
   ReleaseDC(control, dc);
   return static_cast<int>(size.cx);
+}
+
+// Whether a label's caption, drawn as the label draws it (its font, its
+// alignment, broken at words) but without the label's clipping, leaves no
+// ink outside the label's client area. A width from GetTextExtentPoint32
+// is not enough: a stand-in face's hinted glyphs may reach past their
+// advance, and a right-aligned caption then loses its last letter.
+bool CaptionShowsWhole(HWND label) {
+  RECT box;
+  GetClientRect(label, &box);
+  const LONG style = GetWindowLongW(label, GWL_STYLE);
+  const LONG align = style & SS_TYPEMASK;
+  UINT format = DT_WORDBREAK | DT_EXPANDTABS | DT_NOCLIP |
+                (align == SS_RIGHT    ? DT_RIGHT
+                 : align == SS_CENTER ? DT_CENTER
+                                      : DT_LEFT);
+  if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+  const int pad = 40;
+  const int width = box.right + 2 * pad;
+  const int height = box.bottom * 3;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap =
+      CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  HGDIOBJ old_font = SelectObject(
+      dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT all = {0, 0, width, height};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  wchar_t text[512];
+  const int length = GetWindowTextW(label, text, 512);
+  RECT place = {pad, 0, pad + box.right, box.bottom};
+  DrawTextW(dc, text, length, &place, format);
+  GdiFlush();
+  const auto* pixels = static_cast<const std::uint32_t*>(bits);
+  bool whole = true;
+  for (int y = 0; y < height && whole; ++y) {
+    for (int x = 0; x < width && whole; ++x) {
+      const bool inside = x >= pad && x < pad + box.right && y < box.bottom;
+      whole = inside || (pixels[y * width + x] & 0xffffff) == 0xffffff;
+    }
+  }
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return whole;
 }
 
 bool Visible(HWND window) {
@@ -369,6 +426,7 @@ TEST_F(MainFormTest, EveryControlAsTheTableHasIt) {
     }
     if (control.kind == ControlKind::kLabel) {
       EXPECT_LE(TextWidth(window, control.text), rect.right - rect.left);
+      EXPECT_TRUE(CaptionShowsWhole(window)) << control.text;
     }
 
     const std::vector<ListEntry>& entries = ListEntriesOf(control.name);
