@@ -310,7 +310,7 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          t.tone0_hz + 3 * t.shape.tone_spacing_hz + kBoxMarginHz,
          mode + " " + Trimmed(t.message) +
              // Rounded first, so that -0.001 s shows as 0.00.
-             Printed(" %.0f dB DT %.2f s", t.snr_db,
+             Printed(" %.0f dB DT %.2f s", std::round(t.snr_db) + 0.0,
                      std::round(decode.dt_seconds * 100) / 100 + 0.0)});
   }
   if (diagnosis && diagnosis->present && report.decodes.empty()) {

@@ -22,10 +22,12 @@ constexpr int kFrameSamples = 4096;
 constexpr int kScale = 2;  // each font pixel is 2 by 2
 constexpr int kCharWidth = (kGlyphWidth + 1) * kScale;
 constexpr int kRight = 12;
+// The colour scale right of the map: its bar, kScaleBarHeight rows high
+// from the map's top, and the labels beside it.
+constexpr int kScaleArea = 124;
+constexpr int kScaleBarWidth = 14;
+constexpr int kScaleBarHeight = 180;
 constexpr int kBottom = 34;
-// dB over the noise floor at the palette's two ends.
-constexpr double kDarkDb = -3;
-constexpr double kBrightDb = 27;
 
 struct Canvas {
   RgbImage& image;
@@ -100,6 +102,17 @@ int WaterfallColumn(double hz, double sample_rate) {
   return kWaterfallLeft + static_cast<int>(std::lround(hz / bin_hz)) - first;
 }
 
+int WaterfallScaleX(const RgbImage& image) {
+  return image.width - kScaleArea + 8;
+}
+
+int WaterfallScaleRow(double db) {
+  const double level =
+      (db - kWaterfallDarkDb) / (kWaterfallBrightDb - kWaterfallDarkDb);
+  return kWaterfallTop +
+         static_cast<int>(std::lround((1 - level) * (kScaleBarHeight - 1)));
+}
+
 int WaterfallRow(double t_s) {
   // Row r shows the frame starting at r rows' time; a frame is centred
   // half a frame later, which the eye does not notice at 0.34 s.
@@ -115,7 +128,8 @@ void DrawSpectra(Canvas& canvas, const PowerMap& map) {
     for (int b = 0; b < map.bins; ++b) {
       const double db = 10 * std::log10(std::max(map.At(f, b), 1e-6f));
       canvas.Set(kWaterfallLeft + b, kWaterfallTop + f,
-                 Palette((db - kDarkDb) / (kBrightDb - kDarkDb)));
+                 Palette((db - kWaterfallDarkDb) /
+                         (kWaterfallBrightDb - kWaterfallDarkDb)));
     }
   }
 }
@@ -135,8 +149,8 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
                   0xE0E0E0);
     }
   }
-  canvas.Text(image.width - kRight - Canvas::TextWidth("Hz"), bottom + 12, "Hz",
-              0xE0E0E0);
+  canvas.Text(image.width - kRight - kScaleArea - Canvas::TextWidth("Hz"),
+              bottom + 12, "Hz", 0xE0E0E0);
   // Time ticks every 10 s.
   for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
     const int y = WaterfallRow(t);
@@ -144,6 +158,28 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
     const std::string label = Number(t) + " s";
     canvas.Text(kWaterfallLeft - 10 - Canvas::TextWidth(label),
                 std::max(y - text_height / 2, kWaterfallTop), label, 0xE0E0E0);
+  }
+}
+
+// The colour scale: the palette from kWaterfallDarkDb at the bottom to
+// kWaterfallBrightDb at the top, ticked every 10 dB and at both ends, the
+// noise floor (0 dB) named.
+void DrawScale(Canvas& canvas, const RgbImage& image) {
+  const int x = WaterfallScaleX(image);
+  const int top = WaterfallScaleRow(kWaterfallBrightDb);
+  const int bottom = WaterfallScaleRow(kWaterfallDarkDb);
+  for (int y = top; y <= bottom; ++y) {
+    const double level = 1 - static_cast<double>(y - top) / (bottom - top);
+    canvas.Fill(x, y, x + kScaleBarWidth, y + 1, Palette(level));
+  }
+  canvas.Text(x, top - 26, "dB", 0xE0E0E0);
+  const int text_height = kGlyphHeight * kScale;
+  for (const double db :
+       {kWaterfallDarkDb, 0.0, 10.0, 20.0, kWaterfallBrightDb}) {
+    const int y = WaterfallScaleRow(db);
+    canvas.Fill(x + kScaleBarWidth, y, x + kScaleBarWidth + 5, y + 1, 0xE0E0E0);
+    const std::string label = db == 0 ? "0 Noise" : Number(db);
+    canvas.Text(x + kScaleBarWidth + 14, y - text_height / 2, label, 0xE0E0E0);
   }
 }
 
@@ -200,8 +236,7 @@ void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
     if (x < 0) {
       // No room beside it: above the box, or below it at the top.
       x = std::clamp(x0, kWaterfallLeft, kWaterfallLeft + columns - width);
-      y = y0 - text_height - 6 >= kWaterfallTop ? y0 - text_height - 6
-                                                 : y1 + 6;
+      y = y0 - text_height - 6 >= kWaterfallTop ? y0 - text_height - 6 : y1 + 6;
     }
     canvas.Text(x, y, found.label, kFoundMarkColour);
   }
@@ -228,8 +263,10 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   const int rows = std::max(map.frames, 1);
 
   RgbImage image;
-  image.width = kWaterfallLeft + columns + kRight;
-  image.height = kWaterfallTop + rows + kBottom;
+  image.width = kWaterfallLeft + columns + kRight + kScaleArea;
+  image.height =
+      std::max(kWaterfallTop + rows, WaterfallScaleRow(kWaterfallDarkDb) + 1) +
+      kBottom;
   image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3,
                    0x20);
   Canvas canvas{image};
@@ -238,6 +275,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   DrawSpectra(canvas, map);
   const int bottom = kWaterfallTop + rows;
   DrawAxes(canvas, image, sample_rate, bottom);
+  DrawScale(canvas, image);
   DrawToneMarks(canvas, marks.tones, sample_rate, bottom);
   DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);

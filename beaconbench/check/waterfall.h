@@ -55,10 +55,17 @@ inline constexpr int kWaterfallTop = 64;   // its first row
 inline constexpr double kWaterfallRow_s = 0.1;
 inline constexpr std::uint32_t kToneMarkColour = 0x40FF40;
 inline constexpr std::uint32_t kFoundMarkColour = 0xFF40FF;
+// dB over the noise floor of a column at the palette's two ends.
+inline constexpr double kWaterfallDarkDb = -3;
+inline constexpr double kWaterfallBrightDb = 27;
 
 // The column of hz and the row of t seconds in the picture.
 int WaterfallColumn(double hz, double sample_rate);
 int WaterfallRow(double t_s);
+// The colour scale right of the map: its bar's first column, and the row
+// of db over the noise on it.
+int WaterfallScaleX(const RgbImage& image);
+int WaterfallScaleRow(double db);
 
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks);

@@ -503,6 +503,45 @@ TEST(Waterfall, MarksLeaveAWeakTraceWhole) {
             kFoundMarkColour);
 }
 
+TEST(Waterfall, ScaleRunsFromDarkToBrightWithTheNoiseOnIt) {
+  std::vector<double> noise(20 * SampleRate, 0.0);
+  AddNoise(noise, 0, 3);
+  const RgbImage image = DrawWaterfall(ToFloat(noise), SampleRate, {});
+  const int bar = WaterfallScaleX(image) + 4;
+  const auto brightness = [&](int x, int y) {
+    const std::uint32_t c = image.At(x, y);
+    return static_cast<int>((c >> 16 & 255) + (c >> 8 & 255) + (c & 255));
+  };
+  const int top = WaterfallScaleRow(kWaterfallBrightDb);
+  const int bottom = WaterfallScaleRow(kWaterfallDarkDb);
+  EXPECT_EQ(image.At(bar, top), 0xFFFFFFu);
+  for (int y = top; y < bottom; ++y) {
+    EXPECT_GE(brightness(bar, y), brightness(bar, y + 1)) << y;
+  }
+  // Both ends and the noise floor are ticked and labelled beside the bar.
+  for (const double db : {kWaterfallDarkDb, 0.0, kWaterfallBrightDb}) {
+    const int y = WaterfallScaleRow(db);
+    int label = 0;
+    for (int x = WaterfallScaleX(image) + 20; x < image.width; ++x) {
+      for (int dy = -6; dy <= 6; ++dy) label += image.At(x, y + dy) == 0xE0E0E0;
+    }
+    EXPECT_GT(label, 20) << db;
+  }
+  // Noise alone shows as the bar does at the noise floor: the map's
+  // middle brightness lies between the bar's at -3 and at +3 dB.
+  std::vector<int> map;
+  for (int y = WaterfallRow(1); y < WaterfallRow(19); ++y) {
+    for (int x = WaterfallColumn(300, SampleRate);
+         x < WaterfallColumn(2900, SampleRate); ++x) {
+      map.push_back(brightness(x, y));
+    }
+  }
+  std::nth_element(map.begin(), map.begin() + map.size() / 2, map.end());
+  const int middle = map[map.size() / 2];
+  EXPECT_GE(middle, brightness(bar, WaterfallScaleRow(-3)));
+  EXPECT_LE(middle, brightness(bar, WaterfallScaleRow(3)));
+}
+
 TEST(Waterfall, EncodesAPngLibpngReadsBack) {
   const std::vector<double> samples = SynthesizeTrack({{1, 2, 700}}, {}, 4);
   const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, {});
