@@ -21,6 +21,10 @@ enum class Option {
   kFreq,
   kTolerance,
   kDial,
+  kRefTone,
+  kUpTone,
+  kDownTone,
+  kRef800,
   kExpect,
   kPlot,
   kFormat,
@@ -37,6 +41,10 @@ constexpr OptionName kOptionNames[] = {
     {"--freq", int(Option::kFreq), OptionKind::kValue},
     {"--tolerance", int(Option::kTolerance), OptionKind::kValue},
     {"--dial", int(Option::kDial), OptionKind::kValue},
+    {"--ref-tone", int(Option::kRefTone), OptionKind::kValue},
+    {"--up-tone", int(Option::kUpTone), OptionKind::kValue},
+    {"--down-tone", int(Option::kDownTone), OptionKind::kValue},
+    {"--ref800", int(Option::kRef800)},
     {"--expect", int(Option::kExpect), OptionKind::kValue},
     {"--plot", int(Option::kPlot), OptionKind::kValue},
     {"--format", int(Option::kFormat), OptionKind::kValue},
@@ -123,6 +131,18 @@ std::string Apply(CheckCommand& command, Option option, std::string_view name,
       command.dial_mhz = *mhz;
       return {};
     }
+    case Option::kRefTone:
+    case Option::kUpTone:
+    case Option::kDownTone:
+      (option == Option::kRefTone  ? command.tones.ref_tone
+       : option == Option::kUpTone ? command.tones.up_tone
+                                   : command.tones.down_tone) = value;
+      command.plan_given = true;
+      return {};
+    case Option::kRef800:
+      command.tones.ref800 = true;
+      command.plan_given = true;
+      return {};
     case Option::kExpect:
       // A message of spaces alone sends nothing to compare.
       if (value.find_first_not_of(' ') == std::string_view::npos) {
@@ -189,6 +209,12 @@ CheckCommand ParseCheckCommand(std::span<const std::string_view> words) {
   if (tolerance_given && !command.freq_hz) {
     return fail("--tolerance is the reach of --freq; add --freq HZ");
   }
+  // The plan as sound plans it, its errors and note the same.
+  command.tones.mode = command.mode;
+  command.tones.submode = command.submode;
+  const BeaconTones planned = PlanBeaconTones(command.tones);
+  if (!planned.error.empty()) return fail(planned.error);
+  if (!planned.warning.empty()) command.notes.push_back(planned.warning);
   if (std::string error = SetSearchBand(command); !error.empty()) {
     return fail(std::move(error));
   }

@@ -32,6 +32,10 @@ inline constexpr std::string_view CheckUsage =
     "  --freq HZ           look for tone 0 near HZ only (else 200-3000 Hz)\n"
     "  --tolerance HZ      how near, with --freq (50)\n"
     "  --dial MHZ          the receiver's USB dial: the carrier's error in ppm\n"
+    "  --ref-tone HZ       the beacon's plan, as sound takes it: reference\n"
+    "  --up-tone HZ        tone (the carrier, 1270), FSK CW key-up (400) and\n"
+    "  --down-tone HZ      key-down (800) tones; where the CW and carrier\n"
+    "  --ref800            are looked for and the carrier's error is taken\n"
     "  --expect MESSAGE    the message the beacon should send: compare\n"
     "  --plot FILE.png     draw a waterfall of the recording\n"
     "  --format text|json  the report as lines (text) or one JSON object\n"
@@ -62,6 +66,11 @@ struct CheckCommand {
   double min_tone0_hz = 200;
   double max_tone0_hz = 3000;
   std::optional<double> dial_mhz;
+  // The beacon's tone plan, as `sound` takes it; mode and submode are the
+  // check's own. plan_given: a tone option was given, else the plan is
+  // the default one, only assumed.
+  ToneChoice tones;
+  bool plan_given = false;
   std::optional<std::string> expect;
   std::optional<std::string> plot;
   ReportFormat format = ReportFormat::kText;

@@ -132,10 +132,7 @@ const DecodeReport* DecodeOf(const std::vector<DecodeReport>& decodes,
 // where it was found, else by --freq.
 corvane::TonePlan PlanOnAir(const CheckCommand& command,
                             const WindowFindings& findings) {
-  ToneChoice choice;
-  choice.mode = command.mode;
-  choice.submode = command.submode;
-  corvane::TonePlan plan = PlanBeaconTones(choice).hz;
+  corvane::TonePlan plan = PlanBeaconTones(command.tones).hz;
   double shift = 0;
   if (!findings.decodes.empty()) {
     shift = findings.decodes.front().transmission.tone0_hz - plan[0];
@@ -189,10 +186,7 @@ std::vector<std::optional<double>> WideBandCentres(
            window.recording, shape, SearchRanges(command, window).front(), 1)) {
     add(c.tone0_hz);
   }
-  ToneChoice choice;
-  choice.mode = command.mode;
-  choice.submode = command.submode;
-  add(PlanBeaconTones(choice).hz[0]);
+  add(PlanBeaconTones(command.tones).hz[0]);
   if (command.freq_hz) add(*command.freq_hz);
   if (centres.empty()) centres.push_back(std::nullopt);
   return centres;
@@ -272,6 +266,7 @@ ExpectRequest ExpectRequestOf(const CheckCommand& command) {
   ExpectRequest request;
   request.mode = command.mode;
   request.submode = command.submode;
+  request.tones = command.tones;
   request.message = command.expect.value_or("");
   request.tone0_hz = command.freq_hz;
   request.tolerance_hz = command.tolerance_hz;
@@ -289,10 +284,9 @@ void ReportFindings(const CheckCommand& command, WindowFindings& findings,
   if (report.carrier_hz) {
     // Against the plan as it is, not as the receiver moved it: with the
     // receiver's dial known, that is the beacon's own error.
-    ToneChoice choice;
-    choice.mode = command.mode;
-    choice.submode = command.submode;
-    report.planned_carrier_hz = PlanBeaconTones(choice).hz[ReferenceTone];
+    report.planned_carrier_hz =
+        PlanBeaconTones(command.tones).hz[ReferenceTone];
+    report.carrier_plan_given = command.plan_given;
     report.carrier_error_hz = *report.carrier_hz - *report.planned_carrier_hz;
     if (command.dial_mhz) {
       report.dial_mhz = command.dial_mhz;

@@ -180,7 +180,7 @@ std::vector<std::vector<int>> OtherMessages(Mode mode) {
 
 BuiltExpectation BuildExpectation(const ExpectRequest& request) {
   BuiltExpectation built;
-  ToneChoice choice;
+  ToneChoice choice = request.tones;
   choice.mode = request.mode;
   choice.submode = request.submode;
   const BeaconTones tones = PlanBeaconTones(choice);
@@ -242,9 +242,17 @@ std::string FormatInstrument(const CheckReport& report,
     // Its measurements on a line of their own under it, as a decode's.
     text += Printed("Carrier %.2f Hz\n", *report.carrier_hz);
     if (report.carrier_error_hz) {
-      text += Printed("  error %+.2f Hz from the plan's %.2f Hz",
-                      Unsigned0(*report.carrier_error_hz, 2),
-                      *report.planned_carrier_hz);
+      // Without the plan given, the default one is only assumed: named
+      // as such, an error from it is no fault found.
+      if (report.carrier_plan_given) {
+        text += Printed("  error %+.2f Hz from the plan's %.2f Hz",
+                        Unsigned0(*report.carrier_error_hz, 2),
+                        *report.planned_carrier_hz);
+      } else {
+        text += Printed("  %+.2f Hz from %.2f Hz, the default plan's reference",
+                        Unsigned0(*report.carrier_error_hz, 2),
+                        *report.planned_carrier_hz);
+      }
       if (report.carrier_error_ppm) {
         text += Printed(" (%+.4f ppm at %.3f MHz)",
                         Unsigned0(*report.carrier_error_ppm, 4),
@@ -254,6 +262,7 @@ std::string FormatInstrument(const CheckReport& report,
         text += Printed(", drift %+.2f Hz",
                         Unsigned0(*report.carrier_drift_hz, 2));
       }
+      if (!report.carrier_plan_given) text += "; give --ref-tone for another";
       text += "\n";
     }
   }

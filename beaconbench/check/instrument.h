@@ -27,6 +27,8 @@ SignalMeasurement MeasureDecode(const Recording& recording,
 struct ExpectRequest {
   Mode mode = Mode::kPi4;
   char submode = 'A';
+  // The beacon's tone plan (its mode and submode are the two above).
+  ToneChoice tones;
   std::string message;
   // Where tone 0 should be: --freq, else a decode's, else the tone plan's.
   std::optional<double> tone0_hz;

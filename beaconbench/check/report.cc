@@ -149,6 +149,11 @@ std::string FormatJson(const CheckReport& report) {
   json += "], \"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
           ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2) +
           ", \"carrier_error_hz\": " + JsonNumber(report.carrier_error_hz, 2) +
+          ", \"planned_carrier_hz\": " +
+          JsonNumber(report.planned_carrier_hz, 2) + ", \"carrier_plan\": " +
+          (report.planned_carrier_hz
+               ? JsonString(report.carrier_plan_given ? "given" : "default")
+               : std::string("null")) +
           ", \"carrier_error_ppm\": " +
           JsonNumber(report.carrier_error_ppm, 4) +
           ", \"carrier_drift_hz\": " + JsonNumber(report.carrier_drift_hz, 2);

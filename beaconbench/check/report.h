@@ -62,6 +62,9 @@ struct CheckReport {
   // The carrier against the tone plan: its error in Hz and, with the
   // receiver's dial, in ppm of its RF; its drift over its length.
   std::optional<double> planned_carrier_hz;
+  // Whether the plan was given (--ref-tone and the rest), or the default
+  // plan assumed.
+  bool carrier_plan_given = false;
   std::optional<double> carrier_error_hz;
   std::optional<double> dial_mhz;
   std::optional<double> carrier_error_ppm;

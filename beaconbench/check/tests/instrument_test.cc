@@ -643,10 +643,52 @@ TEST_F(CheckCommandTest, MeasuresTheCarriersErrorAndDrift) {
               error / (10368.1e6 + 1270) * 1e6, 1e-4);
   EXPECT_NEAR(json->Find("carrier_drift_hz")->number, 1.2 * 20 / 60, 0.15);
   const CheckOutput text = Run({"--dial", "10368.1", wav});
-  EXPECT_NE(text.out.find(" Hz from the plan's 1270.00 Hz (+0.0004 ppm at "
-                          "10368.100 MHz), drift +0.3"),
+  EXPECT_NE(text.out.find(" Hz from 1270.00 Hz, the default plan's "
+                          "reference (+0.0004 ppm at 10368.100 MHz), drift "
+                          "+0.3"),
             std::string::npos)
       << text.out;
+}
+
+// A beacon exactly on a plan of its own: given the same tone options as
+// `sound`, check takes its error against that plan and reads the CW on
+// its tones; without them, the default plan is named as an assumption,
+// never as the plan the beacon is off (before, "error -270.00 Hz from
+// the plan's 1270.00 Hz" for either).
+TEST_F(CheckCommandTest, TakesTheCarriersErrorAgainstThePlanGiven) {
+  const std::vector<std::string> plan = {"--ref-tone", "1000", "--up-tone",
+                                         "600", "--down-tone", "900"};
+  const std::string wav = Sound("own.wav", plan);
+  std::vector<std::string> args = plan;
+  args.insert(args.end(), {"--format", "json", wav});
+  const auto json = test_support::ParseJson(Run(args).out);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(json->Find("cw")->text, kIdentification);
+  EXPECT_NEAR(json->Find("carrier_hz")->number, 1000, 0.05);
+  EXPECT_NEAR(json->Find("carrier_error_hz")->number, 0, 0.05);
+  EXPECT_EQ(json->Find("planned_carrier_hz")->number, 1000);
+  EXPECT_EQ(json->Find("carrier_plan")->text, "given");
+  args.resize(plan.size());
+  args.push_back(wav);
+  const std::string given = Run(args).out;
+  EXPECT_NE(given.find("  error +0.00 Hz from the plan's 1000.00 Hz"),
+            std::string::npos)
+      << given;
+
+  const std::string assumed = Run({wav}).out;
+  EXPECT_EQ(assumed.find("error"), std::string::npos) << assumed;
+  EXPECT_NE(assumed.find("  -270.00 Hz from 1270.00 Hz, the default plan's "
+                         "reference, drift +0.00 Hz; give --ref-tone for "
+                         "another"),
+            std::string::npos)
+      << assumed;
+  const auto assumed_json = test_support::ParseJson(Run({"--format", "json",
+                                                         wav}).out);
+  ASSERT_TRUE(assumed_json);
+  EXPECT_EQ(assumed_json->Find("carrier_plan")->text, "default");
+  EXPECT_EQ(assumed_json->Find("planned_carrier_hz")->number, 1270);
+  // A plan sound refuses, check refuses alike.
+  EXPECT_EQ(Run({"--ref-tone", "1k", wav}).status, 2);
 }
 
 TEST_F(CheckCommandTest, SaysWhenOnlyTheExpectedMessageFindsTheSignal) {
