@@ -292,6 +292,31 @@ std::string FormatInstrument(const CheckReport& report,
                  static_cast<double>(d.symbols_held));
 }
 
+namespace {
+
+// The zoomed panel's band: the data tones where the first decode, else
+// the expected transmission, found them, else where the plan puts them,
+// with half a spacing (at least 10 Hz) either side.
+ZoomBand ZoomBandOf(const CheckReport& report, const BuiltExpectation& expected,
+                    const std::optional<Diagnosis>& diagnosis) {
+  double tone0 = expected.tones[0];
+  double spacing = expected.tones[1] - expected.tones[0];
+  if (!report.decodes.empty()) {
+    const Transmission& t = report.decodes.front().transmission;
+    tone0 = t.tone0_hz;
+    spacing = t.shape.tone_spacing_hz;
+  } else if (diagnosis && diagnosis->present) {
+    const SymbolGrid& g = diagnosis->measurement.grid;
+    tone0 = g.tones_hz[0];
+    spacing = (g.tones_hz[3] - g.tones_hz[0]) / 3;
+  }
+  const double margin = std::max(spacing / 2, 10.0);
+  return {std::max(tone0 - margin, kWaterfallLowHz),
+          std::min(tone0 + 3 * spacing + margin, kWaterfallHighHz)};
+}
+
+}  // namespace
+
 WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
                        const BuiltExpectation& expected,
                        const std::optional<Diagnosis>& diagnosis,
@@ -334,6 +359,7 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          g.start_s + diagnosis->measurement.received.size() * g.symbol_s,
          g.tones_hz[0] - kBoxMarginHz, g.tones_hz[3] + kBoxMarginHz, label});
   }
+  marks.zoom = ZoomBandOf(report, expected, diagnosis);
   if (cw.text) {
     marks.found.push_back(
         {cw.start_s, cw.end_s,

@@ -22,6 +22,10 @@ constexpr int kFrameSamples = 4096;
 constexpr int kScale = 2;  // each font pixel is 2 by 2
 constexpr int kCharWidth = (kGlyphWidth + 1) * kScale;
 constexpr int kRight = 12;
+// The zoomed panel: kZoomGap columns right of the map, about kZoomColumns
+// wide.
+constexpr int kZoomGap = 24;
+constexpr int kZoomColumns = 256;
 // The colour scale right of the map: its bar, kScaleBarHeight rows high
 // from the map's top, and the labels beside it.
 constexpr int kScaleArea = 124;
@@ -102,6 +106,27 @@ int WaterfallColumn(double hz, double sample_rate) {
   return kWaterfallLeft + static_cast<int>(std::lround(hz / bin_hz)) - first;
 }
 
+int WaterfallZoom::Column(double hz) const {
+  return left + static_cast<int>(std::lround(hz / bin_hz)) - first_bin;
+}
+
+WaterfallZoom ZoomOf(const ZoomBand& band, double sample_rate) {
+  WaterfallZoom zoom;
+  zoom.left = WaterfallColumn(kWaterfallHighHz, sample_rate) + 1 + kZoomGap;
+  zoom.fft_size = kFrameSamples;
+  const auto bins = [&] {
+    return std::floor(band.high_hz / (sample_rate / zoom.fft_size)) -
+           std::ceil(band.low_hz / (sample_rate / zoom.fft_size)) + 1;
+  };
+  while (bins() * 2 <= kZoomColumns && zoom.fft_size < 16 * kFrameSamples) {
+    zoom.fft_size *= 2;
+  }
+  zoom.bin_hz = sample_rate / zoom.fft_size;
+  zoom.first_bin = static_cast<int>(std::ceil(band.low_hz / zoom.bin_hz));
+  zoom.columns = static_cast<int>(bins());
+  return zoom;
+}
+
 int WaterfallScaleX(const RgbImage& image) {
   return image.width - kScaleArea + 8;
 }
@@ -121,13 +146,14 @@ int WaterfallRow(double t_s) {
 
 namespace {
 
-// The recording's power: each cell of the map as a colour, from kDarkDb
-// to kBrightDb over the noise.
-void DrawSpectra(Canvas& canvas, const PowerMap& map) {
+// The recording's power: each cell of the map as a colour, from
+// kWaterfallDarkDb to kWaterfallBrightDb over the noise, its column 0 at
+// the picture's column left.
+void DrawSpectra(Canvas& canvas, const PowerMap& map, int left) {
   for (int f = 0; f < map.frames; ++f) {
     for (int b = 0; b < map.bins; ++b) {
       const double db = 10 * std::log10(std::max(map.At(f, b), 1e-6f));
-      canvas.Set(kWaterfallLeft + b, kWaterfallTop + f,
+      canvas.Set(left + b, kWaterfallTop + f,
                  Palette((db - kWaterfallDarkDb) /
                          (kWaterfallBrightDb - kWaterfallDarkDb)));
     }
@@ -149,7 +175,8 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
                   0xE0E0E0);
     }
   }
-  canvas.Text(image.width - kRight - kScaleArea - Canvas::TextWidth("Hz"),
+  canvas.Text(WaterfallColumn(kWaterfallHighHz, sample_rate) + 1 -
+                  Canvas::TextWidth("Hz"),
               bottom + 12, "Hz", 0xE0E0E0);
   // Time ticks every 10 s.
   for (double t = 0; WaterfallRow(t) < bottom; t += 10) {
@@ -211,6 +238,20 @@ int LabelX(int x0, int x1, int width, int columns) {
   return -1;
 }
 
+// The map's frames: a row every kWaterfallRow_s, Hann-windowed, one noise
+// floor for the whole band.
+PowerMapLayout MapLayout(double sample_rate) {
+  PowerMapLayout layout;
+  layout.frame_samples = kFrameSamples;
+  layout.hop_samples =
+      static_cast<int>(std::lround(kWaterfallRow_s * sample_rate));
+  layout.low_hz = kWaterfallLowHz;
+  layout.high_hz = kWaterfallHighHz;
+  layout.floor = PowerMapFloor::kWholeMap;
+  layout.hann = true;
+  return layout;
+}
+
 // What was found: its box drawn clear of the traces it holds. The sides
 // stand in the margin beside the band, thickened outwards; top and bottom
 // are only corners' brackets, so that no line crosses a trace where it
@@ -242,19 +283,39 @@ void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
   }
 }
 
+// The zoomed panel: the same frames over the band alone, finer, with the
+// tones' ticks above and below it and the band's ends under it.
+void DrawZoom(Canvas& canvas, std::span<const float> samples,
+              double sample_rate, const WaterfallMarks& marks,
+              const WaterfallZoom& zoom, int bottom) {
+  PowerMapLayout layout = MapLayout(sample_rate);
+  layout.fft_size = zoom.fft_size;
+  layout.low_hz = zoom.first_bin * zoom.bin_hz;
+  layout.high_hz = (zoom.first_bin + zoom.columns - 1) * zoom.bin_hz;
+  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  canvas.Fill(zoom.left, kWaterfallTop, zoom.left + zoom.columns, bottom,
+              Palette(0));
+  DrawSpectra(canvas, map, zoom.left);
+  for (const ToneMark& tone : marks.tones) {
+    const int x = zoom.Column(tone.hz);
+    if (x < zoom.left || x >= zoom.left + zoom.columns) continue;
+    canvas.Fill(x, kWaterfallTop - 6, x + 1, kWaterfallTop, kToneMarkColour);
+    canvas.Fill(x, bottom, x + 1, bottom + 6, kToneMarkColour);
+  }
+  const std::string low = Number(marks.zoom->low_hz);
+  const std::string high = Number(marks.zoom->high_hz) + " Hz";
+  canvas.Text(zoom.left, bottom + 12, low, 0xE0E0E0);
+  canvas.Text(zoom.left + zoom.columns - Canvas::TextWidth(high), bottom + 12,
+              high, 0xE0E0E0);
+  canvas.Text(zoom.left, 44, "Zoom", 0xE0E0E0);
+}
+
 }  // namespace
 
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks) {
-  PowerMapLayout layout;
-  layout.frame_samples = kFrameSamples;
-  layout.hop_samples =
-      static_cast<int>(std::lround(kWaterfallRow_s * sample_rate));
-  layout.low_hz = kWaterfallLowHz;
-  layout.high_hz = kWaterfallHighHz;
-  layout.floor = PowerMapFloor::kWholeMap;
-  layout.hann = true;
-  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  const PowerMap map =
+      ComputePowerMap(samples, sample_rate, MapLayout(sample_rate));
   // A file shorter than a frame still gets the picture's frame.
   const int columns =
       map.bins > 0
@@ -263,7 +324,10 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   const int rows = std::max(map.frames, 1);
 
   RgbImage image;
-  image.width = kWaterfallLeft + columns + kRight + kScaleArea;
+  std::optional<WaterfallZoom> zoom;
+  if (marks.zoom) zoom = ZoomOf(*marks.zoom, sample_rate);
+  image.width = kWaterfallLeft + columns + kRight + kScaleArea +
+                (zoom ? kZoomGap + zoom->columns : 0);
   image.height =
       std::max(kWaterfallTop + rows, WaterfallScaleRow(kWaterfallDarkDb) + 1) +
       kBottom;
@@ -272,10 +336,11 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   Canvas canvas{image};
   canvas.Fill(kWaterfallLeft, kWaterfallTop, kWaterfallLeft + columns,
               kWaterfallTop + rows, Palette(0));
-  DrawSpectra(canvas, map);
+  DrawSpectra(canvas, map, kWaterfallLeft);
   const int bottom = kWaterfallTop + rows;
   DrawAxes(canvas, image, sample_rate, bottom);
   DrawScale(canvas, image);
+  if (zoom) DrawZoom(canvas, samples, sample_rate, marks, *zoom, bottom);
   DrawToneMarks(canvas, marks.tones, sample_rate, bottom);
   DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);

@@ -43,11 +43,33 @@ struct FoundMark {
   std::string label;
 };
 
+// The band the zoomed panel beside the map shows: the beacon's tones and
+// a margin.
+struct ZoomBand {
+  double low_hz = 0;
+  double high_hz = 0;
+};
+
 struct WaterfallMarks {
   std::string title;
   std::vector<ToneMark> tones;
   std::vector<FoundMark> found;
+  std::optional<ZoomBand> zoom;
 };
+
+// The zoomed panel: its first column in the picture, its columns, and
+// the frequency of each. Its map is a zero-padded FFT of the same frames,
+// so that a narrow band gets about 256 columns (at most 16 to a bin of
+// the map); a wide one keeps the map's bins.
+struct WaterfallZoom {
+  int left = 0;
+  int columns = 0;
+  int fft_size = 0;
+  double bin_hz = 0;
+  int first_bin = 0;
+  int Column(double hz) const;
+};
+WaterfallZoom ZoomOf(const ZoomBand& band, double sample_rate);
 
 // The picture's layout, for the marks and the tests.
 inline constexpr int kWaterfallLeft = 56;  // the first column of the map

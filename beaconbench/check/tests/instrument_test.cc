@@ -542,6 +542,34 @@ TEST(Waterfall, ScaleRunsFromDarkToBrightWithTheNoiseOnIt) {
   EXPECT_LE(middle, brightness(bar, WaterfallScaleRow(3)));
 }
 
+TEST(Waterfall, ZoomShowsTonesTheMapsColumnsRunTogether) {
+  // JT4A's tone 0 and tone 3, 13.1 Hz apart: 4.5 of the map's columns,
+  // each placed to 0.3 Hz in the zoomed panel.
+  std::vector<double> samples =
+      SynthesizeTrack({{1, 2, 1000}, {4, 2, 1013.1}}, {}, 7);
+  AddNoise(samples, 0, 4);
+  WaterfallMarks marks;
+  marks.zoom = ZoomBand{990, 1023};
+  const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, marks);
+  const WaterfallZoom zoom = ZoomOf(*marks.zoom, SampleRate);
+  EXPECT_GE(zoom.columns, 128);
+  EXPECT_EQ(image.width, WaterfallScaleX(image) + 116);
+  EXPECT_LT(zoom.left + zoom.columns, WaterfallScaleX(image));
+  const auto brightest = [&](double t_s) {
+    int best = zoom.left;
+    for (int x = zoom.left; x < zoom.left + zoom.columns; ++x) {
+      const auto sum = [&](int c) {
+        const std::uint32_t p = image.At(c, WaterfallRow(t_s));
+        return (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+      };
+      if (sum(x) > sum(best)) best = x;
+    }
+    return best;
+  };
+  EXPECT_NEAR(brightest(2), zoom.Column(1000), 0.3 / zoom.bin_hz + 1);
+  EXPECT_NEAR(brightest(5), zoom.Column(1013.1), 0.3 / zoom.bin_hz + 1);
+}
+
 TEST(Waterfall, EncodesAPngLibpngReadsBack) {
   const std::vector<double> samples = SynthesizeTrack({{1, 2, 700}}, {}, 4);
   const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, {});
