@@ -8,7 +8,9 @@
 
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/drift.h"
 #include "beaconbench/check/fano.h"
+#include "beaconbench/dsp/ramp.h"
 
 namespace beaconbench {
 namespace {
@@ -185,12 +187,107 @@ Transmission ReadTransmission(const Recording& recording,
   return found;
 }
 
+namespace {
+
+// Adds a decode unless the same message starting within a second of it
+// is there already.
+void AddDecode(Transmission found, std::vector<Transmission>& decodes) {
+  const bool again = std::any_of(
+      decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
+        return earlier.message == found.message &&
+               std::abs(earlier.start_seconds - found.start_seconds) < 1;
+      });
+  if (!again) decodes.push_back(std::move(found));
+}
+
+// The transmissions starting in one window of the range that decode.
+std::vector<Transmission> DecodeWindow(const Recording& recording,
+                                       const ModeShape& shape,
+                                       const SearchRange& part) {
+  std::vector<Transmission> decodes;
+  for (const Candidate& candidate :
+       FindCandidates(recording, shape, part, kMaxCandidates)) {
+    if (candidate.sync_score < kMinSyncScore) break;
+    Transmission found = ReadTransmission(recording, shape, candidate);
+    if (!found.decoded_symbols.empty()) AddDecode(std::move(found), decodes);
+  }
+  return decodes;
+}
+
+// The drift rates searched are a step apart that moves the tones by one
+// bin over a transmission, so that the nearest leaves them at most a
+// quarter of a bin off at either end. A mode whose grid would need more
+// rates than this (JT4's long symbols: over 400) is not searched.
+constexpr int kMaxDriftSteps = 16;
+
+// The window searched again with the drift taken out, rate by rate: the
+// samples that its transmissions cover, their ramp about the window's
+// middle removed, decoded as they are; each decode at the rate where it is
+// strongest, its start frequency and rate in the recording's terms.
+std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
+                                               const ModeShape& shape,
+                                               const SearchRange& part) {
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  const double step = 1 / (shape.symbol_seconds * span);  // Hz a second
+  const int steps =
+      static_cast<int>(std::ceil(kMaxDriftHzPerMinute / 60 / step));
+  // No transmission fits in a window past the recording's end.
+  const double latest =
+      std::min(part.latest_seconds,
+               DurationSeconds(recording) - span + kMaxSecondsOutside);
+  if (steps > kMaxDriftSteps || latest < part.earliest_seconds) return {};
+  const long size = static_cast<long>(recording.samples.size());
+  const long first = std::clamp<long>(
+      std::lround((part.earliest_seconds - 2) * SampleRate), 0, size);
+  const long last = std::clamp<long>(
+      std::lround((latest + span + 2) * SampleRate), first, size);
+  const double offset = static_cast<double>(first) / SampleRate;
+  const auto analytic = AnalyticSignal(
+      std::span<const float>(recording.samples.data() + first,
+                             static_cast<std::size_t>(last - first)));
+  SearchRange within = part;
+  within.earliest_seconds -= offset;
+  within.latest_seconds = latest - offset;
+  const double middle =
+      (std::max(within.earliest_seconds, 0.0) + within.latest_seconds) / 2;
+  std::vector<Transmission> decodes;
+  for (int i = -steps; i <= steps; ++i) {
+    if (i == 0) continue;
+    const double rate = i * step;
+    const Recording steady{RemoveRamp(analytic, SampleRate, rate, middle)};
+    // A tone starting at f at time s lies at f - rate (s - middle) there.
+    const double moved =
+        std::abs(rate) * (within.latest_seconds - within.earliest_seconds) / 2;
+    SearchRange wider = within;
+    wider.min_hz -= moved;
+    wider.max_hz += moved;
+    for (Transmission& found : DecodeWindow(steady, shape, wider)) {
+      found.tone0_hz += DriftOffsetHz(rate, found.start_seconds - middle);
+      found.start_seconds += offset;
+      found.drift_hz_per_s = rate;
+      if (found.tone0_hz < part.min_hz || found.tone0_hz > part.max_hz)
+        continue;
+      decodes.push_back(std::move(found));
+    }
+  }
+  std::sort(decodes.begin(), decodes.end(),
+            [](const Transmission& a, const Transmission& b) {
+              return a.snr_db > b.snr_db;
+            });
+  std::vector<Transmission> strongest;
+  for (Transmission& found : decodes) AddDecode(std::move(found), strongest);
+  return strongest;
+}
+
+}  // namespace
+
 std::vector<Transmission> DecodeRecording(const Recording& recording,
                                           const ModeShape& shape,
                                           const SearchRange& range) {
   // A minute of starts at a time, so that a long recording neither needs
   // the memory of its whole spectrogram nor dilutes a transmission in its
-  // mean power.
+  // mean power. Drift is searched only in a window where nothing decoded
+  // without it, which keeps a steady beacon's decode as fast as before.
   std::vector<Transmission> decodes;
   const double last_start =
       std::min(range.latest_seconds, DurationSeconds(recording));
@@ -199,18 +296,9 @@ std::vector<Transmission> DecodeRecording(const Recording& recording,
     SearchRange part = range;
     part.earliest_seconds = from;
     part.latest_seconds = std::min(last_start, from + kSearchSeconds);
-    for (const Candidate& candidate :
-         FindCandidates(recording, shape, part, kMaxCandidates)) {
-      if (candidate.sync_score < kMinSyncScore) break;
-      Transmission found = ReadTransmission(recording, shape, candidate);
-      if (found.decoded_symbols.empty()) continue;
-      const bool again = std::any_of(
-          decodes.begin(), decodes.end(), [&](const Transmission& earlier) {
-            return earlier.message == found.message &&
-                   std::abs(earlier.start_seconds - found.start_seconds) < 1;
-          });
-      if (!again) decodes.push_back(std::move(found));
-    }
+    std::vector<Transmission> found = DecodeWindow(recording, shape, part);
+    if (found.empty()) found = DecodeDriftingWindow(recording, shape, part);
+    for (Transmission& one : found) AddDecode(std::move(one), decodes);
   }
   // The strongest first, each keeping out of its band the decodes its
   // leakage makes.

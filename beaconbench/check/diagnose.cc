@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "beaconbench/check/drift.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/power_map.h"
 
@@ -56,9 +57,6 @@ constexpr double kGridTolerance = 0.01;
 constexpr double kStartTolerance_s = 0.5;
 // How early a transmission may start, before the recording.
 constexpr double kEarliest_s = 6;
-// How far a beacon that is not locked may drift, in Hz a minute: tens at
-// 10 GHz, and a margin.
-constexpr double kMaxDriftHzPerMinute = 200;
 
 // One way the beacon may have sent the expected symbols.
 struct Hypothesis {
@@ -112,7 +110,8 @@ Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
   o.drift_of.resize(h.symbols.size());
   for (std::size_t k = 0; k < h.symbols.size(); ++k) {
     o.drift_of[k] = static_cast<int>(std::lround(
-        h.drift_hz_per_s * (k + 0.5) * grid.symbol_s / map.bin_hz));
+        DriftOffsetHz(h.drift_hz_per_s, (k + 0.5) * grid.symbol_s) /
+        map.bin_hz));
   }
   return o;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/check/instrument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -8,7 +9,9 @@
 
 #include "beaconbench/beacon/minute.h"
 #include "beaconbench/beacon/symbols.h"
+#include "beaconbench/check/drift.h"
 #include "beaconbench/check/measure.h"
+#include "beaconbench/dsp/ramp.h"
 
 namespace beaconbench {
 namespace {
@@ -151,12 +154,33 @@ SignalMeasurement MeasureDecode(const Recording& recording,
   }
   const std::vector<int> symbols(decoded.decoded_symbols.begin(),
                                  decoded.decoded_symbols.end());
-  const Measurement m =
-      MeasureTransmission(recording.samples, SampleRate, grid, symbols);
+  const double rate = decoded.drift_hz_per_s;
+  const double span = decoded.shape.symbol_count * grid.symbol_s;
+  std::vector<float> steady;
+  std::span<const float> samples = recording.samples;
+  if (rate != 0) {
+    // A drift the decoder found is taken out of the samples the
+    // transmission covers, so that its tones are measured steady at their
+    // start frequency; its drift is then the decoder's and what is left.
+    const long size = static_cast<long>(samples.size());
+    const long first =
+        std::clamp<long>(std::lround((grid.start_s - 1) * SampleRate), 0, size);
+    const long last = std::clamp<long>(
+        std::lround((grid.start_s + span + 1) * SampleRate), first, size);
+    grid.start_s -= static_cast<double>(first) / SampleRate;
+    steady = RemoveRamp(AnalyticSignal(samples.subspan(first, last - first)),
+                        SampleRate, rate, grid.start_s);
+    samples = steady;
+  }
+  const Measurement m = MeasureTransmission(samples, SampleRate, grid, symbols);
   SignalMeasurement measured;
-  measured.tones_hz.assign(m.tones_hz.begin(), m.tones_hz.end());
+  // Tones and drift as --expect states them: the tones at the middle.
+  for (double hz : m.tones_hz) {
+    measured.tones_hz.push_back(hz == 0 ? 0
+                                        : hz + DriftOffsetHz(rate, span / 2));
+  }
   if (m.symbol_rate_baud > 0) measured.symbol_rate_baud = m.symbol_rate_baud;
-  measured.drift_hz = m.drift_hz;
+  measured.drift_hz = m.drift_hz + DriftOffsetHz(rate, span);
   return measured;
 }
 

@@ -14,9 +14,6 @@
 namespace beaconbench {
 namespace {
 
-// How much of a transmission may lie outside the recording, in seconds:
-// a beacon whose clock runs two seconds off still starts or ends in it.
-constexpr double kMaxSecondsOutside = 2;
 // A recording started after the beacon did holds the rest of its
 // transmission. Up to 6 s missing (a quarter of PI4's symbols, an eighth
 // of JT4's) still decodes, but a search reaching so far found a strong

@@ -10,6 +10,10 @@
 
 namespace beaconbench {
 
+// How much of a transmission may lie outside the recording, in seconds:
+// a beacon whose clock runs two seconds off still starts or ends in it.
+inline constexpr double kMaxSecondsOutside = 2;
+
 struct SearchRange {
   // Tone 0 lies within these.
   double min_hz = 200;

@@ -37,8 +37,11 @@ struct Transmission {
   // Seconds from the first sample of the recording to the start of the
   // first symbol.
   double start_seconds = 0;
-  // The frequency of tone 0; tone k is tone0_hz + k * shape.tone_spacing_hz.
+  // The frequency of tone 0 at the start; tone k is tone0_hz + k *
+  // shape.tone_spacing_hz.
   double tone0_hz = 0;
+  // How fast every tone drifts from there, in Hz a second (drift.h).
+  double drift_hz_per_s = 0;
   // The sync vector's correlation with the received tones, in standard
   // deviations of its value on noise.
   double sync_score = 0;

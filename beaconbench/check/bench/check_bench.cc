@@ -4,7 +4,9 @@
 // synthesis, noise and 16-bit rounding), so that hundreds of them take
 // seconds:
 //
-//   check_bench pi4 SNR FILES   PI4 minutes at SNR dB, random messages
+//   check_bench pi4 SNR FILES [DRIFT]
+//                               PI4 minutes at SNR dB, random messages,
+//                               drifting DRIFT Hz a minute (0)
 //   check_bench noise FILES     minutes of noise alone
 //   check_bench cw SNR FILES    the CW identification of PI4 minutes at
 //                               SNR dB (or of noise alone, with "noise"
@@ -58,7 +60,7 @@ std::string RandomMessage(std::mt19937_64& random) {
   return message;
 }
 
-int Pi4(double snr_db, int files) {
+int Pi4(double snr_db, int files, double drift_hz_per_minute) {
   const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
   const BeaconTones tones = PlanBeaconTones({});
   std::mt19937_64 random(1);
@@ -71,7 +73,8 @@ int Pi4(double snr_db, int files) {
     request.tones_hz = tones.hz;
     request.cw = "DL0ABC JO62QM";
     const MinutePlan plan = PlanMinute(request);
-    std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+    std::vector<double> samples =
+        SynthesizeTrack(plan.track, {0, drift_hz_per_minute}, plan.seconds);
     AddNoise(samples, snr_db, 1000 + file);
     for (const Transmission& found :
          DecodeRecording(AsRead(samples), shape, SearchRange{})) {
@@ -179,8 +182,9 @@ int Average(std::string_view snr, int minutes, int files) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if (words.size() == 3 && words[0] == "pi4") {
-    return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]));
+  if ((words.size() == 3 || words.size() == 4) && words[0] == "pi4") {
+    return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]),
+                            argc > 4 ? std::atof(argv[4]) : 0);
   }
   if (words.size() == 3 && words[0] == "cw") {
     return beaconbench::Cw(words[1], std::atoi(argv[3]));
@@ -193,8 +197,8 @@ int main(int argc, char** argv) {
     return beaconbench::Noise(std::atoi(argv[2]));
   }
   std::fputs(
-      "Usage: check_bench pi4 SNR FILES | noise FILES | cw SNR|noise FILES |\n"
-      "       average SNR|noise MINUTES FILES\n",
+      "Usage: check_bench pi4 SNR FILES [DRIFT] | noise FILES |\n"
+      "       cw SNR|noise FILES | average SNR|noise MINUTES FILES\n",
       stderr);
   return 2;
 }

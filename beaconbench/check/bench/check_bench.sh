@@ -7,7 +7,8 @@
 #           decodes of `beaconbench check --mode jt4` and of `jt9 -4`
 #           side by side, and the false ones of each;
 #   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
-#           and minutes of noise alone (check_bench);
+#           minutes of noise alone, and minutes drifting 200 Hz a minute
+#           either way at -20 dB (check_bench);
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB (20 of
 #           each, read right and wrong) and of noise alone (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
@@ -109,6 +110,11 @@ for snr in -21 -22.5 -24; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
+echo "PI4 drifting 200 Hz a minute (about 81 Hz over the transmission), 10 files"
+for drift in 200 -200; do
+  printf '%8s dB  %+d Hz/min  %s\n' -20 "$drift" \
+    "$("$check_bench" pi4 -20 10 "$drift")"
+done
 
 echo
 echo "CW identification of the PI4 minute: read right (false: a wrong text)"

@@ -166,6 +166,51 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// A beacon drifting linearly: decoded, its tone 0 where it was at the
+// transmission's start and its drift over the transmission as sent. The
+// benchmark counts them at -20 dB; here a margin that always decodes.
+struct DriftCase {
+  std::string name;
+  double hz_per_minute;
+  double dt_s;
+  std::string_view seed;
+};
+
+class DriftTest : public testing::TestWithParam<DriftCase> {};
+
+TEST_P(DriftTest, DecodesAndMeasuresTheDrift) {
+  const DriftCase& c = GetParam();
+  const TempFile wav("drifting.wav");
+  const std::string drift = std::to_string(c.hz_per_minute);
+  const std::string dt = std::to_string(c.dt_s);
+  const std::vector<std::string_view> sound = {
+      "--cw",    "OZ7IGY", "--snr",    "-15",      "--seed", c.seed,
+      "--drift", drift,    "--dt",     dt,         "--output", wav.path(),
+      "OZ7IGY"};
+  ASSERT_EQ(RunSound(sound), 0);
+  const JsonValue report = CheckJson({wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  const JsonValue& decode = Decodes(report).items[0];
+  EXPECT_EQ(Text(decode, "message"), "OZ7IGY");
+  EXPECT_NEAR(Number(decode, "dt_s"), c.dt_s, 0.01);
+  // The sound drifts from its own start, the transmission from dt; the
+  // rate nearest on the decoder's grid leaves the start up to a quarter
+  // of a bin (1.5 Hz) off.
+  EXPECT_NEAR(Number(decode, "freq_hz"),
+              kPi4Tone0 + c.hz_per_minute * c.dt_s / 60, 2.0);
+  const double span_s = PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4);
+  EXPECT_NEAR(Number(decode, "drift_hz"), c.hz_per_minute * span_s / 60, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pi4, DriftTest,
+    testing::Values(DriftCase{"up_200_hz_a_minute", 200, 0, "4"},
+                    DriftCase{"down_200_hz_a_minute", -200, 0, "5"},
+                    DriftCase{"up_120_starting_late", 120, 20, "6"}),
+    [](const testing::TestParamInfo<DriftCase>& info) {
+      return info.param.name;
+    });
+
 // A PI4 transmission made here at any rate (the sound's run makes 12000
 // Hz only): its tones from corvane's plan, phase continuous.
 std::vector<double> Pi4AtRate(std::string_view message, int rate,
