@@ -60,12 +60,23 @@ DdsPlan PlanDds(const DdsChoice& choice) {
   plan.fref_hz = outcome.fref_hz;
   plan.mult = *corvane::ReadNumber(form.Mult);
   plan.config = choice.config;
+  plan.ref_multiplier = choice.ref_multiplier;
   plan.ssb_carrier_hz = outcome.ssb_carrier_mhz * 1e6;
   return plan;
 }
 
 double AudioFrequency(const DdsPlan& plan, std::uint32_t word) {
   return corvane::WordFrequency(word, plan.config, plan.fref_hz) * plan.mult -
+         plan.ssb_carrier_hz;
+}
+
+double LoadAudioFrequency(const DdsPlan& plan, const dds_load& load) {
+  constexpr double kReferenceMultiplier = 6;
+  const bool multiplied = (load.control & DDS_REF_MULTIPLIER) != 0;
+  double fref_hz = plan.fref_hz;
+  if (multiplied && !plan.ref_multiplier) fref_hz *= kReferenceMultiplier;
+  if (!multiplied && plan.ref_multiplier) fref_hz /= kReferenceMultiplier;
+  return corvane::WordFrequency(load.word, plan.config, fref_hz) * plan.mult -
          plan.ssb_carrier_hz;
 }
 
@@ -77,7 +88,10 @@ TraceTrack TrackDdsTrace(std::span<const dds_load> loads, const DdsPlan& plan,
     const double end =
         k + 1 < loads.size() ? loads[k + 1].seconds + dt_s : seconds;
     if ((loads[k].control & DDS_POWER_DOWN) != 0) continue;
-    const double hz = AudioFrequency(plan, loads[k].word);
+    if (((loads[k].control & DDS_REF_MULTIPLIER) != 0) != plan.ref_multiplier) {
+      ++traced.multiplier_wrong;
+    }
+    const double hz = LoadAudioFrequency(plan, loads[k]);
     if (hz <= 0 || hz >= SampleRate / 2.0) {
       ++traced.outside_band;
       continue;

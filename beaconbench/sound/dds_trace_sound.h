@@ -36,12 +36,18 @@ struct DdsChoice {
   std::string mult{};
   std::string fref_mhz{};
   corvane::DdsConfig config = corvane::DdsConfig::kDirect;
+  // The reference (--fref) is an AD9851's crystal through its 6x
+  // reference multiplier, which each load must switch on with
+  // DDS_REF_MULTIPLIER; else the reference drives the DDS directly and
+  // the bit must stay clear.
+  bool ref_multiplier = false;
 };
 
 struct DdsPlan {
   double fref_hz = 0;
   double mult = 0;
   corvane::DdsConfig config = corvane::DdsConfig::kDirect;
+  bool ref_multiplier = false;
   // The SSB carrier tuning point the receiver is tuned to.
   double ssb_carrier_hz = 0;
   // Why corvane's run could not make the plan, one line; empty when it
@@ -56,16 +62,26 @@ DdsPlan PlanDds(const DdsChoice& choice);
 // the SSB carrier tuning point.
 double AudioFrequency(const DdsPlan& plan, std::uint32_t word);
 
+// Hz of audio a load makes on the DDS the plan is for. Its control byte's
+// DDS_REF_MULTIPLIER as the plan needs it: AudioFrequency. Clear where
+// the plan needs it, the DDS runs on the crystal, a sixth of the plan's
+// reference; set where the plan has none, an AD9851 runs on six times
+// the reference.
+double LoadAudioFrequency(const DdsPlan& plan, const dds_load& load);
+
 struct TraceTrack {
   ToneTrack track;
   // Loads whose tone is beyond the sound's 0 to SampleRate / 2 Hz (a
   // receiver's passband would not let them through): silent, counted.
   int outside_band = 0;
+  // Loads of a powered DDS whose reference multiplier bit is not the
+  // plan's: heard where LoadAudioFrequency puts them, counted.
+  int multiplier_wrong = 0;
 };
 
 // Each load sounds from its time (shifted by dt_s) to the next load or
-// the end of a sound `seconds` long, on the audio frequency of its word;
-// a load with DDS_POWER_DOWN set is silent to the next. Nothing sounds
+// the end of a sound `seconds` long, on its LoadAudioFrequency; a load
+// with DDS_POWER_DOWN set is silent to the next. Nothing sounds
 // before the first load.
 TraceTrack TrackDdsTrace(std::span<const dds_load> loads, const DdsPlan& plan,
                          double dt_s, double seconds);

@@ -31,6 +31,7 @@ enum class Option {
   kMult,
   kFref,
   kConfig,
+  kRefMultiplier,
 };
 
 constexpr OptionName OptionNames[] = {
@@ -57,6 +58,7 @@ constexpr OptionName OptionNames[] = {
     {"--mult", int(Option::kMult), OptionKind::kValue},
     {"--fref", int(Option::kFref), OptionKind::kValue},
     {"--config", int(Option::kConfig), OptionKind::kValue},
+    {"--ref-multiplier", int(Option::kRefMultiplier)},
 };
 
 // Reads a number option within [lowest, highest] into `value`; returns
@@ -149,6 +151,9 @@ std::string Apply(SoundCommand& command, const OptionName& option,
     case Option::kFref:
       command.dds.fref_mhz = value;
       return {};
+    case Option::kRefMultiplier:
+      command.dds.ref_multiplier = true;
+      return {};
     case Option::kConfig:
       if (SameLetters(value, "direct")) {
         command.dds.config = corvane::DdsConfig::kDirect;
@@ -189,7 +194,8 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
         const auto id = static_cast<Option>(option.id);
         if (plan_option.empty() &&
             (id == Option::kFout || id == Option::kMult ||
-             id == Option::kFref || id == Option::kConfig)) {
+             id == Option::kFref || id == Option::kConfig ||
+             id == Option::kRefMultiplier)) {
           plan_option = option.name;
         }
         return Apply(command, option, value, sequence, submode_given);

@@ -44,6 +44,8 @@ inline constexpr std::string_view SoundUsage =
     "  --fout MHZ, --mult N, --fref MHZ, --config direct|reverse\n"
     "                     corvane's fields of that plan (2320.1, 24, 250,\n"
     "                     direct)\n"
+    "  --ref-multiplier   that plan's reference is an AD9851's 6x multiplier:\n"
+    "                     each load needs bit 0 of its control byte\n"
     "  --output FILE      the file to write (beacon.wav), - for standard\n"
     "                     output\n"
     "  --help             this text\n"

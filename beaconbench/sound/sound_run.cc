@@ -147,6 +147,14 @@ int TraceSound(const SoundCommand& command, std::vector<double>& samples,
         " loads put the DDS beyond the sound's 0 to 6000 Hz; they are "
         "silent");
   }
+  if (traced.multiplier_wrong > 0) {
+    Say("warning: " + std::to_string(traced.multiplier_wrong) + " of the " +
+        std::to_string(trace.loads.size()) + " loads have the AD9851's 6x " +
+        "reference multiplier (control bit 0) " +
+        (plan.ref_multiplier ? "off, which the plan needs on"
+                             : "on, which the plan has off") +
+        "; they are heard where that DDS puts them");
+  }
   samples = SynthesizeTrack(traced.track, command.shift, MinuteSeconds);
   const FrequencyRange heard =
       SentFrequencies(traced.track, command.shift, MinuteSeconds);

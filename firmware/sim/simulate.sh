@@ -8,7 +8,8 @@
 # the minute decodes as the message with no fault.
 #
 #   simulate.sh BUILD OUTPUT [--mode pi4|jt4] [--message TEXT] [--cw TEXT]
-#               [--crystal-ppm N] [SKETCH_FOLDER] [-- CORVANE_OPTIONS...]
+#               [--crystal-ppm N] [--ref-multiplier] [SKETCH_FOLDER]
+#               [-- CORVANE_OPTIONS...]
 #
 # BUILD is a build folder with corvane, beaconbench and beacon_sim.
 # SKETCH_FOLDER defaults to the library's Beacon example; the mode to the
@@ -17,12 +18,15 @@
 # are made by corvane --print --format c with them (--mode PI4 added for
 # PI4, --mode A for JT4, when they have no --mode); without, the sketch's
 # own words file is used with the options of the corvane command the
-# sketch names for it.
+# sketch names for it. --ref-multiplier says the plan's reference is an
+# AD9851's 6x multiplier, as it is when the sketch defines BEACON_AD9851:
+# then every load must switch it on, and the sound is heard so.
 set -eu
 
 usage() {
   echo "usage: simulate.sh BUILD OUTPUT [--mode pi4|jt4] [--message TEXT]" \
-    "[--cw TEXT] [--crystal-ppm N] [SKETCH_FOLDER] [-- CORVANE_OPTIONS...]" >&2
+    "[--cw TEXT] [--crystal-ppm N] [--ref-multiplier] [SKETCH_FOLDER]" \
+    "[-- CORVANE_OPTIONS...]" >&2
   exit 2
 }
 say() { printf 'simulate: %s\n' "$*" >&2; }
@@ -33,13 +37,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 [ $# -ge 2 ] || usage
 build=$1 output=$2
 shift 2
-mode= message= cw= ppm=0 sketch=$here/../BeaconEncoder/examples/Beacon
+mode= message= cw= ppm=0 multiplier= sketch=$here/../BeaconEncoder/examples/Beacon
 while [ $# -gt 0 ]; do
   case $1 in
     --mode) [ $# -ge 2 ] || usage; mode=$2; shift 2 ;;
     --message) [ $# -ge 2 ] || usage; message=$2; shift 2 ;;
     --cw) [ $# -ge 2 ] || usage; cw=$2; shift 2 ;;
     --crystal-ppm) [ $# -ge 2 ] || usage; ppm=$2; shift 2 ;;
+    --ref-multiplier) multiplier=--ref-multiplier; shift ;;
     --) shift; break ;;
     -*) usage ;;
     *) sketch=$1; shift ;;
@@ -51,6 +56,7 @@ if [ -z "$mode" ]; then
   mode=pi4
   grep -q '^ *#define BEACON_JT4' "$ino" && mode=jt4
 fi
+grep -q '^ *#define BEACON_AD9851' "$ino" && multiplier=--ref-multiplier
 case $mode in
   pi4) words_file=dds_tuning_words.h ;;
   jt4) words_file=dds_tuning_words_jt4.h ;;
@@ -147,7 +153,7 @@ for option in "$@"; do
   esac
   previous=$option
 done
-eval "\"\$beaconbench\" sound --dds-trace \"\$output/trace.txt\" -o \"\$output/minute.wav\" $sound"
+eval "\"\$beaconbench\" sound --dds-trace \"\$output/trace.txt\" -o \"\$output/minute.wav\" $sound $multiplier"
 
 # The message: as given, else as the sketch said it sends it.
 if [ -z "$message" ]; then

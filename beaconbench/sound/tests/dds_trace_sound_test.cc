@@ -85,7 +85,7 @@ TEST(TrackDdsTrace, EachLoadSoundsToTheNextSilentWhileOffOrOutOfBand) {
       {2.0, w1500, DDS_POWER_DOWN},    // off for a second
       {3.0, word_for(7000), 0},        // beyond 6000 Hz
       {3.5, word_for(-10), 0},         // below the tuning point
-      {4.0, w1000, DDS_REF_MULTIPLIER}, // only bit 2 switches off
+      {4.0, w1000, 0},
   };
   const TraceTrack traced = TrackDdsTrace(loads, plan, 0, 5);
   EXPECT_EQ(traced.outside_band, 2);
@@ -104,6 +104,45 @@ TEST(TrackDdsTrace, EachLoadSoundsToTheNextSilentWhileOffOrOutOfBand) {
   EXPECT_DOUBLE_EQ(later.track[0].start_s, 0.25);
   EXPECT_DOUBLE_EQ(later.track[2].start_s, 4.5);
   EXPECT_DOUBLE_EQ(later.track[2].seconds, 0.5);
+}
+
+// The AD9851's 6x reference multiplier (control bit 0) as the plan needs
+// it sounds the plan's tone; set where the plan has the reference direct,
+// the DDS runs on six times it; clear where the plan multiplies, on a
+// sixth. Each such load of a powered DDS is counted.
+TEST(TrackDdsTrace, HearsTheReferenceMultiplierBitAsTheDdsWould) {
+  for (const bool needed : {false, true}) {
+    SCOPED_TRACE(needed ? "plan with the multiplier" : "plan without");
+    const DdsPlan plan = PlanDds({.fout_mhz = "28.3225",
+                                  .mult = "1",
+                                  .fref_mhz = needed ? "180" : "30",
+                                  .ref_multiplier = needed});
+    ASSERT_EQ(plan.error, "");
+    const std::uint8_t right = needed ? DDS_REF_MULTIPLIER : 0;
+    const std::uint8_t wrong = needed ? 0 : DDS_REF_MULTIPLIER;
+    const std::uint32_t word = static_cast<std::uint32_t>(
+        (1000 + plan.ssb_carrier_hz) / plan.fref_hz * 4294967296.0 + 0.5);
+    const double sent_hz = 1000 + plan.ssb_carrier_hz;
+    const double hz_step = plan.fref_hz / 4294967296.0;
+    EXPECT_NEAR(LoadAudioFrequency(plan, {0, word, right}), 1000, hz_step);
+    EXPECT_NEAR(LoadAudioFrequency(plan, {0, word, wrong}),
+                (needed ? sent_hz / 6 : sent_hz * 6) - plan.ssb_carrier_hz,
+                6 * hz_step);
+
+    const dds_load loads[] = {
+        {0, word, right},
+        {1, word, wrong},
+        {2, 0, static_cast<std::uint8_t>(wrong | DDS_POWER_DOWN)},
+        {3, word, right},
+    };
+    const TraceTrack traced = TrackDdsTrace(loads, plan, 0, 4);
+    EXPECT_EQ(traced.multiplier_wrong, 1);
+    EXPECT_EQ(traced.outside_band, 1);  // 28 MHz off: no tone to hear
+    ASSERT_EQ(traced.track.size(), 2u);
+    EXPECT_DOUBLE_EQ(traced.track[0].start_s, 0);
+    EXPECT_DOUBLE_EQ(traced.track[1].start_s, 3);
+    EXPECT_NEAR(traced.track[1].hz, 1000, hz_step);
+  }
 }
 
 TEST(ReadDdsTrace, TakesLoadsAndCommentsAndNamesTheFirstBadLine) {

@@ -56,6 +56,9 @@ TEST(SoundCommandTest, HearsADdsTraceThroughCorvanesPlan) {
   EXPECT_EQ(c.dds.config, corvane::DdsConfig::kReverse);
   EXPECT_EQ(c.dds.tones.ref_tone, "1000");
   EXPECT_EQ(c.snr_db, -10);
+  EXPECT_FALSE(c.dds.ref_multiplier);
+  EXPECT_TRUE(Parse({"--dds-trace", "t.txt", "--ref-multiplier"})
+                  .dds.ref_multiplier);
 }
 
 struct ErrorCase {
@@ -142,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "reverse"},
         ErrorCase{{"--no-sequence", "--fref", "125", "X"},
                   "--fref is corvane's plan of a DDS trace; add --dds-trace "
-                  "TRACE"}));
+                  "TRACE"},
+        ErrorCase{{"--ref-multiplier", "X"},
+                  "--ref-multiplier is corvane's plan of a DDS trace; add "
+                  "--dds-trace TRACE"}));
 
 }  // namespace
 }  // namespace beaconbench

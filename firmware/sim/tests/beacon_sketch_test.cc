@@ -449,6 +449,46 @@ TEST_F(SketchTest, TuningWordsAreCorvanesForTheSketchsPlan) {
   }
 }
 
+// An AD9851 on a 30 MHz crystal, planned at six times it: the sketch with
+// BEACON_AD9851 switches the multiplier on in every load and is heard as
+// planned; without it the DDS would run on the crystal alone, and the
+// minute is nowhere near the plan.
+TEST_F(SketchTest, Ad9851SendsOnTheMultiplierThePlanNeeds) {
+  const std::vector<std::string> corvane = {
+      "--mode", "PI4", "--fout", "28.2225", "--mult", "1", "--fref", "180"};
+  Plan plan = PlanOf(corvane);
+  plan.sound_options.push_back("--ref-multiplier");
+  for (const bool defined : {true, false}) {
+    SCOPED_TRACE(defined ? "BEACON_AD9851 defined"
+                         : "BEACON_AD9851 left out");
+    const fs::path sketch = folder_ / (defined ? "with" : "without") / "Beacon";
+    fs::create_directories(sketch);
+    for (const auto& entry : fs::directory_iterator(BEACON_SKETCH)) {
+      fs::copy_file(entry.path(), sketch / entry.path().filename());
+    }
+    std::vector<std::string> argv = {CORVANE, "--print", "--format", "c",
+                                     "--output",
+                                     (sketch / "dds_tuning_words.h").string()};
+    argv.insert(argv.end(), corvane.begin(), corvane.end());
+    const auto made = RunIn(argv, folder_);
+    ASSERT_EQ(made.exit_status, 0) << made.errors;
+    const std::vector<std::string> flags =
+        defined ? std::vector<std::string>{"-DBEACON_AD9851"}
+                : std::vector<std::string>{};
+    const std::string elf = (sketch / "beacon.elf").string();
+    Build(sketch, elf, flags);
+    Simulate(elf, 0);
+    ASSERT_FALSE(HasFailure());
+    const test_support::JsonValue report = Check(plan, kPi4Message);
+    const test_support::JsonValue* expected = report.Find("expected");
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(expected->Find("present")->boolean, defined);
+    if (defined) {
+      EXPECT_EQ(expected->Find("symbol_errors")->number, 0);
+    }
+  }
+}
+
 // Room to spare on an ATmega328P, and no heap.
 TEST_F(SketchTest, FitsAnAtmega328pWithoutAHeap) {
   for (const bool jt4 : {false, true}) {

@@ -49,7 +49,7 @@ inline std::vector<Change> TraceChanges(const std::vector<dds_load>& loads,
   for (const dds_load& load : loads) {
     if (load.seconds >= MinuteSeconds) break;
     const bool load_on = (load.control & DDS_POWER_DOWN) == 0;
-    const double load_hz = load_on ? AudioFrequency(plan, load.word) : 0;
+    const double load_hz = load_on ? LoadAudioFrequency(plan, load) : 0;
     if (load_on == on && (!on || std::fabs(load_hz - hz) < 0.05)) continue;
     changes.push_back({load.seconds, load_on, load_hz});
     on = load_on;
