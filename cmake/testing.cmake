@@ -34,6 +34,9 @@ function(add_gtest_program name)
     "SOURCES;LIBRARIES;DEFINITIONS;DEPENDS;ARGS")
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBRARIES} GTest::gtest_main)
+  # GoogleTest's INSTANTIATE_TEST_SUITE_P declares an `info` of its own
+  # around the name generator's.
+  target_compile_options(${name} PRIVATE -Wno-shadow)
   if(arg_DEFINITIONS)
     target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
   endif()

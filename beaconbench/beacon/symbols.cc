@@ -2,6 +2,7 @@
 #include "beaconbench/beacon/symbols.h"
 
 #include "beacon_encoder.h"
+#include "shared/text/jt4_alphabet.h"
 
 namespace beaconbench {
 namespace {
@@ -37,17 +38,14 @@ BeaconSymbols EncodeJt4(std::string_view message) {
     return encoded;
   }
   if (type == JT4_BAD_CHARACTER) {
-    const std::string_view alphabet = JT4_ALPHABET;
+    const std::size_t at = shared::FirstOutsideJt4Alphabet(text);
     std::string unsendable = "?";
-    for (const char c : text) {
-      const char upper = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
-      if (alphabet.find(upper) == std::string_view::npos) {
-        const auto byte = static_cast<unsigned char>(c);
-        unsendable = byte >= 0x20 && byte < 0x7f
-                         ? "'" + std::string(1, c) + "'"
-                         : "the byte " + std::to_string(byte);
-        break;
-      }
+    if (at != std::string::npos) {
+      const char c = text[at];
+      unsendable = shared::ShownAsItself(c)
+                       ? "'" + std::string(1, c) + "'"
+                       : "the byte " +
+                             std::to_string(static_cast<unsigned char>(c));
     }
     encoded.error = "a JT4 message cannot send " + unsendable +
                     "; it takes 0-9, A-Z, space and + - . / ?";

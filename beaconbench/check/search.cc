@@ -131,11 +131,11 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
   SyncRow sync{std::vector<float>(starts, 0), std::vector<float>(starts, 0)};
   for (int k = 0; k < shape.symbol_count; ++k) {
     const float sign = shape.sync[k] ? scale : -scale;
-    const float* c = &clipped[2 * k];
-    const float* d = &difference[2 * k];
+    const float* clipped_k = &clipped[2 * k];
+    const float* difference_k = &difference[2 * k];
     for (int t = 0; t < starts; ++t) {
-      sync.score[t] += sign * c[t];
-      sync.strength[t] += sign * d[t];
+      sync.score[t] += sign * clipped_k[t];
+      sync.strength[t] += sign * difference_k[t];
     }
   }
   return sync;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "beacon_encoder.h"
-#include "pi4_worked_example.h"
+#include "firmware/tests/pi4_worked_example.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "pi4_worked_example.h"
+#include "firmware/tests/pi4_worked_example.h"
 
 namespace talvor {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "shared/text/jt4_alphabet.h"
 #include "talvor/core/utf8.h"
 
 namespace talvor {
@@ -19,14 +20,8 @@ Jt4Encoding EncodeJt4(std::string_view raw) {
                       ? JT4_BAD_CHARACTER
                       : jt4_pack_message(message.c_str(), &source);
   if (encoding.type == JT4_BAD_CHARACTER) {
-    const std::string_view alphabet = JT4_ALPHABET;
-    for (char c : raw) {
-      const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-      if (alphabet.find(upper) == std::string_view::npos) {
-        encoding.outside = c;
-        break;
-      }
-    }
+    const std::size_t at = shared::FirstOutsideJt4Alphabet(raw);
+    if (at != std::string_view::npos) encoding.outside = raw[at];
   }
   if (encoding.type < 0) return encoding;
 
@@ -174,7 +169,7 @@ std::string Jt4RefusalText(const Jt4Encoding& encoding, std::string_view raw,
     return "Nothing to send: the message is empty" + what;
   }
   const auto byte = static_cast<uint8_t>(encoding.outside);
-  std::string shown = byte > 0x20 && byte < 0x7F
+  std::string shown = shared::ShownAsItself(encoding.outside)
                           ? std::string{'\'', encoding.outside, '\''}
                           : "byte " + std::to_string(byte);
   if (byte == static_cast<uint8_t>(kOutsideCodePage)) {

@@ -7,7 +7,7 @@
 #include "talvor/core/formats.h"
 #include "talvor/core/message.h"
 #include "talvor/core/symbol_formats.h"
-#include "pi4_worked_example.h"
+#include "firmware/tests/pi4_worked_example.h"
 #include "shared/examples/talvor_pi4_test.h"
 
 namespace talvor {
