@@ -60,19 +60,21 @@ constexpr char kTailCut[] =
     "only the first 4096 bytes of the command line are read; the words "
     "after them are not sent";
 
-// What to say when the receiver will not show the message as it was
-// typed, why, and what to type; where the symbols differ from jt4code's
-// for the same text, why; and that words after the first 4096 bytes of
-// the command line were never read. Empty when there is nothing to say.
-std::vector<std::string> Jt4ReceivedAs(const Jt4Encoding& encoding,
+// JT4's notes after the report's stages: what to say when the receiver
+// will not show the message as it was typed, why, and what to type; where
+// the symbols differ from jt4code's for the same text, why; and that
+// words after the first 4096 bytes of the command line were never read.
+// Empty when there is nothing to say, and for PI4.
+std::vector<std::string> Jt4ReceivedAs(const Encoding& encoding,
                                        bool tail_cut) {
   std::vector<std::string> notes;
+  if (encoding.mode != Mode::kJt4) return notes;
   if (tail_cut) {
-    notes.push_back("Received as '" + encoding.decoded + "': " + kTailCut);
+    notes.push_back("Received as '" + encoding.jt4.decoded + "': " + kTailCut);
   }
-  if (std::string note = Jt4ReceivedAsNote(encoding); !note.empty()) {
+  if (std::string note = Jt4ReceivedAsNote(encoding.jt4); !note.empty()) {
     notes.push_back(note);
-  } else if (std::string differs = Jt4CodeNote(encoding);
+  } else if (std::string differs = Jt4CodeNote(encoding.jt4);
              !differs.empty()) {
     notes.push_back(differs);
   }
@@ -80,12 +82,14 @@ std::vector<std::string> Jt4ReceivedAs(const Jt4Encoding& encoding,
 }
 
 // PI4's notice of a message not sent as given, with the words a cut
-// command line lost.
-std::string Pi4SentAs(std::string_view raw, const Encoding& encoding,
-                      bool quotes_kept, bool tail_cut) {
-  std::string notice = SentAsNotice(raw, encoding.text, quotes_kept);
+// command line lost; the report's last line. Empty for JT4.
+std::string Pi4SentAs(const Encoding& encoding, bool quotes_kept,
+                      bool tail_cut) {
+  if (encoding.mode != Mode::kPi4) return "";
+  const DecodedMessage& text = encoding.pi4.text;
+  std::string notice = SentAsNotice(encoding.raw, text, quotes_kept);
   if (!tail_cut) return notice;
-  if (notice.empty()) return "Sent as '" + encoding.text + "': " + kTailCut;
+  if (notice.empty()) return "Sent as '" + text + "': " + kTailCut;
   return notice + "; " + kTailCut;
 }
 
@@ -186,28 +190,22 @@ int Finish(Console& console, const std::string& name,
 // "--output -": the file's content alone goes to standard output, for a
 // pipe or a build rule; no report, no key wait.
 int WriteToStandardOutput(Console& console, const Command& command) {
-  const std::string raw = MessageCharacters(command.message);
-  std::string content;
-  if (command.mode == Mode::kJt4) {
-    const Jt4Encoding encoding = EncodeJt4(raw);
-    if (encoding.type < 0) {
-      WriteError(Jt4RefusalText(encoding, raw, TailKeepsQuotes,
-                                TailUtf8(command.message)));
-      CloseConsole(console);
-      return 1;
-    }
-    for (const std::string& note :
-         Jt4ReceivedAs(encoding, command.tail_cut)) {
-      WriteError(note);
-    }
-    content = FormatJt4File(command.format, command.address, raw, encoding);
-  } else {
-    const Encoding encoding = Encode(raw);
-    const std::string sent_as =
-        Pi4SentAs(raw, encoding, TailKeepsQuotes, command.tail_cut);
-    if (!sent_as.empty()) WriteError(sent_as);
-    content = FormatSymbolFile(command.format, command.address, encoding);
+  const Encoding encoding =
+      Encode(command.mode, MessageCharacters(command.message));
+  if (Refused(encoding)) {
+    WriteError(Jt4RefusalText(encoding.jt4, encoding.raw, TailKeepsQuotes,
+                              TailUtf8(command.message)));
+    CloseConsole(console);
+    return 1;
   }
+  for (const std::string& note : Jt4ReceivedAs(encoding, command.tail_cut)) {
+    WriteError(note);
+  }
+  const std::string sent_as =
+      Pi4SentAs(encoding, TailKeepsQuotes, command.tail_cut);
+  if (!sent_as.empty()) WriteError(sent_as);
+  const std::string content =
+      FormatSymbolFile(command.format, command.address, encoding);
   console.colour = false;
   Write(console, content);
   CloseConsole(console);
@@ -217,16 +215,53 @@ int WriteToStandardOutput(Console& console, const Command& command) {
   return 1;
 }
 
-// The JT4 run: as PI4's, with JT4's stages; a message that cannot be sent
-// writes nothing, and one the receiver will not show as typed is said so
-// on the report (and on standard error when the report is no terminal).
-int RunJt4(Console& console, const Command& command) {
+constexpr std::string_view Pi4Title =
+    "Generate PI4 Symbols for text message of up to 8 characters";
+constexpr std::string_view Jt4Title =
+    "Generate JT4 Symbols for two calls and a locator or report, or up to "
+    "13 characters of text";
+
+// A message that cannot be sent writes nothing; a beacon keeps its file.
+int Refuse(Console& console, const Encoding& encoding, bool quotes_kept,
+           std::string_view typed_utf8, const std::string& name) {
+  ReportFailure(console, Jt4RefusalText(encoding.jt4, encoding.raw,
+                                        quotes_kept, typed_utf8) +
+                             "; " + name + " not written");
+  CloseConsole(console);
+  return ExitStatus(console, 1, "");
+}
+
+// The byte rows, then the file; what kept it from being written, or "".
+std::string ShowBytesAndSave(Console& console, const Command& command,
+                             const Encoding& encoding) {
   const std::string& name = command.output;
-  ShowBanner(console,
-             "Generate JT4 Symbols for two calls and a locator or report, or "
-             "up to 13 characters of text");
+  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
+  Write(console, FormatByteRows(SymbolBytesOf(encoding)));
+  const bool unfinished = safe_file::LeftUnfinished(name);
+  const std::string failure = safe_file::SaveFile(
+      TailUtf8(name),
+      FormatSymbolFile(command.format, command.address, encoding));
+  LineEnd(console, 2);
+  if (unfinished) {
+    ReportFailure(console, name +
+                               " had been left unfinished by a run killed "
+                               "while writing it");
+  }
+  return failure;
+}
+
+// The report and the file: the banner, the message (the command tail,
+// else the prompt), the encoder's stages, JT4's notes, the byte rows, the
+// file, and PI4's notice of a message not sent as given last.
+int RunReport(Console& console, const Command& command) {
+  const std::string& name = command.output;
+  const bool jt4 = command.mode == Mode::kJt4;
+  ShowBanner(console, jt4 ? Jt4Title : Pi4Title);
+
+  // For PI4 an empty line stands for the default message, but input that
+  // gives no line is no message at all.
   std::string raw = MessageCharacters(command.message);
-  std::string typed_shown;
+  std::string typed_utf8 = TailUtf8(command.message);
   const bool typed_at_prompt = raw.empty();
   if (typed_at_prompt) {
     Write(console, "Message    ");
@@ -234,40 +269,30 @@ int RunJt4(Console& console, const Command& command) {
     if (typed.outcome != PromptResult::Outcome::kLine) {
       return PromptEnded(console, typed, name);
     }
-    raw = typed.text;
-    typed_shown = typed.shown;
+    raw = typed.text.empty() && !jt4 ? std::string(DefaultMessage)
+                                     : typed.text;
+    typed_utf8 = typed.shown;
   }
-  const Jt4Encoding encoding = EncodeJt4(raw);
-  if (encoding.type < 0) {
-    ReportFailure(console,
-                  Jt4RefusalText(encoding, raw,
-                                 TailKeepsQuotes && !typed_at_prompt,
-                                 typed_at_prompt ? typed_shown
-                                                 : TailUtf8(command.message)) +
-                      "; " + name + " not written");
-    CloseConsole(console);
-    return ExitStatus(console, 1, "");
+  // What the command line did to the message is said only of a message
+  // given on it.
+  const bool quotes_kept = TailKeepsQuotes && !typed_at_prompt;
+  const bool tail_cut = command.tail_cut && !typed_at_prompt;
+  const Encoding encoding = Encode(command.mode, raw);
+  if (Refused(encoding)) {
+    return Refuse(console, encoding, quotes_kept, typed_utf8, name);
   }
-  ShowStages(console, Jt4ReportStages(encoding));
-  for (const std::string& received_as :
-       Jt4ReceivedAs(encoding, command.tail_cut && !typed_at_prompt)) {
+  ShowStages(console, ReportStagesOf(encoding));
+  for (const std::string& received_as : Jt4ReceivedAs(encoding, tail_cut)) {
     ShowNote(console, received_as, 2);
     if (!console.output_is_terminal) WriteError(received_as);
   }
 
+  // From the write on, Ctrl+C no longer cancels: the file is replaced
+  // whole or not at all.
   if (!StopCancelling()) return Cancel(console, 130, name);
-  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
-  Write(console, FormatByteRows(encoding.bytes));
-  const bool unfinished = safe_file::LeftUnfinished(name);
-  const std::string failure = safe_file::SaveFile(
-      TailUtf8(name), FormatJt4File(command.format, command.address, raw, encoding));
-  LineEnd(console, 2);
-  if (unfinished) {
-    ReportFailure(console, name +
-                               " had been left unfinished by a run killed "
-                               "while writing it");
-  }
-  return Finish(console, name, failure, "");
+  const std::string failure = ShowBytesAndSave(console, command, encoding);
+  return Finish(console, name, failure,
+                Pi4SentAs(encoding, quotes_kept, tail_cut));
 }
 
 int Run(int argc, const char* const* argv) {
@@ -291,45 +316,7 @@ int Run(int argc, const char* const* argv) {
     command.output = "-";
   }
   if (command.output == "-") return WriteToStandardOutput(console, command);
-  if (command.mode == Mode::kJt4) return RunJt4(console, command);
-  const std::string& name = command.output;
-
-  ShowBanner(console,
-             "Generate PI4 Symbols for text message of up to 8 characters");
-
-  // The command tail, else the prompt; an empty line stands for the
-  // default message, but input that gives no line is no message at all.
-  std::string raw = MessageCharacters(command.message);
-  const bool typed_at_prompt = raw.empty();
-  if (typed_at_prompt) {
-    Write(console, "Message    ");
-    PromptResult typed = ReadLine(console);
-    if (typed.outcome != PromptResult::Outcome::kLine) {
-      return PromptEnded(console, typed, name);
-    }
-    raw = typed.text.empty() ? std::string(DefaultMessage) : typed.text;
-  }
-  const Encoding encoding = Encode(raw);
-  ShowStages(console, Pi4ReportStages(encoding));
-
-  // From the write on, Ctrl+C no longer cancels: the file is replaced
-  // whole or not at all.
-  if (!StopCancelling()) return Cancel(console, 130, name);
-  ShowLine(console, kHeading, "Packed Hex for export to PIC assembly", 0);
-  Write(console, FormatByteRows(encoding.bytes));
-  const bool unfinished = safe_file::LeftUnfinished(name);
-  const std::string failure = safe_file::SaveFile(
-      TailUtf8(name), FormatSymbolFile(command.format, command.address, encoding));
-  LineEnd(console, 2);
-  if (unfinished) {
-    ReportFailure(console, name +
-                               " had been left unfinished by a run killed "
-                               "while writing it");
-  }
-  return Finish(
-      console, name, failure,
-      Pi4SentAs(raw, encoding, TailKeepsQuotes && !typed_at_prompt,
-                command.tail_cut && !typed_at_prompt));
+  return RunReport(console, command);
 }
 
 }  // namespace

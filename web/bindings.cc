@@ -168,26 +168,20 @@ EMSCRIPTEN_KEEPALIVE int web_talvor(const char* message, const char* mode,
     return 2;
   }
   parts[3] = talvor::DefaultOutputName(command.mode, command.format);
-  const std::string raw = talvor::ToCodePage(message);
-  if (command.mode == talvor::Mode::kJt4) {
-    const talvor::Jt4Encoding encoding = talvor::EncodeJt4(raw);
-    if (encoding.type < 0) {
-      parts[1] = talvor::Jt4RefusalText(encoding, raw, false);
-      return 1;
-    }
-    parts[1] = talvor::Jt4ReceivedAsNote(encoding);
-    parts[0] =
-        talvor::FormatJt4File(command.format, command.address, raw, encoding);
-    parts[2] = StagesText(talvor::Jt4ReportStages(encoding), "Message type",
-                          encoding.bytes);
-    return 0;
+  const talvor::Encoding encoding =
+      talvor::Encode(command.mode, talvor::ToCodePage(message));
+  if (talvor::Refused(encoding)) {
+    parts[1] = talvor::Jt4RefusalText(encoding.jt4, encoding.raw, false);
+    return 1;
   }
-  const talvor::Encoding encoding = talvor::Encode(raw);
-  parts[1] = talvor::SentAsNotice(raw, encoding.text, false);
+  const bool jt4 = command.mode == talvor::Mode::kJt4;
+  parts[1] = jt4 ? talvor::Jt4ReceivedAsNote(encoding.jt4)
+                 : talvor::SentAsNotice(encoding.raw, encoding.pi4.text, false);
   parts[0] =
       talvor::FormatSymbolFile(command.format, command.address, encoding);
-  parts[2] = StagesText(talvor::Pi4ReportStages(encoding), "Packed value",
-                        encoding.bytes);
+  parts[2] = StagesText(talvor::ReportStagesOf(encoding),
+                        jt4 ? "Message type" : "Packed value",
+                        talvor::SymbolBytesOf(encoding));
   return 0;
 }
 

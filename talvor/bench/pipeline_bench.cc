@@ -23,8 +23,8 @@ void BM_Pipeline(benchmark::State& state) {
   size_t k = 0;
   for (auto _ : state) {
     std::string_view raw = kMessages[k++ % kMessages.size()];
-    Encoding encoding = Encode(raw);
-    std::string file = FormatSymbolInclude(encoding);
+    Pi4Encoding encoding = EncodePi4(raw);
+    std::string file = FormatPi4Include(encoding);
     std::string rows = FormatByteRows(encoding.bytes);
     benchmark::DoNotOptimize(file);
     benchmark::DoNotOptimize(rows);

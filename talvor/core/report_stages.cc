@@ -28,7 +28,7 @@ std::string DigitRows(std::span<const uint8_t> values) {
 
 }  // namespace
 
-ReportStages Pi4ReportStages(const Encoding& encoding) {
+ReportStages Pi4ReportStages(const Pi4Encoding& encoding) {
   return {FormatDecimal(encoding.value),
           {{"Packed message    '" + encoding.text + "'",
             FormatBinary(encoding.value)},
@@ -47,6 +47,11 @@ ReportStages Jt4ReportStages(const Jt4Encoding& encoding) {
            {"Interleaver output", DigitRows(encoding.interleaved)},
            {"Symbols after merging with sync vector",
             DigitRows(encoding.symbols)}}};
+}
+
+ReportStages ReportStagesOf(const Encoding& encoding) {
+  if (encoding.mode == Mode::kJt4) return Jt4ReportStages(encoding.jt4);
+  return Pi4ReportStages(encoding.pi4);
 }
 
 }  // namespace talvor

@@ -27,8 +27,10 @@ struct ReportStages {
   std::vector<ReportStage> stages;
 };
 
-ReportStages Pi4ReportStages(const Encoding& encoding);
+ReportStages Pi4ReportStages(const Pi4Encoding& encoding);
 ReportStages Jt4ReportStages(const Jt4Encoding& encoding);
+// Those of the message's mode.
+ReportStages ReportStagesOf(const Encoding& encoding);
 
 }  // namespace talvor
 

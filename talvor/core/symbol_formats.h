@@ -17,13 +17,13 @@ namespace talvor {
 
 // PI4SYMBS.INC: two comment lines, the second naming the message, then
 // the 37 bytes eight to a "de" line, for a PIC's data EEPROM.
-std::string FormatSymbolInclude(const Encoding& encoding);
+std::string FormatPi4Include(const Pi4Encoding& encoding);
 // The same byte cells as the report's rows, each row after a CR LF.
 std::string FormatByteRows(std::span<const uint8_t> bytes);
 // A C and C++ header: the 146 symbols (0 to 3, in sending order) and the
 // 37 packed bytes of PI4SYMBS.INC, as static const arrays declared with
 // PI4_STORAGE, which an AVR sketch may define as PROGMEM.
-std::string FormatSymbolHeader(const Encoding& encoding);
+std::string FormatPi4Header(const Pi4Encoding& encoding);
 // Intel HEX of the bytes (37, or JT4's 52) from the byte address
 // `address`, so that they end at 0xFFFF at the most, as an AVR's EEPROM
 // takes them: records of 16 bytes, then the end-of-file record.
@@ -36,11 +36,7 @@ std::string FormatSymbolPic16Hex(std::span<const uint8_t> bytes,
                                  uint16_t word_address);
 // One JSON object: "mode" ("pi4"), "message", "packed_value", "symbols"
 // and "bytes".
-std::string FormatSymbolJson(const Encoding& encoding);
-
-// The file of `format`.
-std::string FormatSymbolFile(SymbolFormat format, uint16_t address,
-                             const Encoding& encoding);
+std::string FormatPi4Json(const Pi4Encoding& encoding);
 
 // The same for JT4. JT4SYMBS.INC: two comment lines, the second naming
 // the message as received and its type, then the 52 bytes eight to a
@@ -53,8 +49,10 @@ std::string FormatJt4Header(const Jt4Encoding& encoding);
 // "message_type", "source_bits" (72 characters 0 or 1), "symbols" and
 // "bytes".
 std::string FormatJt4Json(std::string_view raw, const Jt4Encoding& encoding);
-std::string FormatJt4File(SymbolFormat format, uint16_t address,
-                          std::string_view raw, const Jt4Encoding& encoding);
+
+// The file of `format` for the message's mode.
+std::string FormatSymbolFile(SymbolFormat format, uint16_t address,
+                             const Encoding& encoding);
 
 }  // namespace talvor
 

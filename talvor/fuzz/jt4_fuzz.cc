@@ -78,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(include.find("\r\n    de  0x") != std::string::npos &&
             include.find('\n', include.rfind("de  ")) == std::string::npos,
         "the include file ends in its last de line");
+  const Encoding given = Encode(Mode::kJt4, raw);
   for (SymbolFormat format : {SymbolFormat::kHeader, SymbolFormat::kIntelHex,
                               SymbolFormat::kPic16Hex, SymbolFormat::kJson}) {
-    Check(!FormatJt4File(format, 0, raw, encoding).empty(), "every format");
+    Check(!FormatSymbolFile(format, 0, given).empty(), "every format");
   }
   return 0;
 }

@@ -24,8 +24,8 @@ constexpr PackedValue kLimit = 4347792138496;  // 38^8
 
 // The coded bits of "PI4 TEST", against which the code's linearity is
 // checked, and the symbols of all-zero data, which are the sync vector.
-const SymbolValues kPi4TestBits = Encode("PI4 TEST").coded;
-const SymbolValues kSyncOnly = Encode("00000000").symbols;
+const Pi4SymbolValues kPi4TestBits = EncodePi4("PI4 TEST").coded;
+const Pi4SymbolValues kSyncOnly = EncodePi4("00000000").symbols;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -34,7 +34,7 @@ int HexDigit(char c) {
 }
 
 // Reads the 37 byte cells back out of the file's "de" lines.
-bool ReadCells(std::string_view file, SymbolBytes& bytes) {
+bool ReadCells(std::string_view file, Pi4SymbolBytes& bytes) {
   size_t count = 0;
   for (size_t at = file.find("0x"); at != std::string_view::npos;
        at = file.find("0x", at + 4)) {
@@ -50,7 +50,7 @@ void CheckMessagePath(std::string_view raw) {
   const MessageText text = NormaliseMessage(raw);
   Check(text.size() == 8, "MessageText is 8 bytes");
 
-  const Encoding encoding = Encode(raw);
+  const Pi4Encoding encoding = EncodePi4(raw);
   const PackedValue value = encoding.value;
   Check(value == PackMessage(text), "Encode packs the normalised message");
   Check(value >= 0 && value < kLimit, "PackedValue below 38^8");
@@ -77,11 +77,11 @@ void CheckMessagePath(std::string_view raw) {
   Check(notice.empty() || notice.starts_with("Sent as '" + decoded + "': "),
         "the notice names what is sent");
 
-  const SymbolValues& coded = encoding.coded;
+  const Pi4SymbolValues& coded = encoding.coded;
   // The code is linear over GF(2): the bits of the exclusive-or of two
   // messages are the exclusive-or of their bits. Each pair starts as bit
   // 41 of the value twice and the flush leaves bit 0 twice at the end.
-  SymbolValues sum;
+  Pi4SymbolValues sum;
   pi4_convolutional_encode(static_cast<uint64_t>(value ^ 2914980037877),
                            sum.data());
   for (size_t k = 0; k < coded.size(); ++k) {
@@ -92,7 +92,7 @@ void CheckMessagePath(std::string_view raw) {
   Check(coded[0] == top && coded[1] == top, "first pair is bit 41");
   Check(coded[144] == bottom && coded[145] == bottom, "last pair is bit 0");
 
-  const SymbolValues& interleaved = encoding.interleaved;
+  const Pi4SymbolValues& interleaved = encoding.interleaved;
   int coded_ones = 0, interleaved_ones = 0;
   for (size_t k = 0; k < coded.size(); ++k) {
     coded_ones += coded[k];
@@ -101,7 +101,7 @@ void CheckMessagePath(std::string_view raw) {
   }
   Check(coded_ones == interleaved_ones, "interleaving only reorders");
 
-  const SymbolValues& symbols = encoding.symbols;
+  const Pi4SymbolValues& symbols = encoding.symbols;
   for (size_t k = 0; k < 146; ++k) {
     Check(symbols[k] <= 3, "symbols are 0 to 3");
     Check((symbols[k] & 1) == kSyncOnly[k],
@@ -110,7 +110,7 @@ void CheckMessagePath(std::string_view raw) {
           "high bit of every symbol is the data bit");
   }
 
-  const SymbolBytes& bytes = encoding.bytes;
+  const Pi4SymbolBytes& bytes = encoding.bytes;
   for (size_t k = 0; k < 146; ++k) {
     Check(((bytes[k / 4] >> (6 - 2 * (k % 4))) & 3) == symbols[k],
           "bytes carry the symbols four to a byte, first on top");
@@ -127,7 +127,7 @@ void CheckMessagePath(std::string_view raw) {
     }
   }
 
-  const std::string include = FormatSymbolInclude(encoding);
+  const std::string include = FormatPi4Include(encoding);
   const std::string_view file = include;
   Check(file.size() == 357, "include text is 357 bytes");
   std::vector<std::string_view> lines;
@@ -145,10 +145,10 @@ void CheckMessagePath(std::string_view raw) {
   for (size_t k = 3; k < 8; ++k) {
     Check(lines[k].starts_with("    de  0x"), "de lines");
   }
-  SymbolBytes listed{};
+  Pi4SymbolBytes listed{};
   Check(ReadCells(file, listed) && listed == bytes,
         "the file lists exactly the packed bytes");
-  SymbolBytes shown{};
+  Pi4SymbolBytes shown{};
   Check(ReadCells(FormatByteRows(bytes), shown) && shown == bytes,
         "the console lists exactly the packed bytes");
 }

@@ -35,7 +35,7 @@ TEST(AssemblerTest, GpasmPlacesSymbolBytesInEeprom) {
       test_support::ReadIntelHex(ReadFile(folder.path / "beacon.hex"));
   ASSERT_TRUE(read) << ReadFile(folder.path / "beacon.hex");
   std::map<uint32_t, uint8_t> hex = *read;
-  const SymbolBytes expected = Encode("PI4 TEST").bytes;
+  const Pi4SymbolBytes expected = EncodePi4("PI4 TEST").bytes;
   // EEPROM word 0x2100 is byte 0x4200 of the hex file; each data byte sits
   // in the low half of its word.
   ASSERT_EQ(hex.size(), 2 * expected.size());

@@ -13,7 +13,7 @@
 namespace talvor {
 namespace {
 
-std::string Digits(const SymbolValues& values) {
+std::string Digits(const Pi4SymbolValues& values) {
   std::string text;
   for (uint8_t v : values) text.push_back(static_cast<char>('0' + v));
   return text;
@@ -69,7 +69,7 @@ class SentAsTest : public testing::TestWithParam<SentAsCase> {};
 
 TEST_P(SentAsTest, SaysWhatIsSentWhenItIsNotTheMessageGiven) {
   const SentAsCase& c = GetParam();
-  EXPECT_EQ(SentAsNotice(c.raw, Encode(c.raw).text, c.quotes_kept), c.notice);
+  EXPECT_EQ(SentAsNotice(c.raw, EncodePi4(c.raw).text, c.quotes_kept), c.notice);
 }
 
 constexpr char kOutside[] =
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Each stage keeps its own result: a stage that worked in the place of
 // the one before would leave the earlier results changed.
 TEST(EncodeTest, KeepsEveryStageOfPi4Test) {
-  const Encoding encoding = Encode("pi4 test/9xyz");
+  const Pi4Encoding encoding = EncodePi4("pi4 test/9xyz");
   EXPECT_EQ(encoding.value, static_cast<PackedValue>(kPi4TestValue));
   EXPECT_EQ(encoding.text, "PI4 TEST");
   EXPECT_EQ(Digits(encoding.coded), kPi4TestCodedBits);
@@ -172,16 +172,16 @@ TEST(EncodeTest, KeepsEveryStageOfPi4Test) {
 // does not end at a NUL, the library's does.
 TEST(EncodeTest, SendsWhatTheLibraryEncodes) {
   for (const char* raw : {"", "ORSEL", "00000000", "////////", "ab#d\xE9{z"}) {
-    SymbolValues sent;
+    Pi4SymbolValues sent;
     pi4_encode(raw, sent.data());
-    EXPECT_EQ(Encode(raw).symbols, sent) << raw;
+    EXPECT_EQ(EncodePi4(raw).symbols, sent) << raw;
   }
-  EXPECT_EQ(Encode(std::string("a\0b", 3)).text, "A B     ");
+  EXPECT_EQ(EncodePi4(std::string("a\0b", 3)).text, "A B     ");
 }
 
 TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
-  const Encoding encoding = Encode("PI4 TEST");
-  EXPECT_EQ(FormatSymbolInclude(encoding), kPi4TestFile);
+  const Pi4Encoding encoding = EncodePi4("PI4 TEST");
+  EXPECT_EQ(FormatPi4Include(encoding), kPi4TestFile);
   EXPECT_EQ(FormatByteRows(encoding.bytes),
             "\r\n0xAC, 0x37, 0x46, 0x64, 0x12, 0x1A, 0xBC, 0x3F"
             "\r\n0xE1, 0x5D, 0x0D, 0x9D, 0x4C, 0xDB, 0xCE, 0x8A"
@@ -191,14 +191,14 @@ TEST(SymbolIncludeTest, WritesPi4TestFileAndRows) {
 }
 
 TEST(SymbolIncludeTest, SyncOnlyAndLargestMessages) {
-  std::string zeros = FormatSymbolInclude(Encode("00000000"));
+  std::string zeros = FormatPi4Include(EncodePi4("00000000"));
   EXPECT_EQ(zeros.substr(zeros.find("\r\n\r\n") + 4),
             "    de  0x04, 0x15, 0x44, 0x44, 0x10, 0x10, 0x14, 0x15\r\n"
             "    de  0x41, 0x55, 0x05, 0x15, 0x44, 0x51, 0x44, 0x00\r\n"
             "    de  0x55, 0x44, 0x40, 0x05, 0x54, 0x41, 0x04, 0x40\r\n"
             "    de  0x10, 0x50, 0x01, 0x40, 0x14, 0x15, 0x15, 0x14\r\n"
             "    de  0x44, 0x40, 0x15, 0x00, 0x50 ");
-  std::string largest = FormatSymbolInclude(Encode("////////"));
+  std::string largest = FormatPi4Include(EncodePi4("////////"));
   EXPECT_EQ(largest.substr(largest.rfind("\r\n") + 2),
             "    de  0xC4, 0xEA, 0xB5, 0xA0, 0xF0 ");
 }
