@@ -28,6 +28,7 @@ namespace {
 constexpr double kFrame_s = 0.050;
 constexpr double kHop_s = 0.020;
 constexpr double kCarrierMin_s = 5.0;
+constexpr double kPlannedCarrierMin_s = 2.0;
 constexpr int Frames(double seconds) {
   return static_cast<int>(seconds / kHop_s + 0.5);
 }
@@ -486,10 +487,14 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     }
   }
   // Where nothing stands at the plan's tones (a beacon on other tones
-  // than the plan's), the strongest lines anywhere.
+  // than the plan's), the strongest lines anywhere; where only the
+  // carrier stands at its place, the CW's tones are the strongest lines
+  // besides it.
   const bool planned = plan && !lines.empty();
+  const bool keys_planned =
+      planned && lines.size() - (planned_carrier >= 0 ? 1 : 0) >= 2;
   for (int b : order) {
-    if (planned || lines.size() == 4 || mean[b] < 1.2) break;
+    if (keys_planned || lines.size() == 4 || mean[b] < 1.2) break;
     if (std::none_of(lines.begin(), lines.end(),
                      [&](int l) { return std::abs(l - b) < apart; })) {
       lines.push_back(b);
@@ -500,6 +505,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   // the noise for five seconds or more, and steady: over 0.05 s it drops
   // under a quarter of its mean in under a fifth of the time, where a CW
   // tone drops in every gap between its elements.
+  int carrier_line = -1;
   for (auto line = lines.begin(); line != lines.end(); ++line) {
     if (planned && *line != planned_carrier) continue;
     const std::vector<double> power = power_of(*line);
@@ -515,7 +521,9 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     first += kCarrierHalf;
     last -= kCarrierHalf;
     const double run_s = (last - first + 1) * kHop_s;
-    if (run_s < kCarrierMin_s) continue;
+    // Where the plan puts it, a shorter one: JT4's minute leaves the
+    // carrier about 3 s after its CW.
+    if (run_s < (planned ? kPlannedCarrierMin_s : kCarrierMin_s)) continue;
     const std::vector<double> brief = MovingMean(power, kKeyHalf);
     double run_mean = 0;
     for (long f = first; f <= last; ++f) run_mean += power[f];
@@ -544,9 +552,12 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
         PeakFrequency(samples, sample_rate, middle_s + quarter_s, quarter_s,
                       *reading.carrier_hz, 2 * map.bin_hz);
     reading.carrier_drift_hz = (late - early) * run_s / (3 * quarter_s);
-    lines.erase(line);
+    carrier_line = *line;
     break;
   }
+  // The plan's carrier tone, a carrier or not, is none of the CW's.
+  if (planned_carrier >= 0) std::erase(lines, planned_carrier);
+  std::erase(lines, carrier_line);
   if (lines.size() < 2) return reading;
 
   // The keying, read from the two strongest lines left.

@@ -402,6 +402,60 @@ TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
   EXPECT_FALSE(cw.carrier_hz);
 }
 
+// check hands the reader the plan of corvane's tones: the CW and the
+// carrier are read after JT4 as after PI4, and from a beacon whose CW
+// tones are not the plan's. Before, the plan's carrier, too short for one
+// after JT4, was read as a CW tone, and where only the carrier stood at
+// its place the CW was not looked for elsewhere: no CW and no carrier.
+struct PlannedCwCase {
+  const char* name;
+  Mode mode;
+  const char* message;
+  double up_hz, down_hz;
+  const char* cw;
+};
+class ReadCwWithPlan : public testing::TestWithParam<PlannedCwCase> {};
+
+TEST_P(ReadCwWithPlan, ReadsTheCwAndTheCarrier) {
+  const PlannedCwCase& c = GetParam();
+  MinuteRequest request;
+  request.mode = c.mode;
+  request.symbols = EncodeBeacon(c.mode, c.message).symbols;
+  ToneChoice choice;
+  choice.mode = c.mode;
+  request.tones_hz = PlanBeaconTones(choice).hz;
+  request.tones_hz[KeyUpTone] = c.up_hz;
+  request.tones_hz[KeyDownTone] = c.down_hz;
+  request.cw = c.cw;
+  const MinutePlan minute = PlanMinute(request);
+  std::vector<double> samples =
+      SynthesizeTrack(minute.track, {}, minute.seconds);
+  AddNoise(samples, -5, 7);
+  CwPlan plan;
+  plan.key_up_hz = 400;
+  plan.key_down_hz = 800;
+  plan.carrier_hz = 1270;
+  const double data_from = TransmissionStart(c.mode);
+  const CwReading cw = ReadCw(
+      ToFloat(samples), SampleRate, data_from,
+      data_from + request.symbols.size() * SymbolSeconds(c.mode), plan);
+  ASSERT_TRUE(cw.text);
+  EXPECT_EQ(*cw.text, c.cw);
+  EXPECT_NEAR(cw.key_down_hz, c.down_hz, 1);
+  EXPECT_NEAR(cw.key_up_hz, c.up_hz, 1);
+  ASSERT_TRUE(cw.carrier_hz);
+  EXPECT_NEAR(*cw.carrier_hz, 1270, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minute, ReadCwWithPlan,
+    testing::Values(
+        PlannedCwCase{"AfterJT4", Mode::kJt4, "CQ DL0ABC JO62", 400, 800,
+                      "DL0ABC"},
+        PlannedCwCase{"OtherTones", Mode::kPi4, "DL0XYZ", 600, 900,
+                      "DL0XYZ/B JN58TD"}),
+    [](const auto& info) { return info.param.name; });
+
 // An interferer near the beacon, steady through the minute: with the
 // plan, the carrier is the beacon's, and the CW is read right or not at
 // all (before, the interferer was the carrier and the CW read "O").
