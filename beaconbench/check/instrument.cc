@@ -339,6 +339,34 @@ ZoomBand ZoomBandOf(const CheckReport& report, const BuiltExpectation& expected,
           std::min(tone0 + 3 * spacing + margin, kWaterfallHighHz)};
 }
 
+// With --expect: where its data and CW should be (where it was found,
+// else where the expectation puts it), 30 Hz beside the tones so as to
+// stand outside the boxes of what was found; and each symbol received
+// unlike the expected one.
+void AddExpectedMarks(const BuiltExpectation& expected,
+                      const std::optional<Diagnosis>& diagnosis,
+                      const CwReading& cw, WaterfallMarks& marks) {
+  constexpr double kMarginHz = 30;
+  const Expectation& e = expected.expectation;
+  const bool found = diagnosis && diagnosis->present;
+  const SymbolGrid& g = found ? diagnosis->measurement.grid : e.grid;
+  const double end = g.start_s + e.symbols.size() * g.symbol_s;
+  marks.found.push_back({g.start_s, end, g.tones_hz[0] - kMarginHz,
+                         g.tones_hz[3] + kMarginHz, "Expected data", true});
+  const double up = expected.tones[KeyUpTone];
+  const double down = expected.tones[KeyDownTone];
+  marks.found.push_back({end, cw.text ? cw.end_s : g.start_s + 60,
+                         std::min(up, down) - kMarginHz,
+                         std::max(up, down) + kMarginHz, "Expected CW", true});
+  if (!found) return;
+  const std::vector<int>& received = diagnosis->measurement.received;
+  for (std::size_t k = 0; k < received.size() && k < e.symbols.size(); ++k) {
+    if (received[k] == kNoTone || received[k] == e.symbols[k]) continue;
+    marks.wrong.push_back(
+        {g.start_s + k * g.symbol_s, g.start_s + (k + 1) * g.symbol_s});
+  }
+}
+
 }  // namespace
 
 WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
@@ -384,6 +412,9 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          g.tones_hz[0] - kBoxMarginHz, g.tones_hz[3] + kBoxMarginHz, label});
   }
   marks.zoom = ZoomBandOf(report, expected, diagnosis);
+  if (!expected.expectation.symbols.empty()) {
+    AddExpectedMarks(expected, diagnosis, cw, marks);
+  }
   if (cw.text) {
     marks.found.push_back(
         {cw.start_s, cw.end_s,

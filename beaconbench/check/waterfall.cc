@@ -265,21 +265,27 @@ void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
     const int y0 = std::max(WaterfallRow(found.start_s), kWaterfallTop);
     const int y1 = std::min(WaterfallRow(found.end_s), bottom - 1);
     const int leg = std::clamp((x1 - x0) / 4, 1, 8);
-    canvas.Fill(x0 - 1, y0 - 1, x0 + 1, y1 + 2, kFoundMarkColour);
-    canvas.Fill(x1, y0 - 1, x1 + 2, y1 + 2, kFoundMarkColour);
+    const std::uint32_t colour =
+        found.expected ? kExpectedMarkColour : kFoundMarkColour;
+    // An expected window's sides are dashed: 6 rows on, 4 off.
+    for (int y = y0 - 1; y < y1 + 2; y += found.expected ? 10 : y1 + 3 - y0) {
+      const int end = found.expected ? std::min(y + 6, y1 + 2) : y1 + 2;
+      canvas.Fill(x0 - 1, y, x0 + 1, end, colour);
+      canvas.Fill(x1, y, x1 + 2, end, colour);
+    }
     for (const int y : {y0 - 1, y1}) {
-      canvas.Fill(x0 - 1, y, x0 + leg, y + 2, kFoundMarkColour);
-      canvas.Fill(x1 - leg + 1, y, x1 + 2, y + 2, kFoundMarkColour);
+      canvas.Fill(x0 - 1, y, x0 + leg, y + 2, colour);
+      canvas.Fill(x1 - leg + 1, y, x1 + 2, y + 2, colour);
     }
     const int width = Canvas::TextWidth(found.label);
     int x = LabelX(x0 - 1, x1 + 1, width, columns);
-    int y = y0;
+    int y = found.expected ? std::max(y1 - text_height, y0) : y0;
     if (x < 0) {
       // No room beside it: above the box, or below it at the top.
       x = std::clamp(x0, kWaterfallLeft, kWaterfallLeft + columns - width);
       y = y0 - text_height - 6 >= kWaterfallTop ? y0 - text_height - 6 : y1 + 6;
     }
-    canvas.Text(x, y, found.label, kFoundMarkColour);
+    canvas.Text(x, y, found.label, colour);
   }
 }
 
@@ -308,6 +314,18 @@ void DrawZoom(Canvas& canvas, std::span<const float> samples,
   canvas.Text(zoom.left + zoom.columns - Canvas::TextWidth(high), bottom + 12,
               high, 0xE0E0E0);
   canvas.Text(zoom.left, 44, "Zoom", 0xE0E0E0);
+}
+
+// The wrong symbols: red ticks in the strip of columns left of the
+// zoomed panel (or of the map), each over its symbol's rows, both ends'
+// included so that no symbol is lost in the rounding.
+void DrawWrongSymbols(Canvas& canvas, const std::vector<WrongSymbol>& wrong,
+                      int right, int bottom) {
+  for (const WrongSymbol& symbol : wrong) {
+    const int y0 = std::max(WaterfallRow(symbol.start_s), kWaterfallTop);
+    const int y1 = std::min(WaterfallRow(symbol.end_s) + 1, bottom);
+    canvas.Fill(right - 10, y0, right - 2, y1, kWrongSymbolColour);
+  }
 }
 
 }  // namespace
@@ -341,6 +359,8 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   DrawAxes(canvas, image, sample_rate, bottom);
   DrawScale(canvas, image);
   if (zoom) DrawZoom(canvas, samples, sample_rate, marks, *zoom, bottom);
+  DrawWrongSymbols(canvas, marks.wrong, zoom ? zoom->left : kWaterfallLeft,
+                   bottom);
   DrawToneMarks(canvas, marks.tones, sample_rate, bottom);
   DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);

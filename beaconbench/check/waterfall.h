@@ -41,6 +41,15 @@ struct FoundMark {
   double low_hz = 0;
   double high_hz = 0;
   std::string label;
+  // Where the expected transmission should be rather than what was
+  // found: dashed, in kExpectedMarkColour, its label at its foot.
+  bool expected = false;
+};
+
+// A received symbol unlike the expected one: its time.
+struct WrongSymbol {
+  double start_s = 0;
+  double end_s = 0;
 };
 
 // The band the zoomed panel beside the map shows: the beacon's tones and
@@ -55,6 +64,9 @@ struct WaterfallMarks {
   std::vector<ToneMark> tones;
   std::vector<FoundMark> found;
   std::optional<ZoomBand> zoom;
+  // Marked left of the zoomed panel, beside the rows they were received
+  // in (or of the map, without the panel).
+  std::vector<WrongSymbol> wrong;
 };
 
 // The zoomed panel: its first column in the picture, its columns, and
@@ -77,6 +89,8 @@ inline constexpr int kWaterfallTop = 64;   // its first row
 inline constexpr double kWaterfallRow_s = 0.1;
 inline constexpr std::uint32_t kToneMarkColour = 0x40FF40;
 inline constexpr std::uint32_t kFoundMarkColour = 0xFF40FF;
+inline constexpr std::uint32_t kExpectedMarkColour = 0xFFA030;
+inline constexpr std::uint32_t kWrongSymbolColour = 0xFF3030;
 // dB over the noise floor of a column at the palette's two ends.
 inline constexpr double kWaterfallDarkDb = -3;
 inline constexpr double kWaterfallBrightDb = 27;

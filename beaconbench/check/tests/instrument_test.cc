@@ -624,6 +624,49 @@ TEST(Waterfall, ZoomShowsTonesTheMapsColumnsRunTogether) {
   EXPECT_NEAR(brightest(5), zoom.Column(1013.1), 0.3 / zoom.bin_hz + 1);
 }
 
+TEST(Waterfall, ExpectMarksItsWindowsAndTheWrongSymbols) {
+  ExpectRequest request;
+  request.message = "DL0ABC";
+  request.minute = true;
+  const BuiltExpectation expected = BuildExpectation(request);
+  Diagnosis diagnosis;
+  diagnosis.present = true;
+  diagnosis.measurement.grid = expected.expectation.grid;
+  diagnosis.measurement.received = expected.expectation.symbols;
+  const std::vector<int> wrong = {3, 40, 41, 145};
+  for (const int k : wrong) {
+    int& r = diagnosis.measurement.received[k];
+    r = (r + 1) % 4;
+  }
+  const WaterfallMarks marks =
+      MarksOf(CheckReport{}, "", expected, diagnosis, CwReading{});
+  ASSERT_EQ(marks.wrong.size(), wrong.size());
+  int windows = 0;
+  for (const FoundMark& m : marks.found) windows += m.expected;
+  EXPECT_EQ(windows, 2);  // the data's and the CW's
+
+  std::vector<double> noise(MinuteSeconds * SampleRate, 0.0);
+  AddNoise(noise, 0, 5);
+  const RgbImage image = DrawWaterfall(ToFloat(noise), SampleRate, marks);
+  const WaterfallZoom zoom = ZoomOf(*marks.zoom, SampleRate);
+  const SymbolGrid& g = expected.expectation.grid;
+  const auto red_at = [&](int k) {
+    return image.At(zoom.left - 5,
+                    WaterfallRow(g.start_s + (k + 0.5) * g.symbol_s)) ==
+           kWrongSymbolColour;
+  };
+  for (const int k : wrong) EXPECT_TRUE(red_at(k)) << k;
+  for (const int k : {0, 10, 80, 144}) EXPECT_FALSE(red_at(k)) << k;
+  // The data window's dashed side, beside tone 0.
+  const int side = WaterfallColumn(g.tones_hz[0] - 30, SampleRate);
+  int dashes = 0;
+  for (int y = WaterfallRow(g.start_s); y < WaterfallRow(g.start_s + 20); ++y) {
+    dashes += image.At(side, y) == kExpectedMarkColour;
+  }
+  EXPECT_GT(dashes, 80);
+  EXPECT_LT(dashes, 160);
+}
+
 TEST(Waterfall, EncodesAPngLibpngReadsBack) {
   const std::vector<double> samples = SynthesizeTrack({{1, 2, 700}}, {}, 4);
   const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, {});
