@@ -47,6 +47,14 @@ std::string RandomMessage(std::mt19937_64& random) {
   return message;
 }
 
+// A PI4 message looked for with the default plan, band and tolerance,
+// as `check --expect` looks for it.
+ExpectRequest PresenceRequest(const std::string& message) {
+  ExpectRequest request;
+  request.message = message;
+  return request;
+}
+
 // files minutes: sent (or noise alone when sent is false), expected
 // checked; counts "present" and faults named.
 int Count(bool sent, bool other, double snr_db, int files) {
@@ -56,12 +64,12 @@ int Count(bool sent, bool other, double snr_db, int files) {
     const std::string message = RandomMessage(random);
     const std::string expect = other ? RandomMessage(random) : message;
     const BuiltExpectation expected =
-        BuildExpectation({Mode::kPi4, 'A', expect, {}, 50, true});
+        BuildExpectation(PresenceRequest(expect));
     std::vector<double> samples(60 * SampleRate, 0.0);
     if (sent) {
       MinuteRequest request;
       const BuiltExpectation sending =
-          BuildExpectation({Mode::kPi4, 'A', message, {}, 50, true});
+          BuildExpectation(PresenceRequest(message));
       for (const int s : sending.expectation.symbols) {
         request.symbols.push_back(static_cast<std::uint8_t>(s));
       }
