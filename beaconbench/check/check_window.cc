@@ -226,7 +226,11 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
       expectation.grid.start_s +=
           window.minute_seconds - window.origin_seconds;
       if (same) expectation.look_start_s = same->transmission.start_seconds;
-      expectation.search_drift = findings.decodes.empty();
+      expectation.search_drift =
+          std::none_of(findings.decodes.begin(), findings.decodes.end(),
+                       [](const DecodeReport& decode) {
+                         return decode.transmission.drift_hz_per_s == 0;
+                       });
       Diagnosis d = CheckExpected(samples, SampleRate, expectation);
       const bool better =
           !findings.diagnosis ||

@@ -627,9 +627,8 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   const bool stands = none.excess / none.sigma >= kPresentSigma ||
                      none.near_excess / none.sigma >= kPresentNearSigma ||
                      best_sigma >= kPresentAnyFaultSigma;
-  // Where a message decoded, it does not drift far: no need to look.
-  if (!IsSymbolFault(hypotheses[chosen]) && !expected.look_start_s &&
-      expected.search_drift) {
+  // Where every message decoded steady, none drifts far: no need to look.
+  if (!IsSymbolFault(hypotheses[chosen]) && expected.search_drift) {
     const double to_beat =
         stands ? placed[chosen].excess + kGridMarginSigma * none.sigma : 0;
     if (std::optional<Diagnosis> drifting = SearchDrift(

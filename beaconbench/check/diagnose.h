@@ -60,8 +60,8 @@ struct Expectation {
   // Where the search looks first when that is not grid.start_s: where
   // the message decoded.
   std::optional<double> look_start_s;
-  // Whether to search the symbols drifting as well: not where a message
-  // decoded, as a decode's tones drift little.
+  // Whether to search the symbols drifting as well: not where messages
+  // decoded and none of them drifting, as their tones then drift little.
   bool search_drift = true;
   // How far tone 0 may lie from grid.tones_hz[0] (receiver tuning), and
   // the band it must lie in whatever the tolerance.

@@ -188,11 +188,15 @@ TEST_P(DriftTest, DecodesAndMeasuresTheDrift) {
       "--drift", drift,    "--dt",     dt,         "--output", wav.path(),
       "OZ7IGY"};
   ASSERT_EQ(RunSound(sound), 0);
-  const JsonValue report = CheckJson({wav.path()});
+  const JsonValue report = CheckJson({"--expect", "OZ7IGY", wav.path()});
   ASSERT_EQ(Decodes(report).items.size(), 1u);
   const JsonValue& decode = Decodes(report).items[0];
   EXPECT_EQ(Text(decode, "message"), "OZ7IGY");
   EXPECT_NEAR(Number(decode, "dt_s"), c.dt_s, 0.01);
+  // --expect follows the drift too (undrifted, most symbols read wrong).
+  const JsonValue* expected = report.Find("expected");
+  ASSERT_NE(expected, nullptr);
+  EXPECT_LE(Number(*expected, "symbol_errors"), 5);
   // The sound drifts from its own start, the transmission from dt; the
   // rate nearest on the decoder's grid leaves the start up to a quarter
   // of a bin (1.5 Hz) off.
