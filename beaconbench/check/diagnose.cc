@@ -558,8 +558,51 @@ std::vector<int> ApplySymbolFault(std::span<const int> symbols,
   return sent;
 }
 
+namespace {
+
+// Whether most of the symbols the recording holds of a transmission on
+// `grid` are digital silence, samples of exactly 0: a recording stopped
+// or a sound card's stream gone dry. There the map has no noise, its
+// floor is only the clamp far under its strongest bin, and any power at
+// all (a carrier's last seconds) would stand out of it without limit.
+bool MostlySilent(std::span<const float> samples, double sample_rate,
+                  const SymbolGrid& grid, std::size_t symbol_count) {
+  int held = 0, silent = 0;
+  for (std::size_t k = 0; k < symbol_count; ++k) {
+    const long first = std::lround((grid.start_s + k * grid.symbol_s) *
+                                   sample_rate);
+    const long last = std::lround((grid.start_s + (k + 1) * grid.symbol_s) *
+                                  sample_rate);
+    if (first < 0 || last > static_cast<long>(samples.size())) continue;
+    ++held;
+    silent += std::all_of(samples.begin() + first, samples.begin() + last,
+                          [](float x) { return x == 0; });
+  }
+  return held > 0 && 2 * silent >= held;
+}
+
+Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
+                   const Expectation& expected);
+
+}  // namespace
+
 Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
                         const Expectation& expected) {
+  Diagnosis d = Diagnose(samples, sample_rate, expected);
+  if (d.present && MostlySilent(samples, sample_rate, d.measurement.grid,
+                                expected.symbols.size())) {
+    d.present = false;
+    d.fault = Fault::kNone;
+    d.faults.clear();
+    d.symbol_fault = {};
+  }
+  return d;
+}
+
+namespace {
+
+Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
+                   const Expectation& expected) {
   const SymbolGrid& grid = expected.grid;
   const double span_hz = (grid.tones_hz[3] - grid.tones_hz[0]) * 1.1;
   PowerMapLayout layout;
@@ -720,4 +763,5 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
   return report;
 }
 
+}  // namespace
 }  // namespace beaconbench

@@ -27,8 +27,6 @@ SignalMeasurement MeasureDecode(const Recording& recording,
 struct ExpectRequest {
   Mode mode = Mode::kPi4;
   char submode = 'A';
-  // The beacon's tone plan (its mode and submode are the two above).
-  ToneChoice tones;
   std::string message;
   // Where tone 0 should be: --freq, else a decode's, else the tone plan's.
   std::optional<double> tone0_hz;
@@ -38,6 +36,8 @@ struct ExpectRequest {
   double max_tone0_hz = 1e9;
   // --minute: the recording starts at the start of the beacon's minute.
   bool minute = false;
+  // The beacon's tone plan (its mode and submode are the two above).
+  ToneChoice tones{};
 };
 
 struct BuiltExpectation {

@@ -207,6 +207,31 @@ TEST(CheckExpected, TheWholeMinuteIsNoFault) {
   EXPECT_EQ(d.symbol_errors, 0);
 }
 
+// A recording gone digitally silent (a stream that stopped, a sink
+// removed) holds no noise to measure a fit against: the few seconds of
+// sound before the zeros, the data's first or the carrier's last, are
+// no transmission (before, "present at 64 dB" with a drift, a spacing
+// or a stuck tone). A noise-free minute still is one.
+TEST(CheckExpected, DigitalSilenceIsNoTransmission) {
+  const std::vector<float> minute = Minute(100, 0);
+  struct Case {
+    double from_s, to_s;  // the stretch of the minute kept, then zeros
+    bool present;
+  };
+  for (const Case c :
+       {Case{0, 60, true}, Case{0, 2, false}, Case{55, 60, false}}) {
+    std::vector<float> samples(minute.begin() + long(c.from_s * SampleRate),
+                               minute.begin() + long(c.to_s * SampleRate));
+    samples.resize(minute.size(), 0.0f);
+    Expectation e = Pi4Expectation();
+    e.grid.start_s = 0;
+    e.tolerance_hz = 150;  // to the carrier, 117 Hz over tone 0
+    const Diagnosis d = CheckExpected(samples, SampleRate, e);
+    EXPECT_EQ(d.present, c.present) << c.from_s << " to " << c.to_s;
+    if (!c.present) EXPECT_TRUE(d.faults.empty()) << c.from_s;
+  }
+}
+
 TEST(CheckExpected, StartIsNoFaultWhenTheRecordingsTimeIsNotTheBeacons) {
   Expectation expected = Pi4Expectation();
   expected.judge_start = false;
