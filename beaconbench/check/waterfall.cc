@@ -344,6 +344,8 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   RgbImage image;
   std::optional<WaterfallZoom> zoom;
   if (marks.zoom) zoom = ZoomOf(*marks.zoom, sample_rate);
+  // A band too narrow for one column of the finest FFT gets no panel.
+  if (zoom && zoom->columns < 1) zoom.reset();
   image.width = kWaterfallLeft + columns + kRight + kScaleArea +
                 (zoom ? kZoomGap + zoom->columns : 0);
   image.height =

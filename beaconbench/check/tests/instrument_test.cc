@@ -647,6 +647,11 @@ TEST(Waterfall, ZoomShowsTonesTheMapsColumnsRunTogether) {
   };
   EXPECT_NEAR(brightest(2), zoom.Column(1000), 0.3 / zoom.bin_hz + 1);
   EXPECT_NEAR(brightest(5), zoom.Column(1013.1), 0.3 / zoom.bin_hz + 1);
+  // A band with no column in it gets no panel, and no column of one.
+  marks.zoom = ZoomBand{1000, 1000.1};
+  const RgbImage none = DrawWaterfall(ToFloat(samples), SampleRate, marks);
+  EXPECT_EQ(none.width,
+            DrawWaterfall(ToFloat(samples), SampleRate, {}).width);
 }
 
 TEST(Waterfall, ExpectMarksItsWindowsAndTheWrongSymbols) {
