@@ -28,6 +28,9 @@ namespace {
 constexpr double kFrame_s = 0.050;
 constexpr double kHop_s = 0.020;
 constexpr double kCarrierMin_s = 5.0;
+// How long before the recording's end the carrier may stop: the minute's
+// last half second is silent.
+constexpr double kCarrierEndSlack_s = 2.0;
 constexpr double kPlannedCarrierMin_s = 2.0;
 constexpr int Frames(double seconds) {
   return static_cast<int>(seconds / kHop_s + 0.5);
@@ -524,6 +527,13 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
     // Where the plan puts it, a shorter one: JT4's minute leaves the
     // carrier about 3 s after its CW.
     if (run_s < (planned ? kPlannedCarrierMin_s : kCarrierMin_s)) continue;
+    // The carrier ends the minute: a steady stretch that stops well before
+    // the recording does (the end of a JT4 transmission, a stream gone
+    // silent) is no carrier.
+    if (time_of(last) + kFrame_s <
+        samples.size() / sample_rate - kCarrierEndSlack_s) {
+      continue;
+    }
     const std::vector<double> brief = MovingMean(power, kKeyHalf);
     double run_mean = 0;
     for (long f = first; f <= last; ++f) run_mean += power[f];

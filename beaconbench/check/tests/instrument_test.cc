@@ -404,6 +404,21 @@ INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr,
                                          CwCase{"minus18dB", -18, false}),
                          [](const auto& info) { return info.param.name; });
 
+// The carrier ends the minute: a steady tone of 6 s that stops mid-minute
+// (JT4's data around the reference tone, a sound card's stream gone
+// silent) is none; the same tone to the minute's end is one. Before, the
+// first was "Carrier 1268.28 Hz" on a JT4 minute cut at 30 s.
+TEST(ReadCw, ASteadyToneThatStopsMidMinuteIsNoCarrier) {
+  for (const auto& [start_s, carrier] :
+       {std::pair{25.0, false}, std::pair{53.5, true}}) {
+    std::vector<double> samples =
+        SynthesizeTrack({{start_s, 6, 1270}}, {}, MinuteSeconds);
+    AddNoise(samples, 0, 1);
+    const CwReading cw = ReadCw(ToFloat(samples), SampleRate);
+    EXPECT_EQ(cw.carrier_hz.has_value(), carrier) << start_s;
+  }
+}
+
 TEST(ReadCw, JT4MinuteLeavesTooLittleForACarrier) {
   // JT4A's data to second 48.1, the CW from 49 to 56.5, the carrier for
   // the 2.5 s left: not the five seconds a carrier needs, and the CW's
