@@ -52,6 +52,13 @@ std::string Tail(const CheckReport& report, const MinuteNotes& notes) {
       if (report.carrier_error_ppm) {
         tail += ", " + Signed(*report.carrier_error_ppm, 3) + " ppm";
       }
+      // Without the beacon's plan the error is only against the default
+      // plan's reference, which the line then names.
+      if (!report.carrier_plan_given && report.planned_carrier_hz) {
+        std::snprintf(text, sizeof text, " from the default %.2f Hz",
+                      *report.planned_carrier_hz);
+        tail += text;
+      }
       tail += ")";
     }
   }

@@ -199,6 +199,49 @@ TEST_F(ListenProgramTest, TellsEachMinuteOfAStream) {
   }
 }
 
+// The carrier's error against the plan listen is told; without one,
+// against the default plan, which the line then names instead of
+// claiming an error of the beacon's: a beacon on a plan of its own
+// (carrier 1000 Hz) is never "-270 Hz" unnamed.
+TEST_F(ListenProgramTest, ReckonsTheCarriersErrorAgainstThePlanItNames) {
+  struct Case {
+    std::vector<std::string> sent;  // the beacon's plan
+    std::vector<std::string> told;  // what listen is told of it
+    const char* carrier;            // nullptr: no error without the default named
+  };
+  const Case cases[] = {
+      {{"--ref-tone", "1000"}, {"--ref-tone", "1000"},
+       "carrier 1000.00 Hz (+0.00 Hz)"},
+      {{}, {}, " Hz from the default 1270.00 Hz)"},
+      {{"--ref-tone", "1000"}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> sound = {"sound", "--snr", "-10", "--seed", "2",
+                                      "--cw", "DL0ABC", "-o",
+                                      Path("planned.wav"), "DL0ABC"};
+    sound.insert(sound.begin() + 1, c.sent.begin(), c.sent.end());
+    const auto made = Run(sound);
+    ASSERT_EQ(made.exit_status, 0) << made.errors;
+    test_support::Process process;
+    process.argv = {BEACONBENCH_BINARY, "listen", "--start",
+                    "2027-01-02T10:03:00Z"};
+    process.argv.insert(process.argv.end(), c.told.begin(), c.told.end());
+    process.argv.push_back("-");
+    process.input = StreamHeader() + Read("planned.wav").substr(44);
+    const test_support::ProcessResult result = RunProcess(process);
+    EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_NE(result.output.find("PI4  DL0ABC"), std::string::npos)
+        << result.output;
+    if (c.carrier) {
+      EXPECT_NE(result.output.find(c.carrier), std::string::npos)
+          << result.output;
+    } else if (result.output.find("carrier ") != std::string::npos) {
+      EXPECT_NE(result.output.find("from the default"), std::string::npos)
+          << result.output;
+    }
+  }
+}
+
 // Raw 16-bit stereo at 48000 Hz with the beacon in the second channel
 // (each sample held four times): both whole minutes are told, the last
 // too, whose samples the resampler holds until the stream ends.
