@@ -28,13 +28,13 @@ namespace std {
 // exact in musl as in the standard's to_chars.
 inline to_chars_result to_chars(char* first, char* last, double value,
                                 chars_format format, int precision) {
-  const char* spec = format == chars_format::scientific ? "%.*e"
-                     : format == chars_format::fixed    ? "%.*f"
-                                                        : "%.*g";
-  const int n = std::snprintf(nullptr, 0, spec, precision, value);
+  const char* pattern = format == chars_format::scientific ? "%.*e"
+                        : format == chars_format::fixed    ? "%.*f"
+                                                           : "%.*g";
+  const int n = std::snprintf(nullptr, 0, pattern, precision, value);
   if (n < 0 || n > last - first) return {last, errc::value_too_large};
   std::string text(static_cast<size_t>(n) + 1, '\0');
-  std::snprintf(text.data(), text.size(), spec, precision, value);
+  std::snprintf(text.data(), text.size(), pattern, precision, value);
   std::memcpy(first, text.data(), static_cast<size_t>(n));
   return {first + n, errc()};
 }

@@ -63,8 +63,8 @@ int RunToEnd(const std::vector<std::string>& argv, const fs::path& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Waits until `done` holds, looking every 50 ms; false after the
-// deadline, which only guards against a hang.
+// Waits until `done` holds; false after the deadline, which only guards
+// against a hang.
 template <typename Done>
 bool WaitFor(Done done, std::chrono::seconds deadline) {
   const auto end = Clock::now() + deadline;

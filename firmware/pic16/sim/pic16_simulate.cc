@@ -37,8 +37,8 @@ extern char** environ;
 
 namespace {
 
-// The beacon's 4 MHz crystal: one instruction cycle, gpsim's unit of
-// time, is 1 us.
+// The beacon's crystal as instruction cycles a second, gpsim's unit of
+// time.
 constexpr double kCyclesPerSecond = 1e6;
 // The PIC starts at cycle 0; the first GPS pulse comes a second later,
 // when it has long been ready.

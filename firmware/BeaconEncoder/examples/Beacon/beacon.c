@@ -16,7 +16,7 @@
 /* A pulse further than this (1 %) from a whole number of seconds after
  * the last one is noise on the line, not a GPS pulse. */
 #define PULSE_TOLERANCE (NOMINAL / 100)
-/* An event due within this many counts (64 us) is sent at once. */
+/* An event due this soon is sent at once, not waited for. */
 #define DUE_MARGIN 16
 /* A pulse re-aligns the next event only when it is further away than
  * this (10 ms), so that the timer is never set under its feet. */

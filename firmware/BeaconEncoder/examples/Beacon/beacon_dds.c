@@ -8,8 +8,8 @@
 #define DATA _BV(PB3)
 #define RESET _BV(PB4)
 
-/* Each pin pulse is two single-cycle instructions: high for 62.5 ns at
- * 16 MHz, longer than the DDS's 3.5 ns minimum. */
+/* Each pin pulse is two single-cycle instructions, already longer than
+ * the shortest pulse the DDS takes. */
 static void Pulse(uint8_t pin) {
   PORTB |= pin;
   PORTB &= (uint8_t)~pin;

@@ -30,7 +30,8 @@ extern "C" {
  * 76 us at 16 MHz. */
 void beacon_dds_start(uint8_t control);
 
-/* Shifts a load into the DDS without sending it: 73 us at 16 MHz. */
+/* Shifts a load into the DDS without sending it, so that the update
+ * itself can come exactly on time. */
 void beacon_dds_shift(uint32_t word, uint8_t control);
 
 /* Sends what was shifted in: the rising edge of FQ_UD. */
