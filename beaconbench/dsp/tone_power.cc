@@ -51,4 +51,34 @@ double TonePower(std::span<const float> samples, double sample_rate,
   return total_re * total_re + total_im * total_im;
 }
 
+SteppedTonePower::SteppedTonePower(std::span<const float> samples,
+                                   double sample_rate, double hz, int step) {
+  const double turn = -2 * std::numbers::pi * hz / sample_rate;
+  // In real arithmetic: std::complex's product checks for infinities.
+  const double c = std::cos(turn), d = std::sin(turn);
+  double sum_re = 0, sum_im = 0, re = 1, im = 0;
+  sums_.push_back(0);
+  for (std::size_t start = 0; start + step <= samples.size(); start += step) {
+    for (int n = 0; n < step; ++n) {
+      const double x = samples[start + n];
+      sum_re += x * re;
+      sum_im += x * im;
+      const double next_re = re * c - im * d;
+      im = re * d + im * c;
+      re = next_re;
+    }
+    // Back to magnitude 1 each step, so that rounding does not grow.
+    const double scale = 1 / std::sqrt(re * re + im * im);
+    re *= scale;
+    im *= scale;
+    sums_.emplace_back(sum_re, sum_im);
+  }
+}
+
+double SteppedTonePower::Power(long from, long to) const {
+  from = std::clamp(from, 0L, steps());
+  to = std::clamp(to, from, steps());
+  return std::norm(sums_[to] - sums_[from]);
+}
+
 }  // namespace beaconbench

@@ -3,7 +3,9 @@
 #ifndef BEACONBENCH_DSP_TONE_POWER_H_
 #define BEACONBENCH_DSP_TONE_POWER_H_
 
+#include <complex>
 #include <span>
+#include <vector>
 
 namespace beaconbench {
 
@@ -15,6 +17,27 @@ namespace beaconbench {
 // of amplitude A there for L samples gives (A L / 2)^2.
 double TonePower(std::span<const float> samples, double sample_rate,
                  double start_s, double length_s, double hz);
+
+// TonePower over any stretch of whole steps of `step` samples, each in
+// one subtraction: the samples turned down by the tone,
+//   z(n) = x(n) e^(-2 pi i hz n / rate),
+// are summed into S(k) = sum of z(n) over n < k step, so that the power
+// over steps [from, to) is
+//   P(from, to) = |S(to) - S(from)|^2,
+// TonePower's P over the samples [from step, to step). For the many
+// overlapping stretches of a keyed tone: its runs, its slots, its clock.
+class SteppedTonePower {
+ public:
+  SteppedTonePower(std::span<const float> samples, double sample_rate,
+                   double hz, int step);
+  // The whole steps the samples hold.
+  long steps() const { return static_cast<long>(sums_.size()) - 1; }
+  // P(from, to), with from and to kept within [0, steps()].
+  double Power(long from, long to) const;
+
+ private:
+  std::vector<std::complex<double>> sums_;
+};
 
 }  // namespace beaconbench
 

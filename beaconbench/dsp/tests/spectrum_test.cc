@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "beaconbench/dsp/power_map.h"
@@ -89,6 +90,33 @@ TEST(TonePowerTest, MeasuresATonesPowerAtItsExactFrequency) {
                 0.02 * std::pow(0.5 * length / 2, 2))
         << seconds;
   }
+}
+
+TEST(SteppedTonePowerTest, IsTonePowerOverWholeSteps) {
+  // 12000 samples in steps of 24: 500 whole steps, the 7 left over none.
+  constexpr int kStep = 24;
+  const double hz = 1234.567;
+  const std::vector<float> tone = Tone(hz, 0.5, 12007);
+  const SteppedTonePower stepped(tone, kRate, hz, kStep);
+  EXPECT_EQ(stepped.steps(), 500);
+  for (const auto& [from, to] : {std::pair{0L, 500L}, std::pair{125L, 250L},
+                                 std::pair{7L, 8L}, std::pair{499L, 500L}}) {
+    const double length = (to - from) * kStep;
+    const double direct =
+        TonePower(tone, kRate, from * kStep / kRate, length / kRate, hz);
+    EXPECT_NEAR(stepped.Power(from, to), direct, 1e-9 * direct)
+        << from << " " << to;
+    // (A L / 2)^2, to the image's leakage (over one step, of about one
+    // cycle, the image is as strong as the tone).
+    if (to - from < 50) continue;
+    EXPECT_NEAR(direct, std::pow(0.5 * length / 2, 2),
+                0.02 * std::pow(0.5 * length / 2, 2))
+        << from << " " << to;
+  }
+  // Stretches reaching outside the steps are cut to them.
+  EXPECT_DOUBLE_EQ(stepped.Power(-10, 600), stepped.Power(0, 500));
+  EXPECT_EQ(stepped.Power(300, 200), 0);
+  EXPECT_EQ(stepped.Power(500, 600), 0);
 }
 
 TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
