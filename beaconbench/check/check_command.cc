@@ -18,6 +18,7 @@ enum class Option {
   kMode,
   kSubmode,
   kChannel,
+  kStart,
   kFreq,
   kTolerance,
   kDial,
@@ -38,6 +39,7 @@ constexpr OptionName kOptionNames[] = {
     {"--mode", int(Option::kMode), OptionKind::kValue},
     {"--submode", int(Option::kSubmode), OptionKind::kValue},
     {"--channel", int(Option::kChannel), OptionKind::kValue},
+    {"--start", int(Option::kStart), OptionKind::kValue},
     {"--freq", int(Option::kFreq), OptionKind::kValue},
     {"--tolerance", int(Option::kTolerance), OptionKind::kValue},
     {"--dial", int(Option::kDial), OptionKind::kValue},
@@ -110,6 +112,8 @@ std::string Apply(CheckCommand& command, Option option, std::string_view name,
       command.channel = value[0] - '0';
       command.channel_given = true;
       return {};
+    case Option::kStart:
+      return ReadStart(name, value, command.start_utc);
     case Option::kFreq:
     case Option::kTolerance: {
       const std::optional<double> hz = ReadDecimal(value);

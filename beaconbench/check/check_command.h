@@ -26,6 +26,9 @@ inline constexpr std::string_view CheckUsage =
     "  --minute            the file starts at the start of a minute: DT\n"
     "                      counts from where the minute's transmission\n"
     "                      should start (PI4 second 0, JT4 second 1)\n"
+    "  --start UTC         the recording began at UTC\n"
+    "                      (2027-01-02T14:15:00Z): each decode's minute\n"
+    "                      in UTC\n"
     "  --average           also decode the minutes' transmissions summed:\n"
     "                      a beacon too weak for one minute decodes from\n"
     "                      several\n"
@@ -57,6 +60,9 @@ struct CheckCommand {
   int channel = 1;
   bool channel_given = false;
   bool minute = false;
+  // --start: when the recording's first sample was taken, seconds since
+  // 1970 UTC.
+  std::optional<double> start_utc;
   // Decode the minutes' soft symbols summed, as well as each minute.
   bool average = false;
   std::optional<double> freq_hz;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -149,20 +150,24 @@ int StartMinuteOfDay(const std::string& path) {
   return -1;
 }
 
-// In a recording of several minutes, each decode's minute: UTC where the
-// file's name gives the start, else the minute's offset from it.
+// Each decode's minute: UTC where --start or the file's name gives the
+// recording's start, else the minute's offset from it.
 void NameMinutes(const CheckCommand& command, CheckReport& report) {
-  const int start = StartMinuteOfDay(command.file);
+  const int named = StartMinuteOfDay(command.file);
+  std::optional<double> start = command.start_utc;
+  if (!start && named >= 0) start = 60.0 * named;
   for (DecodeReport& decode : report.decodes) {
     const double sent = decode.transmission.start_seconds -
                         TransmissionStart(command.mode);
-    const int minute = static_cast<int>(std::lround(sent / 60));
     char text[16];
-    if (start >= 0) {
-      const int of_day = ((start + minute) % 1440 + 1440) % 1440;
-      std::snprintf(text, sizeof text, "%02d%02d", of_day / 60, of_day % 60);
+    if (start) {
+      const auto minute =
+          static_cast<std::time_t>(60 * std::llround((*start + sent) / 60));
+      std::tm tm{};
+      gmtime_r(&minute, &tm);
+      std::snprintf(text, sizeof text, "%02d%02d", tm.tm_hour, tm.tm_min);
     } else {
-      std::snprintf(text, sizeof text, "+%d:00", minute);
+      std::snprintf(text, sizeof text, "+%ld:00", std::lround(sent / 60));
     }
     decode.minute = text;
   }
@@ -237,7 +242,8 @@ CheckOutput Check(std::span<const std::string_view> words) {
   // the carrier, from the window kept.
   CheckReport& report = checked.report;
   WindowFindings& shown = *checked.kept;
-  if (checked.windows > 1) NameMinutes(command, report);
+  // A long recording's minutes told apart; --start asks for UTC in any.
+  if (checked.windows > 1 || command.start_utc) NameMinutes(command, report);
   ReportFindings(command, shown, report);
   CheckReport in_window = report;
   in_window.decodes = shown.decodes;

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <ctime>
 
 namespace beaconbench {
 namespace {
@@ -121,6 +123,50 @@ std::string ReadSubmode(std::string_view name, std::string_view value,
   }
   submode = letter;
   return {};
+}
+
+std::optional<double> ReadUtc(std::string_view text) {
+  const std::string s(text);
+  int year, month, day, hour, minute, used = 0;
+  double second;
+  if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%n", &year, &month, &day,
+                  &hour, &minute, &second, &used) != 6) {
+    return std::nullopt;
+  }
+  const std::string rest = s.substr(used);
+  if (!(rest.empty() || rest == "Z") || month < 1 || month > 12 || day < 1 ||
+      day > 31 || hour > 23 || minute > 59 || !(second >= 0 && second < 61) ||
+      year < 1970) {
+    return std::nullopt;
+  }
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  const std::time_t whole = timegm(&tm);
+  // 31 February would come back as 3 March.
+  if (tm.tm_mday != day) return std::nullopt;
+  return static_cast<double>(whole) + second;
+}
+
+std::string ReadStart(std::string_view name, std::string_view value,
+                      std::optional<double>& utc) {
+  utc = ReadUtc(value);
+  if (!utc) {
+    return Quoted(name, value) +
+           " is no UTC time; give it as 2027-01-02T10:03:00Z";
+  }
+  return {};
+}
+
+std::string IsoUtc(std::time_t seconds) {
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
 }
 
 }  // namespace beaconbench

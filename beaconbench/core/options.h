@@ -5,6 +5,7 @@
 #ifndef BEACONBENCH_CORE_OPTIONS_H_
 #define BEACONBENCH_CORE_OPTIONS_H_
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <span>
@@ -72,6 +73,18 @@ std::string ReadMode(std::string_view name, std::string_view value, Mode& mode);
 // a capital; returns the usage error, or empty.
 std::string ReadSubmode(std::string_view name, std::string_view value,
                         char& submode);
+
+// "2027-01-02T10:03:00Z" (seconds may have a fraction; "Z" or nothing
+// for UTC) as seconds since 1970; nullopt when it is no such time.
+std::optional<double> ReadUtc(std::string_view text);
+
+// A --start's value, as ReadUtc reads it, into `utc`; returns the usage
+// error, or empty.
+std::string ReadStart(std::string_view name, std::string_view value,
+                      std::optional<double>& utc);
+
+// A time as "2027-01-02T10:03:00Z", to the second.
+std::string IsoUtc(std::time_t seconds);
 
 }  // namespace beaconbench
 

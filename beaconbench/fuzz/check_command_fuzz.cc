@@ -3,6 +3,7 @@
 // NUL bytes separate them): a usage error is one line that echoes no
 // control character, and a command taken for a run is one the run can
 // carry out.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -46,6 +47,9 @@ void CheckWords(const std::vector<std::string_view>& words) {
              command.min_tone0_hz <= command.max_tone0_hz),
         "the band searched within the sound");
   Check(!command.plot || !command.plot->empty(), "--plot names a file");
+  Check(!command.start_utc ||
+            (std::isfinite(*command.start_utc) && *command.start_utc >= 0),
+        "--start a time since 1970");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "beaconbench/listen/listen_command.h"
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "beaconbench/core/options.h"
@@ -77,12 +76,7 @@ std::string Apply(ListenCommand& command, Option option, std::string_view name,
       command.raw_channels = value[0] - '0';
       return {};
     case Option::kStart:
-      command.start_utc = ReadUtc(value);
-      if (!command.start_utc) {
-        return Quoted(name, value) +
-               " is no UTC time; give it as 2027-01-02T10:03:00Z";
-      }
-      return {};
+      return ReadStart(name, value, command.start_utc);
     case Option::kClockOffset: {
       const std::optional<double> seconds = ReadDecimal(value);
       if (!seconds || std::abs(*seconds) > 86400) {
@@ -178,40 +172,6 @@ ListenCommand ParseListenCommand(std::span<const std::string_view> words) {
     return fail("--channel 2 needs --channels 2");
   }
   return command;
-}
-
-std::optional<double> ReadUtc(std::string_view text) {
-  const std::string s(text);
-  int year, month, day, hour, minute, used = 0;
-  double second;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%lf%n", &year, &month, &day,
-                  &hour, &minute, &second, &used) != 6) {
-    return std::nullopt;
-  }
-  const std::string rest = s.substr(used);
-  if (!(rest.empty() || rest == "Z") || month < 1 || month > 12 || day < 1 ||
-      day > 31 || hour > 23 || minute > 59 || second < 0 || second >= 61 ||
-      year < 1970) {
-    return std::nullopt;
-  }
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  const std::time_t whole = timegm(&tm);
-  // 31 February would come back as 3 March.
-  if (tm.tm_mday != day) return std::nullopt;
-  return static_cast<double>(whole) + second;
-}
-
-std::string IsoUtc(std::time_t seconds) {
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
 }
 
 }  // namespace beaconbench

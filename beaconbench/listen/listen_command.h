@@ -3,13 +3,13 @@
 #ifndef BEACONBENCH_LISTEN_LISTEN_COMMAND_H_
 #define BEACONBENCH_LISTEN_LISTEN_COMMAND_H_
 
-#include <ctime>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "beaconbench/check/check_command.h"
+#include "beaconbench/core/options.h"
 
 namespace beaconbench {
 
@@ -74,13 +74,6 @@ struct ListenCommand {
 
 // The words after "listen".
 ListenCommand ParseListenCommand(std::span<const std::string_view> words);
-
-// "2027-01-02T10:03:00Z" (seconds may have a fraction; "Z" or nothing
-// for UTC) as seconds since 1970; nullopt when it is no such time.
-std::optional<double> ReadUtc(std::string_view text);
-
-// A time as "2027-01-02T10:03:00Z", to the second.
-std::string IsoUtc(std::time_t seconds);
 
 }  // namespace beaconbench
 

@@ -564,18 +564,29 @@ TEST(LongRecording, DecodesEachMinutesTransmission) {
     EXPECT_NEAR(Number(Decodes(minutes).items[k], "dt_s"), 0.3, 0.01);
   }
   // As WSJT-X users read it: each decode's line with its minute (UTC where
-  // the file's name, as WSJT-X names its files, gives the start), its
-  // measurements directly under it.
+  // --start or the file's name, as WSJT-X names its files, gives the
+  // start, --start first; the nearest minute to the transmission's start),
+  // its measurements directly under it; with --start even in one minute.
   const std::string named =
       testing::TempDir() + "beaconbench_" + std::to_string(::getpid()) +
       "_270102_2359.wav";
   std::filesystem::copy_file(wav.path(), named);
-  for (const auto& [path, minutes_shown] :
-       {std::pair{wav.path(), std::vector<std::string>{"+0:00", "+1:00",
-                                                       "+2:00"}},
-        std::pair{named, std::vector<std::string>{"2359", "0000", "0001"}}}) {
-    const CheckOutput output =
-        Check(std::vector<std::string_view>{"--minute", path});
+  struct MinutesCase {
+    std::vector<std::string_view> words;
+    std::vector<std::string> minutes;
+  };
+  for (const MinutesCase& c : std::vector<MinutesCase>{
+           {{wav.path()}, {"+0:00", "+1:00", "+2:00"}},
+           {{named}, {"2359", "0000", "0001"}},
+           {{"--start", "2027-01-02T10:03:20Z", named},
+            {"1003", "1004", "1005"}},
+           {{"--start", "2027-01-02T10:03:40", wav.path()},
+            {"1004", "1005", "1006"}},
+           {{"--start", "2027-01-02T10:03:40", minute.path()}, {"1004"}}}) {
+    std::vector<std::string_view> words = c.words;
+    words.insert(words.begin(), "--minute");
+    const CheckOutput output = Check(words);
+    const std::vector<std::string>& minutes_shown = c.minutes;
     std::istringstream lines(output.out);
     std::string line;
     for (const std::string& minute : minutes_shown) {
@@ -588,6 +599,10 @@ TEST(LongRecording, DecodesEachMinutesTransmission) {
       EXPECT_TRUE(line.starts_with("  tones ")) << line;
     }
   }
+  const JsonValue started =
+      CheckJson({"--start", "2027-01-02T10:03:40Z", minute.path()});
+  ASSERT_EQ(Decodes(started).items.size(), 1u);
+  EXPECT_EQ(Text(Decodes(started).items[0], "minute"), "1004");
   std::filesystem::remove(named);
 }
 
@@ -775,6 +790,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--channel", "3", "a.wav"},
                   "--channel '3' names no channel; use 1 or 2"},
         UsageCase{{"--minute=yes", "a.wav"}, "--minute takes no value"},
+        UsageCase{{"--start", "10:03", "a.wav"},
+                  "--start '10:03' is no UTC time; give it as "
+                  "2027-01-02T10:03:00Z"},
+        UsageCase{{"--start", "2027-02-30T10:03:00Z", "a.wav"},
+                  "--start '2027-02-30T10:03:00Z' is no UTC time; give it "
+                  "as 2027-01-02T10:03:00Z"},
+        UsageCase{{"--start=2027-01-02T10:03\x1b[2J", "a.wav"},
+                  "a control character in the value of --start"},
         UsageCase{{"a.wav", "--plot"}, "--plot needs a value"},
         // A control character would break the line or work on the
         // terminal: never echoed.

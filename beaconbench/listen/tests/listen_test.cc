@@ -69,7 +69,8 @@ TEST(ReadUtc, ReadsIsoTimesAndNothingElse) {
   EXPECT_EQ(ReadUtc("2027-01-02T10:03:00.25"), 1798884180.25);
   EXPECT_EQ(IsoUtc(1798884180), "2027-01-02T10:03:00Z");
   for (const char* bad : {"2027-01-02 10:03:00", "2027-13-01T00:00:00Z",
-                          "2027-01-02T10:03:00+01", "10:03", ""}) {
+                          "2027-01-02T10:03:00+01", "2027-01-02T10:03:nan",
+                          "10:03", ""}) {
     EXPECT_EQ(ReadUtc(bad), std::nullopt) << bad;
   }
 }
