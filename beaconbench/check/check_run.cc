@@ -89,8 +89,9 @@ struct ChannelCheck {
 
 // The recording a minute at a time; the instrument looks at the first
 // window that decodes, else at the one that shows the most.
-ChannelCheck CheckChannel(const CheckCommand& command,
+ChannelCheck CheckChannel(CheckCommand command,
                           const ExpectRequest& expect_request, int channel) {
+  command.channel = channel;
   ChannelCheck result;
   MinuteSource::Opened opened = MinuteSource::Open(command.file, channel);
   if (!opened.source) {
@@ -180,6 +181,99 @@ double MeanPower(const Recording& recording) {
                    std::max<std::size_t>(recording.samples.size(), 1));
 }
 
+// Channel 2's decodes added to channel 1's, in time order to the second:
+// one decoded in both (the same message within a second: a receiver on
+// both inputs) is one, the stronger reading, named with both channels.
+void MergeDecodes(std::vector<DecodeReport>& into,
+                  std::vector<DecodeReport>& other) {
+  for (DecodeReport& decode : other) {
+    const auto same =
+        std::find_if(into.begin(), into.end(), [&](const DecodeReport& d) {
+          return d.transmission.message == decode.transmission.message &&
+                 std::abs(d.transmission.start_seconds -
+                          decode.transmission.start_seconds) < 1;
+        });
+    if (same == into.end()) {
+      into.push_back(std::move(decode));
+      continue;
+    }
+    if (decode.transmission.snr_db > same->transmission.snr_db) {
+      *same = std::move(decode);
+    }
+    same->channels = {1, 2};
+  }
+  // Those of the same second by channel, as the two were read.
+  const auto order = [](const DecodeReport& d) {
+    return std::pair{std::lround(d.transmission.start_seconds),
+                     d.channels.front()};
+  };
+  std::sort(into.begin(), into.end(),
+            [&](const DecodeReport& a, const DecodeReport& b) {
+              return order(a) < order(b);
+            });
+}
+
+// Channel 2's averaged decodes added to channel 1's, a message averaged
+// in both once.
+void MergeAveraged(CheckReport& into, CheckReport& other) {
+  for (std::size_t k = 0; k < other.averaged.size(); ++k) {
+    DecodeReport& decode = other.averaged[k];
+    const auto same = std::find_if(
+        into.averaged.begin(), into.averaged.end(), [&](const DecodeReport& d) {
+          return d.transmission.message == decode.transmission.message;
+        });
+    if (same != into.averaged.end()) {
+      same->channels = {1, 2};
+      continue;
+    }
+    into.averaged.push_back(std::move(decode));
+    into.averaged_minutes.push_back(other.averaged_minutes[k]);
+  }
+}
+
+// The channel --channel names, or in a stereo file without it both: where
+// both decode, each one's decodes (the instrument's lines channel 1's);
+// else the one that decodes, or holds more power, said when it is
+// channel 2.
+ChannelCheck CheckChannels(const CheckCommand& command,
+                           const ExpectRequest& expect_request,
+                           std::string& warnings) {
+  ChannelCheck checked = CheckChannel(command, expect_request, command.channel);
+  if (!checked.error.empty() || checked.channels != 2 ||
+      command.channel_given) {
+    return checked;
+  }
+  ChannelCheck second = CheckChannel(command, expect_request, 2);
+  const bool first_decodes = !checked.report.decodes.empty();
+  const bool second_decodes = !second.report.decodes.empty();
+  if (first_decodes && second_decodes) {
+    CheckReport& report = checked.report;
+    MergeDecodes(report.decodes, second.report.decodes);
+    MergeAveraged(report, second.report);
+    // Channels that hold the same (one receiver on both inputs) need no
+    // telling apart.
+    const auto in_one = [](const DecodeReport& d) {
+      return d.channels.size() == 1;
+    };
+    report.channels_named =
+        std::any_of(report.decodes.begin(), report.decodes.end(), in_one) ||
+        std::any_of(report.averaged.begin(), report.averaged.end(), in_one);
+    if (report.channels_named) {
+      warnings +=
+          "beaconbench: both channels decode; the lines after the decodes "
+          "are channel 1's, --channel 2 checks channel 2 alone\n";
+    }
+  } else if (second_decodes ||
+             (!first_decodes && MeanPower(second.kept->recording) >
+                                    MeanPower(checked.kept->recording))) {
+    if (second_decodes) {
+      warnings += "beaconbench: the transmission is in channel 2\n";
+    }
+    checked = std::move(second);
+  }
+  return checked;
+}
+
 }  // namespace
 
 CheckOutput Check(std::span<const std::string_view> words) {
@@ -212,27 +306,8 @@ CheckOutput Check(std::span<const std::string_view> words) {
     }
   }
 
-  ChannelCheck checked = CheckChannel(command, expect_request, command.channel);
+  ChannelCheck checked = CheckChannels(command, expect_request, warnings);
   if (!checked.error.empty()) return Failure(1, checked.error);
-  // A stereo file without --channel: both channels searched, the one
-  // that decodes reported, a transmission in the other said.
-  if (checked.channels == 2 && !command.channel_given) {
-    ChannelCheck second = CheckChannel(command, expect_request, 2);
-    const bool first_decodes = !checked.report.decodes.empty();
-    const bool second_decodes = !second.report.decodes.empty();
-    if (first_decodes && second_decodes) {
-      warnings +=
-          "beaconbench: channel 2 holds a transmission too; --channel 2 "
-          "checks it\n";
-    } else if (second_decodes ||
-               (!first_decodes && MeanPower(second.kept->recording) >
-                                      MeanPower(checked.kept->recording))) {
-      if (second_decodes) {
-        warnings += "beaconbench: the transmission is in channel 2\n";
-      }
-      checked = std::move(second);
-    }
-  }
   if (!checked.shortfall.empty()) {
     warnings += "beaconbench: " + checked.shortfall + "\n";
   }

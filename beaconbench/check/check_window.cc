@@ -77,6 +77,7 @@ std::vector<DecodeReport> DecodeWindow(const CheckCommand& command,
     for (Transmission& found :
          DecodeRecording(window.recording, shape, range)) {
       DecodeReport decode;
+      decode.channels = {command.channel};
       decode.dt_seconds = window.origin_seconds + found.start_seconds;
       if (command.minute) {
         const double late = decode.dt_seconds - window.minute_seconds -
@@ -317,6 +318,7 @@ void ReportAveraged(const CheckCommand& command, const SymbolAverage& average,
         });
     if (again) continue;
     DecodeReport decode;
+    decode.channels = {command.channel};
     // From where the minute's transmission should start, as with --minute.
     decode.dt_seconds =
         a.transmission.start_seconds - TransmissionStart(command.mode);

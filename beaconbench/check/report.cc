@@ -65,6 +65,27 @@ std::string MeasurementLine(const SignalMeasurement& m) {
   return text + "\n";
 }
 
+// "ch2  " before a decode's line where both channels decode, "ch1+2  "
+// for one in both.
+std::string ChannelColumn(const CheckReport& report,
+                          const DecodeReport& decode) {
+  if (!report.channels_named || decode.channels.empty()) return {};
+  std::string text = "ch";
+  for (std::size_t k = 0; k < decode.channels.size(); ++k) {
+    if (k > 0) text += '+';
+    text += std::to_string(decode.channels[k]);
+  }
+  return text + "  ";
+}
+
+std::string JsonChannels(const DecodeReport& decode) {
+  std::string json = "[";
+  for (std::size_t k = 0; k < decode.channels.size(); ++k) {
+    json += (k > 0 ? ", " : "") + std::to_string(decode.channels[k]);
+  }
+  return json + "]";
+}
+
 }  // namespace
 
 std::string ModeName(Mode mode, char submode) {
@@ -75,8 +96,9 @@ std::string FormatDecodeLine(const CheckReport& report,
                              const DecodeReport& decode) {
   char line[200];
   // -0.0 + 0.0 is 0.0: no "-0" for an SNR just under zero.
-  std::snprintf(line, sizeof line, "%s%3.0f %6s %7s  %s  %s",
+  std::snprintf(line, sizeof line, "%s%s%3.0f %6s %7s  %s  %s",
                 decode.minute.empty() ? "" : (decode.minute + "  ").c_str(),
+                ChannelColumn(report, decode).c_str(),
                 std::round(decode.transmission.snr_db) + 0.0,
                 Fixed(decode.dt_seconds, 2).c_str(),
                 Fixed(decode.transmission.tone0_hz, 1).c_str(),
@@ -92,7 +114,8 @@ std::string FormatText(const CheckReport& report) {
     const Transmission& t = report.averaged[i].transmission;
     char line[200];
     std::snprintf(line, sizeof line,
-                  "Average of %d minutes: %3.0f %6s %7s  %s  %s\n",
+                  "%sAverage of %d minutes: %3.0f %6s %7s  %s  %s\n",
+                  ChannelColumn(report, report.averaged[i]).c_str(),
                   report.averaged_minutes[i], std::round(t.snr_db) + 0.0,
                   Fixed(report.averaged[i].dt_seconds, 2).c_str(),
                   Fixed(t.tone0_hz, 1).c_str(), mode.c_str(),
@@ -122,6 +145,7 @@ std::string FormatJson(const CheckReport& report) {
             ", \"mode\": " + JsonString(mode) +
             ", \"minute\": " +
             (decode.minute.empty() ? "null" : JsonString(decode.minute)) +
+            ", \"channels\": " + JsonChannels(decode) +
             ", \"dt_s\": " + Fixed(decode.dt_seconds, 3) +
             ", \"snr_db\": " + Fixed(found.snr_db, 1) +
             ", \"freq_hz\": " + Fixed(found.tone0_hz, 2) +
@@ -142,6 +166,7 @@ std::string FormatJson(const CheckReport& report) {
     json += std::string(i > 0 ? ", " : "") +
             "{\"message\": " + JsonString(Trimmed(t.message)) +
             ", \"minutes\": " + std::to_string(report.averaged_minutes[i]) +
+            ", \"channels\": " + JsonChannels(report.averaged[i]) +
             ", \"dt_s\": " + Fixed(report.averaged[i].dt_seconds, 3) +
             ", \"snr_db\": " + Fixed(t.snr_db, 1) +
             ", \"freq_hz\": " + Fixed(t.tone0_hz, 2) + "}";

@@ -33,6 +33,9 @@ struct DecodeReport {
   // sent in, "1415" (UTC, from the file's name) or "+2:00" (from the
   // recording's start); empty in one minute's recording.
   std::string minute;
+  // The channels it decoded in: one, or both of a stereo file where both
+  // hold it.
+  std::vector<int> channels;
 };
 
 // The comparison with the expected message (--expect).
@@ -52,6 +55,8 @@ struct CheckReport {
   Mode mode = Mode::kPi4;
   char submode = 'A';
   std::vector<DecodeReport> decodes;
+  // Both channels of a stereo file decode: each line names its channels.
+  bool channels_named = false;
   // With --average: the decodes of the minutes summed, and of how many.
   std::vector<DecodeReport> averaged;
   std::vector<int> averaged_minutes;

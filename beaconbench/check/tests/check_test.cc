@@ -419,19 +419,28 @@ TEST(FloatFile, DecodesThroughNansInfinitiesAndAnyScale) {
 }
 
 // Without --channel both channels of a stereo file are searched: the one
-// that decodes is reported, and a transmission in the other is said.
+// that decodes is reported, said when it is channel 2; where both decode,
+// each one's decodes, each line naming its channel, and one decoded in
+// both once.
 TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
+  const std::string both =
+      "both channels decode; the lines after the decodes are channel 1's, "
+      "--channel 2 checks channel 2 alone";
   struct Case {
     const char* first;  // nullptr for noise alone
     const char* second;
-    const char* reported;
+    // Each decode's message and channels, as the JSON and the lines give
+    // them ("ch2  ..." only where the channels decode different ones).
+    std::vector<std::pair<std::string, std::string>> reported;
     std::string note;
   };
   for (const Case& c :
-       {Case{nullptr, "WANTED", "WANTED", "the transmission is in channel 2"},
-        Case{"WANTED", nullptr, "WANTED", ""},
-        Case{"WANTED", "OTHER", "WANTED",
-             "channel 2 holds a transmission too; --channel 2 checks it"}}) {
+       {Case{nullptr, "WANTED", {{"WANTED", "2"}},
+             "the transmission is in channel 2"},
+        Case{"WANTED", nullptr, {{"WANTED", "1"}}, ""},
+        Case{"WANTED", "OTHER", {{"WANTED", "1"}, {"OTHER", "2"}}, both},
+        // The same in both: no channel to tell apart.
+        Case{"WANTED", "WANTED", {{"WANTED", "1+2"}}, ""}}) {
     std::vector<std::vector<double>> channels;
     for (const char* message : {c.first, c.second}) {
       channels.push_back(message ? Pi4AtRate(message, 12000, 1.5, 30)
@@ -440,15 +449,34 @@ TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
     }
     const TempFile wav("stereo.wav");
     WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000, channels);
-    const std::vector<std::string_view> words = {"--format", "json",
-                                                 wav.path()};
-    const CheckOutput output = Check(words);
+    const CheckOutput output =
+        Check(std::vector<std::string_view>{"--format", "json", wav.path()});
     EXPECT_EQ(output.status, 0);
     EXPECT_EQ(output.err, c.note.empty() ? "" : "beaconbench: " + c.note + "\n");
     const std::optional<JsonValue> json = test_support::ParseJson(output.out);
     ASSERT_TRUE(json) << output.out;
-    ASSERT_EQ(Decodes(*json).items.size(), 1u) << c.reported;
-    EXPECT_EQ(Text(Decodes(*json).items[0], "message"), c.reported);
+    ASSERT_EQ(Decodes(*json).items.size(), c.reported.size()) << output.out;
+    const CheckOutput text =
+        Check(std::vector<std::string_view>{wav.path()});
+    std::istringstream lines(text.out);
+    for (std::size_t k = 0; k < c.reported.size(); ++k) {
+      const auto& [message, named] = c.reported[k];
+      const JsonValue& decode = Decodes(*json).items[k];
+      EXPECT_EQ(Text(decode, "message"), message);
+      std::string listed;
+      for (const JsonValue& channel : decode.Find("channels")->items) {
+        listed += (listed.empty() ? "" : "+") +
+                  std::to_string(static_cast<int>(channel.number));
+      }
+      EXPECT_EQ(listed, named);
+      std::string line;
+      ASSERT_TRUE(std::getline(lines, line));
+      const std::string column = c.note == both ? "ch" + named + "  " : "";
+      EXPECT_TRUE(line.starts_with(column + "-10 ") &&
+                  line.ends_with("  PI4  " + message))
+          << line;
+      ASSERT_TRUE(std::getline(lines, line));  // its measurements
+    }
   }
 }
 
