@@ -47,7 +47,7 @@ HFONT MakeFont(double points, UINT dpi) {
   return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                     Widen(kFormFontFace).c_str());
+                     shared::Widen(kFormFontFace).c_str());
 }
 
 }  // namespace corvane

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "corvane/core/controls.h"
-#include "corvane/platform/utf16_windows.h"
+#include "shared/text/utf16_windows.h"
 
 namespace corvane {
 

@@ -31,11 +31,11 @@ std::string WindowText(HWND window) {
                     L'\0');
   text.resize(static_cast<std::size_t>(
       GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return Narrow(text);
+  return shared::Narrow(text);
 }
 
 void SetWindowTextUtf8(HWND window, const std::string& text) {
-  SetWindowTextW(window, Widen(text).c_str());
+  SetWindowTextW(window, shared::Widen(text).c_str());
 }
 
 void SetTextIfChanged(HWND window, const std::string& text) {
@@ -60,7 +60,7 @@ UINT DpiOf(HWND window) {
 int TextWidth(HWND window, HFONT font, std::string_view text) {
   HDC dc = GetDC(window);
   HGDIOBJ old_font = SelectObject(dc, font);
-  const std::wstring wide = Widen(text);
+  const std::wstring wide = shared::Widen(text);
   SIZE size{};
   GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
   SelectObject(dc, old_font);
@@ -102,7 +102,7 @@ bool CaptionShowsWhole(HWND label, HFONT font, const RECT& box) {
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   SetTextColor(dc, RGB(0, 0, 0));
   SetBkMode(dc, TRANSPARENT);
-  const std::wstring text = Widen(WindowText(label));
+  const std::wstring text = shared::Widen(WindowText(label));
   RECT place = {pad, 0, pad + box.right, box.bottom};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place, format);
   GdiFlush();
@@ -161,8 +161,8 @@ MainForm::MainForm(HINSTANCE instance) : instance_(instance) {
   RegisterClassExW(&window_class);  // fails harmlessly for a second form
 
   window_ =
-      CreateWindowExW(0, kWindowClass, Widen(kFormCaption).c_str(), kFrameStyle,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+      CreateWindowExW(0, kWindowClass, shared::Widen(kFormCaption).c_str(),
+                      kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                       CW_USEDEFAULT, nullptr, nullptr, instance_, this);
   dpi_ = DpiOf(window_);
   marked_brush_ = CreateSolidBrush(kMarked);
@@ -197,14 +197,14 @@ void MainForm::CreateControls() {
     const std::string text =
         captioned ? AccessKeyCaption(control) : std::string(control.text);
     HWND child = CreateWindowExW(
-        kind.extended_style, kind.window_class, Widen(text).c_str(),
+        kind.extended_style, kind.window_class, shared::Widen(text).c_str(),
         WS_CHILD | visible | kind.style, 0, 0, 0, 0, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + k)),
         instance_, nullptr);
     for (const ListEntry& entry : ListEntriesOf(control.name)) {
-      const LRESULT index =
-          SendMessageW(child, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(Widen(entry.text).c_str()));
+      const LRESULT index = SendMessageW(
+          child, CB_ADDSTRING, 0,
+          reinterpret_cast<LPARAM>(shared::Widen(entry.text).c_str()));
       SendMessageW(child, CB_SETITEMDATA, static_cast<WPARAM>(index),
                    static_cast<LPARAM>(entry.item_data));
     }
@@ -308,7 +308,7 @@ void MainForm::FitWarningLine(const std::string& caption,
   const auto fits = [warning, &box](HFONT font, const std::string& text) {
     HDC dc = GetDC(warning);
     HGDIOBJ old_font = SelectObject(dc, font);
-    const std::wstring wide = Widen(text);
+    const std::wstring wide = shared::Widen(text);
     RECT needed = {0, 0, box.right, 0};
     DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &needed,
               DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
@@ -358,7 +358,7 @@ void MainForm::AddTooltips() {
 }
 
 void MainForm::SetTooltip(HWND control, const std::string& text) {
-  std::wstring wide = Widen(text);
+  std::wstring wide = shared::Widen(text);
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -464,7 +464,8 @@ ComboBox ReadComboBox(HWND combo) {
     text.resize(length);
     const LRESULT data =
         SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(k), 0);
-    box.entries.push_back({Narrow(text), static_cast<std::int32_t>(data)});
+    box.entries.push_back(
+        {shared::Narrow(text), static_cast<std::int32_t>(data)});
   }
   return box;
 }
@@ -692,8 +693,8 @@ RunOutcome MainForm::Run() {
   RunOutcome outcome = Calculate(ReadForm());
   WriteForm(FormAfterRun(outcome));
   if (outcome.failed_step != RunStep::kNone) {
-    MessageBoxW(window_, Widen(FailureMessage(outcome)).c_str(),
-                Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
+    MessageBoxW(window_, shared::Widen(FailureMessage(outcome)).c_str(),
+                shared::Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
   }
   return outcome;
 }
@@ -705,8 +706,8 @@ void MainForm::Command1_Click() { Run(); }
 bool MainForm::RefuseCopy(const RunOutcome& outcome) {
   const std::string refusal = CopyRefusal(outcome);
   if (refusal.empty()) return false;
-  MessageBoxW(window_, Widen(refusal).c_str(), Widen(kFormCaption).c_str(),
-              MB_OK | MB_ICONWARNING);
+  MessageBoxW(window_, shared::Widen(refusal).c_str(),
+              shared::Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -715,7 +716,7 @@ void MainForm::CopyOutput(OutputFormat format) {
   const RunOutcome outcome = Run();
   if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   std::wstring text;
-  for (const wchar_t c : Widen(RenderOutput(format, outcome))) {
+  for (const wchar_t c : shared::Widen(RenderOutput(format, outcome))) {
     if (c == L'\n' && (text.empty() || text.back() != L'\r')) text += L'\r';
     text += c;
   }
@@ -738,9 +739,9 @@ void MainForm::Save_Click() {
   if (outcome.failed_step != RunStep::kNone || RefuseCopy(outcome)) return;
   std::wstring filter;
   for (const SaveChoice& choice : kSaveChoices) {
-    const std::wstring pattern = L"*." + Widen(choice.extension);
-    filter +=
-        Widen(choice.label) + L" (" + pattern + L")" + L'\0' + pattern + L'\0';
+    const std::wstring pattern = L"*." + shared::Widen(choice.extension);
+    filter += shared::Widen(choice.label) + L" (" + pattern + L")" + L'\0' +
+              pattern + L'\0';
   }
   filter += L'\0';
   wchar_t name[MAX_PATH] = L"";
@@ -761,7 +762,7 @@ void MainForm::Save_Click() {
                            dialog.nFilterIndex <= std::size(kSaveChoices)
                        ? dialog.nFilterIndex - 1
                        : 0];
-  std::string path = Narrow(name);
+  std::string path = shared::Narrow(name);
   const std::size_t base = path.find_last_of("\\/");
   if (path.find('.', base == std::string::npos ? 0 : base) ==
       std::string::npos) {
@@ -770,8 +771,9 @@ void MainForm::Save_Click() {
   const std::string error =
       safe_file::SaveFile(path, RenderOutput(FormatForFile(path, choice.format), outcome));
   if (!error.empty()) {
-    MessageBoxW(window_, Widen("Cannot save " + path + ": " + error).c_str(),
-                Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
+    MessageBoxW(window_,
+                shared::Widen("Cannot save " + path + ": " + error).c_str(),
+                shared::Widen(kFormCaption).c_str(), MB_OK | MB_ICONWARNING);
   }
 }
 

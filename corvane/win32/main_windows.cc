@@ -21,7 +21,7 @@ namespace {
 // The command line in UTF-8, the encoding of the form's texts.
 std::vector<std::string> Arguments(int count, wchar_t** wide) {
   std::vector<std::string> arguments;
-  for (int k = 0; k < count; ++k) arguments.push_back(corvane::Narrow(wide[k]));
+  for (int k = 0; k < count; ++k) arguments.push_back(shared::Narrow(wide[k]));
   return arguments;
 }
 

@@ -7,19 +7,10 @@
 
 #include "shared/safe_file/safe_file.h"
 #include "shared/safe_file/windows_errors.h"
+#include "shared/text/utf16_windows.h"
 
 namespace safe_file {
 namespace {
-
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                 static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), size);
-  return wide;
-}
 
 int WriteFully(HANDLE file, std::string_view data) {
   while (!data.empty()) {
@@ -98,7 +89,7 @@ int Replace(const std::wstring& name, bool exists, std::string_view data) {
 // there are said before anything is made, in the words of the POSIX
 // build.
 std::string SaveFile(const std::string& name, std::string_view data) {
-  const std::wstring target = Widen(name);
+  const std::wstring target = shared::Widen(name);
   const DWORD attributes = GetFileAttributesW(target.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -128,14 +119,15 @@ int StandardStreamNamed(const std::string&) { return -1; }
 bool LeftUnfinished(const std::string&) { return false; }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  auto identify = [](const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  auto identify = [](const std::string& name,
+                     BY_HANDLE_FILE_INFORMATION& info) {
     HANDLE file =
-        name == "-" ? GetStdHandle(STD_INPUT_HANDLE)
-                    : CreateFileW(Widen(name).c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                      FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        name == "-"
+            ? GetStdHandle(STD_INPUT_HANDLE)
+            : CreateFileW(
+                  shared::Widen(name).c_str(), 0,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool known = GetFileInformationByHandle(file, &info) != 0;
     if (name != "-") CloseHandle(file);

@@ -68,10 +68,7 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const Process& process);
 
-#ifdef _WIN32
-// A case's UTF-8 text as UTF-16, for the system's calls.
-std::wstring Widen(std::string_view utf8);
-#else
+#ifndef _WIN32
 // In a child about to exec, as the runner's own does: sets each variable,
 // removes each one without a value.
 void SetEnvironment(

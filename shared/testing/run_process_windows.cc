@@ -7,18 +7,9 @@
 #include <thread>
 
 #include "shared/testing/run_process.h"
+#include "shared/text/utf16_windows.h"
 
 namespace test_support {
-
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                 static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), size);
-  return wide;
-}
 
 namespace {
 
@@ -26,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 std::wstring CommandLine(const Process& process) {
   if (process.command_line) return *process.command_line;
-  std::wstring line = L"\"" + Widen(process.argv[0]) + L"\"";
+  std::wstring line = L"\"" + shared::Widen(process.argv[0]) + L"\"";
   for (size_t k = 1; k < process.argv.size(); ++k) {
-    line += L" " + Widen(process.argv[k]);
+    line += L" " + shared::Widen(process.argv[k]);
   }
   return line;
 }
@@ -48,9 +39,9 @@ std::wstring Environment(const Process& process) {
   FreeEnvironmentStringsW(own);
   for (const auto& [name, value] : process.environment) {
     if (value) {
-      variables[Widen(name)] = Widen(*value);
+      variables[shared::Widen(name)] = shared::Widen(*value);
     } else {
-      variables.erase(Widen(name));
+      variables.erase(shared::Widen(name));
     }
   }
   std::wstring block;
@@ -114,8 +105,8 @@ ProcessResult RunProcess(const Process& process) {
   // on the program, so a start is tried a few times.
   DWORD failure = 0;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    if (CreateProcessW(Widen(process.argv[0]).c_str(), line.data(), nullptr,
-                       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+    if (CreateProcessW(shared::Widen(process.argv[0]).c_str(), line.data(),
+                       nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                        environment.empty() ? nullptr : environment.data(),
                        folder.empty() ? nullptr : folder.c_str(), &startup,
                        &child)) {

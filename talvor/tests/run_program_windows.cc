@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "shared/text/utf16_windows.h"
 #include "talvor/tests/run_program.h"
 
 namespace talvor {
@@ -20,7 +21,7 @@ Process Talvor(std::vector<std::string> args) {
   // As a user types it: the words as they are, an empty one as "".
   std::wstring line = L"talvor";
   for (const std::string& a : args) {
-    line += a.empty() ? std::wstring(L" \"\"") : L" " + test_support::Widen(a);
+    line += a.empty() ? std::wstring(L" \"\"") : L" " + shared::Widen(a);
   }
   process.command_line = line;
   return process;

@@ -20,9 +20,9 @@
 #include "corvane/core/controls.h"
 #include "corvane/core/form.h"
 #include "corvane/core/output_formats.h"
-#include "corvane/platform/utf16_windows.h"
-#include "shared/examples/corvane_listings.h"
 #include "corvane/win32/main_form.h"
+#include "shared/examples/corvane_listings.h"
+#include "shared/text/utf16_windows.h"
 
 namespace corvane {
 namespace {
@@ -30,7 +30,7 @@ namespace {
 std::string Text(HWND window) {
   wchar_t text[4096];
   const int length = GetWindowTextW(window, text, 4096);
-  return Narrow(std::wstring_view(text, length));
+  return shared::Narrow(std::wstring_view(text, length));
 }
 
 // What the core renders for the initial form with the reference at 300
@@ -51,7 +51,7 @@ std::string ClipboardText() {
   if (!OpenClipboard(nullptr)) return "(no clipboard)";
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
     const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
-    text = Narrow(wide);
+    text = shared::Narrow(wide);
     GlobalUnlock(data);
   }
   CloseClipboard();
@@ -353,7 +353,7 @@ class MainFormTest : public testing::Test {
     tool.lpszText = text;
     SendMessageW(form_->tooltips(), TTM_GETTEXTW, std::size(text),
                  reinterpret_cast<LPARAM>(&tool));
-    return Narrow(text);
+    return shared::Narrow(text);
   }
 
   // The warning line's caption fits its box in the line's own font, on

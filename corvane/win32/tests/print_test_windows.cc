@@ -9,8 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/testing/run_process.h"
 #include "corvane/tests/print_cases.h"
+#include "shared/testing/run_process.h"
+#include "shared/text/utf16_windows.h"
 
 namespace corvane {
 namespace {
@@ -27,30 +28,26 @@ std::wstring ProgramFolder() {
   return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-std::wstring Widen(const std::string& text) {
-  return std::wstring(text.begin(), text.end());  // the cases are ASCII
-}
-
 // One argument as the C runtime's command-line parser reads it back:
 // quoted when it is empty or holds a blank, backslashes before a quote
 // doubled.
 std::wstring Quote(const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
-    return Widen(arg);
+    return shared::Widen(arg);
   }
-  std::wstring quoted = L"\"";
+  std::string quoted = "\"";
   size_t backslashes = 0;
   for (char c : arg) {
     if (c == '\\') {
       ++backslashes;
       continue;
     }
-    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
     backslashes = 0;
-    quoted += static_cast<wchar_t>(c);
+    quoted += c;
   }
-  quoted.append(2 * backslashes, L'\\');
-  return quoted + L"\"";
+  quoted.append(2 * backslashes, '\\');
+  return shared::Widen(quoted + "\"");
 }
 
 struct Output {
@@ -63,7 +60,7 @@ Output RunProgram(const std::wstring& program,
                   const std::vector<std::string>& args) {
   const std::wstring path = ProgramFolder() + program;
   test_support::Process process;
-  process.argv = {std::string(path.begin(), path.end())};
+  process.argv = {shared::Narrow(path)};
   std::wstring command_line = L"\"" + path + L"\"";
   for (const std::string& arg : args) command_line += L" " + Quote(arg);
   process.command_line = command_line;

@@ -44,7 +44,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
              TwipsToPixels(corvane::kClientHeightTwips, kDpi)};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   HWND window = CreateWindowExW(
-      0, L"ControlsWindow", corvane::Widen(corvane::kFormCaption).c_str(),
+      0, L"ControlsWindow", shared::Widen(corvane::kFormCaption).c_str(),
       WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
       frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
       instance, nullptr);
@@ -57,7 +57,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     const bool list = control.kind == corvane::ControlKind::kComboBox;
     HWND child = CreateWindowExW(
         kind.extended_style, kind.window_class,
-        corvane::Widen(control.text).c_str(), WS_CHILD | visible | kind.style,
+        shared::Widen(control.text).c_str(), WS_CHILD | visible | kind.style,
         TwipsToPixels(control.twips.left, kDpi),
         TwipsToPixels(control.twips.top, kDpi),
         TwipsToPixels(control.twips.width, kDpi),
@@ -69,9 +69,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     for (const corvane::ListEntry& entry :
          corvane::ListEntriesOf(control.name)) {
-      SendMessageW(
-          child, CB_ADDSTRING, 0,
-          reinterpret_cast<LPARAM>(corvane::Widen(entry.text).c_str()));
+      SendMessageW(child, CB_ADDSTRING, 0,
+                   reinterpret_cast<LPARAM>(shared::Widen(entry.text).c_str()));
     }
     if (list) SendMessageW(child, CB_SETCURSEL, 0, 0);
   }
