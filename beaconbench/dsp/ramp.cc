@@ -3,10 +3,21 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace beaconbench {
+namespace {
+
+// The product of two complex numbers as the textbook writes it:
+// std::complex's operator checks for infinities, which cannot arise here.
+std::complex<double> Times(std::complex<double> a, std::complex<double> b) {
+  return {a.real() * b.real() - a.imag() * b.imag(),
+          a.real() * b.imag() + a.imag() * b.real()};
+}
+
+}  // namespace
 
 std::vector<std::complex<float>> AnalyticSignal(std::span<const float> x) {
   const int n = static_cast<int>(x.size());
@@ -38,13 +49,31 @@ std::vector<std::complex<float>> AnalyticSignal(std::span<const float> x) {
 
 std::vector<float> RemoveRamp(std::span<const std::complex<float>> z,
                               double rate, double hz_per_s, double t0) {
+  // The turn e^(-i phase(n)) by recurrence: from sample n to n + 1 it
+  // turns by w(n) = e^(-i pi hz_per_s (2 t dt + dt^2)), and w itself by
+  // the constant e^(-i 2 pi hz_per_s dt^2), so that a sample costs a few
+  // products instead of a cosine and a sine. Both are set exactly at the
+  // start of every block, which bounds the rounding they gather.
+  constexpr std::size_t kBlock = 4096;
+  const double dt = 1 / rate;
+  const auto phasor = [](double phase) {
+    return std::complex<double>(std::cos(phase), std::sin(phase));
+  };
+  const std::complex<double> bend =
+      phasor(-2 * std::numbers::pi * hz_per_s * dt * dt);
   std::vector<float> y(z.size());
-  for (std::size_t n = 0; n < z.size(); ++n) {
-    const double t = n / rate - t0;
-    const double phase = -std::numbers::pi * hz_per_s * t * t;
-    const std::complex<float> turn(static_cast<float>(std::cos(phase)),
-                                   static_cast<float>(std::sin(phase)));
-    y[n] = (z[n] * turn).real();
+  for (std::size_t first = 0; first < z.size(); first += kBlock) {
+    const double t = first / rate - t0;
+    std::complex<double> turn = phasor(-std::numbers::pi * hz_per_s * t * t);
+    std::complex<double> step =
+        phasor(-std::numbers::pi * hz_per_s * (2 * t * dt + dt * dt));
+    const std::size_t last = std::min(z.size(), first + kBlock);
+    for (std::size_t n = first; n < last; ++n) {
+      y[n] = static_cast<float>(z[n].real() * turn.real() -
+                                z[n].imag() * turn.imag());
+      turn = Times(turn, step);
+      step = Times(step, bend);
+    }
   }
   return y;
 }

@@ -49,5 +49,22 @@ TEST(RemoveRampTest, MakesADriftingToneSteady) {
   }
 }
 
+// Over a long recording the turn stays exact: a steady 1 comes out as
+// cos(pi hz_per_s (t - t0)^2) to the last of two minutes' samples.
+TEST(RemoveRampTest, StaysExactOverLongRecordings) {
+  const int n = static_cast<int>(120 * kRate);
+  const std::vector<std::complex<float>> ones(n, 1.0f);
+  const double hz_per_s = -3.4, t0 = 47.5;
+  const std::vector<float> y = RemoveRamp(ones, kRate, hz_per_s, t0);
+  for (int i = 0; i < n; i += 9973) {
+    const double t = i / kRate - t0;
+    EXPECT_NEAR(y[i], std::cos(std::numbers::pi * hz_per_s * t * t), 1e-5)
+        << i;
+  }
+  EXPECT_NEAR(y[n - 1],
+              std::cos(std::numbers::pi * hz_per_s * std::pow((n - 1) / kRate - t0, 2)),
+              1e-5);
+}
+
 }  // namespace
 }  // namespace beaconbench
