@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <optional>
 #include <string>
 
@@ -200,18 +201,25 @@ void AddDecode(Transmission found, std::vector<Transmission>& decodes) {
   if (!again) decodes.push_back(std::move(found));
 }
 
-// The transmissions starting in one window of the range that decode.
-std::vector<Transmission> DecodeWindow(const Recording& recording,
-                                       const ModeShape& shape,
-                                       const SearchRange& part) {
+// The candidates that decode, the strongest sync first.
+std::vector<Transmission> DecodeCandidates(
+    const Recording& recording, const ModeShape& shape,
+    const std::vector<Candidate>& candidates) {
   std::vector<Transmission> decodes;
-  for (const Candidate& candidate :
-       FindCandidates(recording, shape, part, kMaxCandidates)) {
+  for (const Candidate& candidate : candidates) {
     if (candidate.sync_score < kMinSyncScore) break;
     Transmission found = ReadTransmission(recording, shape, candidate);
     if (!found.decoded_symbols.empty()) AddDecode(std::move(found), decodes);
   }
   return decodes;
+}
+
+// The transmissions starting in one window of the range that decode.
+std::vector<Transmission> DecodeWindow(const Recording& recording,
+                                       const ModeShape& shape,
+                                       const SearchRange& part) {
+  return DecodeCandidates(
+      recording, shape, FindCandidates(recording, shape, part, kMaxCandidates));
 }
 
 // The drift rates searched are a step apart that moves the tones by one
@@ -220,10 +228,31 @@ std::vector<Transmission> DecodeWindow(const Recording& recording,
 // rates than this (JT4's long symbols: over 400) is not searched.
 constexpr int kMaxDriftSteps = 16;
 
-// The window searched again with the drift taken out, rate by rate: the
-// samples that its transmissions cover, their ramp about the window's
-// middle removed, decoded as they are; each decode at the rate where it is
-// strongest, its start frequency and rate in the recording's terms.
+// The samples of a transmission from a candidate's start, with a margin
+// for the alignment either side, in the window's analytic signal z (whose
+// first sample is the recording's `first`).
+struct Stretch {
+  long from = 0, to = 0;  // in z
+};
+
+Stretch StretchOf(const ModeShape& shape, const Candidate& candidate,
+                  long first, long size) {
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  Stretch s;
+  s.from = std::clamp<long>(
+      std::lround((candidate.start_seconds - 2) * SampleRate) - first, 0, size);
+  s.to = std::clamp<long>(
+      std::lround((candidate.start_seconds + span + 2) * SampleRate) - first,
+      s.from, size);
+  return s;
+}
+
+// The window searched again for transmissions drifting, rate by rate
+// (FindDriftingCandidates, one spectrogram for all); where a rate's
+// candidates reach the sync a decode needs, the ramp about the window's
+// middle is removed from the samples they cover, and they are decoded as
+// they are. Each decode is kept at the rate where it is strongest, its
+// start frequency and rate in the recording's terms.
 std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
                                                const ModeShape& shape,
                                                const SearchRange& part) {
@@ -242,32 +271,49 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
   const long last = std::clamp<long>(
       std::lround((latest + span + 2) * SampleRate), first, size);
   const double offset = static_cast<double>(first) / SampleRate;
-  const auto analytic = AnalyticSignal(
-      std::span<const float>(recording.samples.data() + first,
-                             static_cast<std::size_t>(last - first)));
   SearchRange within = part;
-  within.earliest_seconds -= offset;
-  within.latest_seconds = latest - offset;
+  within.latest_seconds = latest;
   const double middle =
-      (std::max(within.earliest_seconds, 0.0) + within.latest_seconds) / 2;
-  std::vector<Transmission> decodes;
+      (std::max(within.earliest_seconds - offset, 0.0) + latest - offset) / 2;
+  std::vector<double> rates;
   for (int i = -steps; i <= steps; ++i) {
-    if (i == 0) continue;
-    const double rate = i * step;
-    const Recording steady{RemoveRamp(analytic, SampleRate, rate, middle)};
-    // A tone starting at f at time s lies at f - rate (s - middle) there.
-    const double moved =
-        std::abs(rate) * (within.latest_seconds - within.earliest_seconds) / 2;
-    SearchRange wider = within;
-    wider.min_hz -= moved;
-    wider.max_hz += moved;
-    for (Transmission& found : DecodeWindow(steady, shape, wider)) {
-      found.tone0_hz += DriftOffsetHz(rate, found.start_seconds - middle);
-      found.start_seconds += offset;
-      found.drift_hz_per_s = rate;
-      if (found.tone0_hz < part.min_hz || found.tone0_hz > part.max_hz)
-        continue;
-      decodes.push_back(std::move(found));
+    if (i != 0) rates.push_back(i * step);
+  }
+  const std::vector<std::vector<Candidate>> by_rate = FindDriftingCandidates(
+      recording, shape, within, rates, offset + middle, kMaxCandidates);
+  std::vector<std::complex<float>> analytic;
+  std::vector<Transmission> decodes;
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    const double rate = rates[i];
+    for (const Candidate& candidate : by_rate[i]) {
+      if (candidate.sync_score < kMinSyncScore) break;
+      if (analytic.empty()) {
+        analytic = AnalyticSignal(std::span<const float>(
+            recording.samples.data() + first,
+            static_cast<std::size_t>(last - first)));
+      }
+      // Only the samples the candidate covers lose their ramp.
+      const Stretch s = StretchOf(shape, candidate, first,
+                                  static_cast<long>(analytic.size()));
+      const double from_s = offset + static_cast<double>(s.from) / SampleRate;
+      const Recording steady{RemoveRamp(
+          std::span<const std::complex<float>>(analytic).subspan(
+              static_cast<std::size_t>(s.from),
+              static_cast<std::size_t>(s.to - s.from)),
+          SampleRate, rate, offset + middle - from_s)};
+      Candidate moved = candidate;
+      moved.start_seconds -= from_s;
+      // The candidate's tone 0 lies where it is at the middle; the ramp
+      // removed holds it there.
+      for (Transmission& found : DecodeCandidates(steady, shape, {moved})) {
+        found.start_seconds += from_s;
+        found.tone0_hz +=
+            DriftOffsetHz(rate, found.start_seconds - offset - middle);
+        found.drift_hz_per_s = rate;
+        if (found.tone0_hz < part.min_hz || found.tone0_hz > part.max_hz)
+          continue;
+        decodes.push_back(std::move(found));
+      }
     }
   }
   std::sort(decodes.begin(), decodes.end(),

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/dsp/peak.h"
@@ -104,15 +105,22 @@ struct SyncRow {
   }
 };
 
+// Row r of the spectrogram read `shifts[r]` bins higher (none where
+// shifts is empty): there a drifting tone stands in one column.
 SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
-                     const std::array<int, 4>& tone_bins, int starts) {
+                     const std::array<int, 4>& tone_bins,
+                     std::span<const int> shifts, int starts) {
   // The map's columns of the tones' bins.
   std::array<int, 4> c;
   for (int j = 0; j < 4; ++j) c[j] = tone_bins[j] - spectrogram.first_bin;
+  const int last = spectrogram.bins - 1;
   std::vector<float> difference(spectrogram.frames);
   for (int r = 0; r < spectrogram.frames; ++r) {
-    difference[r] = spectrogram.At(r, c[1]) + spectrogram.At(r, c[3]) -
-                    spectrogram.At(r, c[0]) - spectrogram.At(r, c[2]);
+    const int shift = shifts.empty() ? 0 : shifts[r];
+    const auto at = [&](int column) {
+      return spectrogram.At(r, std::clamp(column + shift, 0, last));
+    };
+    difference[r] = at(c[1]) + at(c[3]) - at(c[0]) - at(c[2]);
   }
   // Clipped at three standard deviations of noise, so that a strong
   // steady tone (a carrier, the CW identification) in one of the bins
@@ -183,9 +191,10 @@ struct SearchPlan {
   int first_bin = 0, last_bin = 0;  // of the spectrogram
 };
 
+// `margin` more bins on either side for the rows a drift shifts.
 std::optional<SearchPlan> PlanSearch(const Recording& recording,
                                      const ModeShape& shape,
-                                     const SearchRange& range) {
+                                     const SearchRange& range, int margin = 0) {
   SearchPlan plan;
   const double row_seconds = shape.symbol_seconds / 2;
   plan.row_seconds = row_seconds;
@@ -213,14 +222,15 @@ std::optional<SearchPlan> PlanSearch(const Recording& recording,
         static_cast<int>(std::lround(j * shape.tone_spacing_hz / bin_hz));
   }
   // Tone 0 from the second bin, and tone 3 below the last.
-  plan.low_bin =
-      std::max(2, static_cast<int>(std::ceil(range.min_hz / bin_hz)));
-  plan.high_bin = std::min(size / 2 - 2 - plan.offsets[3],
+  plan.low_bin = std::max(
+      2 + margin, static_cast<int>(std::ceil(range.min_hz / bin_hz)));
+  plan.high_bin = std::min(size / 2 - 2 - plan.offsets[3] - margin,
                            static_cast<int>(std::floor(range.max_hz / bin_hz)));
   if (plan.high_bin < plan.low_bin) return std::nullopt;
-  plan.first_bin = std::max(1, plan.low_bin - 1 - plan.half_window);
-  plan.last_bin = std::min(
-      size / 2 - 1, plan.high_bin + 1 + plan.offsets[3] + plan.half_window);
+  plan.first_bin = std::max(1, plan.low_bin - 1 - plan.half_window - margin);
+  plan.last_bin =
+      std::min(size / 2 - 1, plan.high_bin + 1 + plan.offsets[3] +
+                                 plan.half_window + margin);
   return plan;
 }
 
@@ -269,7 +279,7 @@ struct Found {
 // each stretch a transmission could fill after it, as candidates.
 void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
                 const SearchPlan& plan, double duration, const Scored& peak,
-                std::vector<Found>& found) {
+                std::span<const int> shifts, std::vector<Found>& found) {
   const double row_seconds = plan.row_seconds;
   const double span = shape.symbol_count * shape.symbol_seconds;
   const int starts = plan.starts;
@@ -279,7 +289,7 @@ void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
                              plan.last_bin - plan.offsets[3]);
     std::array<int, 4> tone_bins;
     for (int j = 0; j < 4; ++j) tone_bins[j] = b + plan.offsets[j];
-    sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, starts);
+    sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, shifts, starts);
   }
   // An inverted sync correlates as strongly, negatively.
   const float sign =
@@ -355,6 +365,60 @@ std::vector<Candidate> KeepApart(std::vector<Found> found,
 
 }  // namespace
 
+namespace {
+
+// The bins a tone drifting at `rate` Hz a second has moved in each row
+// of the spectrogram since t0_seconds, from the middle of the row's frame.
+std::vector<int> RowShifts(const PowerMap& spectrogram, const SearchPlan& plan,
+                           double rate, double t0_seconds) {
+  std::vector<int> shifts(spectrogram.frames);
+  const double half_frame = 0.5 * spectrogram.layout.frame_samples / SampleRate;
+  for (int r = 0; r < spectrogram.frames; ++r) {
+    const double t = spectrogram.StartOf(r) + half_frame;
+    shifts[r] =
+        static_cast<int>(std::lround(rate * (t - t0_seconds) / plan.bin_hz));
+  }
+  return shifts;
+}
+
+// The mean power over time of each column read along the rows' shifts.
+std::vector<float> ShiftedMean(const PowerMap& spectrogram,
+                               std::span<const int> shifts) {
+  const int bins = spectrogram.bins;
+  std::vector<double> sum(bins, 0);
+  for (int r = 0; r < spectrogram.frames; ++r) {
+    const float* row = &spectrogram.power[static_cast<std::size_t>(r) * bins];
+    const int low = std::max(0, -shifts[r]);
+    const int high = std::min(bins, bins - shifts[r]);
+    for (int c = low; c < high; ++c) sum[c] += row[c + shifts[r]];
+  }
+  std::vector<float> mean(bins);
+  for (int c = 0; c < bins; ++c) {
+    mean[c] = static_cast<float>(sum[c] / spectrogram.frames);
+  }
+  return mean;
+}
+
+std::vector<Candidate> CandidatesOf(const PowerMap& spectrogram,
+                                    const ModeShape& shape,
+                                    const SearchPlan& plan, double duration,
+                                    const std::vector<float>& mean,
+                                    std::span<const int> shifts,
+                                    int max_count) {
+  // First the frequencies whose four tones hold the most power over the
+  // whole recording, then the sync in time at each of them.
+  std::vector<Found> found;
+  for (const Scored& peak :
+       StrongestFrequencies(plan, mean,
+                            static_cast<std::size_t>(
+                                std::max(kMinFrequencies, 4 * max_count)))) {
+    FindStarts(spectrogram, shape, plan, duration, peak, shifts, found);
+  }
+  return KeepApart(std::move(found), shape, max_count);
+}
+
+}  // namespace
+
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count) {
@@ -364,17 +428,59 @@ std::vector<Candidate> FindCandidates(const Recording& recording,
       MakeSpectrogram(recording, shape, plan->first_row, plan->rows,
                       plan->first_bin, plan->last_bin - plan->first_bin + 1);
   const std::vector<float> mean = FlattenNoise(spectrogram, plan->half_window);
-  // First the frequencies whose four tones hold the most power over the
-  // whole recording, then the sync in time at each of them.
-  std::vector<Found> found;
-  for (const Scored& peak :
-       StrongestFrequencies(*plan, mean,
-                            static_cast<std::size_t>(
-                                std::max(kMinFrequencies, 4 * max_count)))) {
-    FindStarts(spectrogram, shape, *plan, DurationSeconds(recording), peak,
-               found);
+  return CandidatesOf(spectrogram, shape, *plan, DurationSeconds(recording),
+                      mean, {}, max_count);
+}
+
+std::vector<std::vector<Candidate>> FindDriftingCandidates(
+    const Recording& recording, const ModeShape& shape,
+    const SearchRange& range, std::span<const double> rates,
+    double t0_seconds, int max_count) {
+  std::vector<std::vector<Candidate>> candidates(rates.size());
+  const std::optional<SearchPlan> steady = PlanSearch(recording, shape, range);
+  if (!steady || rates.empty()) return candidates;
+  // The spectrogram once, wide enough for the fastest drift's shifts; a
+  // start's tone 0 at t0 lies as far as its drift takes it from the range.
+  double fastest = 0;
+  for (const double rate : rates) fastest = std::max(fastest, std::abs(rate));
+  const double earliest = steady->first_row * steady->row_seconds;
+  const double latest =
+      earliest + (steady->rows - 1) * steady->row_seconds + shape.symbol_seconds;
+  const double reach = std::max(std::abs(earliest - t0_seconds),
+                                std::abs(latest - t0_seconds));
+  const int margin =
+      static_cast<int>(std::ceil(fastest * reach / steady->bin_hz)) + 1;
+  SearchRange wide = range;
+  const double moved_per_rate =
+      (steady->starts - 1) * steady->row_seconds / 2;
+  wide.min_hz -= fastest * moved_per_rate;
+  wide.max_hz += fastest * moved_per_rate;
+  const std::optional<SearchPlan> plan =
+      PlanSearch(recording, shape, wide, margin);
+  if (!plan) return candidates;
+  PowerMap spectrogram =
+      MakeSpectrogram(recording, shape, plan->first_row, plan->rows,
+                      plan->first_bin, plan->last_bin - plan->first_bin + 1);
+  FlattenNoise(spectrogram, plan->half_window);
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    // Each rate's tone 0 at t0 within the range, moved as far as the
+    // rate moves it over the starts.
+    SearchPlan at_rate = *plan;
+    const double moved = std::abs(rates[i]) * moved_per_rate;
+    at_rate.low_bin = std::max(
+        plan->low_bin,
+        static_cast<int>(std::ceil((range.min_hz - moved) / plan->bin_hz)));
+    at_rate.high_bin = std::min(
+        plan->high_bin,
+        static_cast<int>(std::floor((range.max_hz + moved) / plan->bin_hz)));
+    if (at_rate.high_bin < at_rate.low_bin) continue;
+    const std::vector<int> shifts =
+        RowShifts(spectrogram, *plan, rates[i], t0_seconds);
+    candidates[i] =
+        CandidatesOf(spectrogram, shape, at_rate, DurationSeconds(recording),
+                     ShiftedMean(spectrogram, shifts), shifts, max_count);
   }
-  return KeepApart(std::move(found), shape, max_count);
+  return candidates;
 }
 
 }  // namespace beaconbench

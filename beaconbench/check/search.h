@@ -4,6 +4,7 @@
 #ifndef BEACONBENCH_CHECK_SEARCH_H_
 #define BEACONBENCH_CHECK_SEARCH_H_
 
+#include <span>
 #include <vector>
 
 #include "beaconbench/check/transmission.h"
@@ -46,6 +47,18 @@ double SearchStepHz(const ModeShape& shape);
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count);
+
+// The same search for transmissions drifting linearly, at each of
+// `rates` in Hz a second: one spectrogram, each rate's rows read shifted
+// by the bins its drift has moved the tones since t0_seconds, so that a
+// drifting transmission's tones stand in one column each. Each
+// candidate's tone0_hz is tone 0's frequency at t0_seconds; the range's
+// band is tone 0's at the transmission's start. The candidates of
+// rates[i] are the i-th list.
+std::vector<std::vector<Candidate>> FindDriftingCandidates(
+    const Recording& recording, const ModeShape& shape,
+    const SearchRange& range, std::span<const double> rates,
+    double t0_seconds, int max_count);
 
 }  // namespace beaconbench
 
