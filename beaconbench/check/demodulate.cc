@@ -3,66 +3,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
 #include "beaconbench/dsp/snr.h"
+#include "beaconbench/dsp/tone_power.h"
 
 namespace beaconbench {
 namespace {
 
-// The powers |sum x(n) e^(-i 2 pi f n / rate)|^2 / length over one symbol
-// of each of a few frequencies: the table holds the cosine and sine of
-// each frequency over one symbol, so that every symbol reuses it (the
-// phase at the symbol's start does not change a power).
-class ToneTable {
- public:
-  ToneTable(const std::vector<double>& frequencies_hz, int length)
-      : count_(static_cast<int>(frequencies_hz.size())),
-        length_(length),
-        cosine_(static_cast<std::size_t>(count_) * length),
-        sine_(cosine_.size()) {
-    // The phasor turns by one step a sample; in double precision it
-    // keeps its length to 1e-13 over a symbol.
-    for (int f = 0; f < count_; ++f) {
-      const std::complex<double> step = std::polar(
-          1.0, 2 * std::numbers::pi * frequencies_hz[f] / SampleRate);
-      std::complex<double> phasor = 1;
-      for (int n = 0; n < length; ++n) {
-        cosine_[f * length + n] = static_cast<float>(phasor.real());
-        sine_[f * length + n] = static_cast<float>(phasor.imag());
-        phasor *= step;
-      }
-    }
-  }
-
-  // Power of frequency f over the samples from start, silence outside.
-  double Power(const Recording& recording, long start, int f) const {
-    const long size = static_cast<long>(recording.samples.size());
-    const long first = std::max(0L, -start);
-    const long last = std::min<long>(length_, size - start);
-    const float* x = recording.samples.data();
-    const float* c = cosine_.data() + static_cast<std::size_t>(f) * length_;
-    const float* s = sine_.data() + static_cast<std::size_t>(f) * length_;
-    float re = 0, im = 0;
-#pragma omp simd reduction(+ : re, im)
-    for (long n = first; n < last; ++n) {
-      re += x[start + n] * c[n];
-      im += x[start + n] * s[n];
-    }
-    return (double{re} * re + double{im} * im) / length_;
-  }
-
-  int count() const { return count_; }
-
- private:
-  int count_;
-  int length_;
-  std::vector<float> cosine_;
-  std::vector<float> sine_;
-};
+// The power of the bank's frequency f over the symbol from sample start,
+// per sample of the symbol: in units of a sample's mean square, as the
+// noise per bin is. Samples outside the recording are silence.
+double SymbolPower(const ToneBank& bank, const Recording& recording, long start,
+                   int f) {
+  return bank.Power(recording.samples, start, f) / bank.length();
+}
 
 std::vector<double> ToneFrequencies(const ModeShape& shape, double tone0_hz) {
   std::vector<double> tones(4);
@@ -82,13 +39,14 @@ double PeakOffset(double low, double mid, double high, double step) {
 // j set when symbol k may be tone j.
 double TonesPower(const Recording& recording, const ModeShape& shape,
                   Alignment at, const std::vector<std::uint8_t>& tone_sets) {
-  const ToneTable table(ToneFrequencies(shape, at.tone0_hz),
-                        SymbolLength(shape));
+  const ToneBank bank(ToneFrequencies(shape, at.tone0_hz), SampleRate,
+                      SymbolLength(shape));
   double total = 0;
   for (int k = 0; k < shape.symbol_count; ++k) {
     const long start = SymbolStart(shape, at.start_seconds, k);
     for (int j = 0; j < 4; ++j) {
-      if (tone_sets[k] >> j & 1) total += table.Power(recording, start, j);
+      if (tone_sets[k] >> j & 1)
+        total += SymbolPower(bank, recording, start, j);
     }
   }
   return total;
@@ -143,13 +101,14 @@ std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
                                           const ModeShape& shape,
                                           double start_seconds, double tone0_hz,
                                           double noise_per_bin) {
-  const ToneTable table(ToneFrequencies(shape, tone0_hz), SymbolLength(shape));
+  const ToneBank bank(ToneFrequencies(shape, tone0_hz), SampleRate,
+                      SymbolLength(shape));
   std::vector<TonePowers> powers(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     const long start = SymbolStart(shape, start_seconds, k);
     for (int j = 0; j < 4; ++j) {
-      powers[k][j] =
-          static_cast<float>(table.Power(recording, start, j) / noise_per_bin);
+      powers[k][j] = static_cast<float>(SymbolPower(bank, recording, start, j) /
+                                        noise_per_bin);
     }
   }
   return powers;
@@ -167,7 +126,7 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
     if (below > 50) frequencies.push_back(below);
     if (above < SampleRate / 2 - 50) frequencies.push_back(above);
   }
-  const ToneTable table(frequencies, SymbolLength(shape));
+  const ToneBank bank(frequencies, SampleRate, SymbolLength(shape));
   std::vector<double> powers;
   powers.reserve(frequencies.size() * shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
@@ -175,8 +134,8 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
     if (start < 0 || start + SymbolLength(shape) >
                          static_cast<long>(recording.samples.size()))
       continue;
-    for (int f = 0; f < table.count(); ++f) {
-      powers.push_back(table.Power(recording, start, f));
+    for (int f = 0; f < bank.size(); ++f) {
+      powers.push_back(SymbolPower(bank, recording, start, f));
     }
   }
   if (powers.empty()) return 1;

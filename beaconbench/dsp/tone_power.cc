@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 namespace beaconbench {
@@ -79,6 +80,43 @@ double SteppedTonePower::Power(long from, long to) const {
   from = std::clamp(from, 0L, steps());
   to = std::clamp(to, from, steps());
   return std::norm(sums_[to] - sums_[from]);
+}
+
+ToneBank::ToneBank(std::span<const double> frequencies_hz, double sample_rate,
+                   int length)
+    : size_(static_cast<int>(frequencies_hz.size())),
+      length_(length),
+      cosine_(static_cast<std::size_t>(size_) * length),
+      sine_(cosine_.size()) {
+  // The phasor turns by one step a sample; in double precision it keeps
+  // its length to 1e-13 over a stretch.
+  for (int f = 0; f < size_; ++f) {
+    const std::complex<double> step = std::polar(
+        1.0, -2 * std::numbers::pi * frequencies_hz[f] / sample_rate);
+    std::complex<double> phasor = 1;
+    for (int n = 0; n < length; ++n) {
+      cosine_[f * length + n] = static_cast<float>(phasor.real());
+      sine_[f * length + n] = static_cast<float>(phasor.imag());
+      phasor *= step;
+    }
+  }
+}
+
+double ToneBank::Power(std::span<const float> samples, long start,
+                       int tone) const {
+  const long size = static_cast<long>(samples.size());
+  const long first = std::max(0L, -start);
+  const long last = std::min<long>(length_, size - start);
+  const float* x = samples.data();
+  const float* c = cosine_.data() + static_cast<std::size_t>(tone) * length_;
+  const float* s = sine_.data() + static_cast<std::size_t>(tone) * length_;
+  float re = 0, im = 0;
+#pragma omp simd reduction(+ : re, im)
+  for (long n = first; n < last; ++n) {
+    re += x[start + n] * c[n];
+    im += x[start + n] * s[n];
+  }
+  return double{re} * re + double{im} * im;
 }
 
 }  // namespace beaconbench

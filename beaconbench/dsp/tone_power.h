@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The power of a tone at an exact frequency over a stretch of samples.
+// The power of a tone at an exact frequency over a stretch of samples, as
+// the square of a DFT's magnitude at that exact frequency:
+//   P = | sum_n x(n) e^(-2 pi i hz n / rate) |^2
+// over the samples n of the stretch, cut where they reach outside the
+// samples (0 for none). A tone of amplitude A there for L samples gives
+// (A L / 2)^2. The phase at the stretch's start does not change P.
 #ifndef BEACONBENCH_DSP_TONE_POWER_H_
 #define BEACONBENCH_DSP_TONE_POWER_H_
 
@@ -9,12 +14,8 @@
 
 namespace beaconbench {
 
-// The power of the samples from start_s for length_s at hz, as the square
-// of a DFT's magnitude at that exact frequency:
-//   P = | sum_n x(n) e^(-2 pi i hz n / rate) |^2
-// over the samples n in [round(start_s * rate), that + round(length_s *
-// rate)), cut where they reach outside the samples (0 for none). A tone
-// of amplitude A there for L samples gives (A L / 2)^2.
+// P over the samples [round(start_s * rate), that + round(length_s *
+// rate)): any stretch at any frequency.
 double TonePower(std::span<const float> samples, double sample_rate,
                  double start_s, double length_s, double hz);
 
@@ -37,6 +38,27 @@ class SteppedTonePower {
 
  private:
   std::vector<std::complex<double>> sums_;
+};
+
+// P of each of a few frequencies over stretches of one length, from any
+// sample: e^(-2 pi i hz n / rate) is tabled for the stretch's n once, so
+// that every stretch reuses it, and the sums run in single precision.
+class ToneBank {
+ public:
+  ToneBank(std::span<const double> frequencies_hz, double sample_rate,
+           int length);
+
+  // P of frequency `tone` over the samples [start, start + length).
+  double Power(std::span<const float> samples, long start, int tone) const;
+
+  int size() const { return size_; }
+  int length() const { return length_; }
+
+ private:
+  int size_;
+  int length_;
+  std::vector<float> cosine_;
+  std::vector<float> sine_;
 };
 
 }  // namespace beaconbench

@@ -119,6 +119,33 @@ TEST(SteppedTonePowerTest, IsTonePowerOverWholeSteps) {
   EXPECT_EQ(stepped.Power(500, 600), 0);
 }
 
+TEST(ToneBankTest, MeasuresEachFrequencyAsTonePowerDoes) {
+  // A bank of three frequencies over L = 3000 samples: the tone's own
+  // gives (A L / 2)^2, the others (2.5 bins away and far off) little;
+  // from any start, cut where the stretch leaves the samples, each is
+  // what TonePower gives for the same stretch, to single precision.
+  const double hz = 1234.567;
+  const std::vector<float> tone = Tone(hz, 0.5, 12000);
+  const std::vector<double> frequencies = {700.25, hz, hz + 10};
+  constexpr int kL = 3000;
+  const ToneBank bank(frequencies, kRate, kL);
+  ASSERT_EQ(bank.size(), 3);
+  const double full = std::pow(0.5 * kL / 2, 2);
+  EXPECT_NEAR(bank.Power(tone, 3001, 1), full, 0.01 * full);
+  EXPECT_LT(bank.Power(tone, 3001, 2), 0.05 * full);
+  EXPECT_LT(bank.Power(tone, 3001, 0), 0.001 * full);
+  for (const long start : {-1500L, 0L, 4567L, 9000L, 10500L, 13000L}) {
+    for (int f = 0; f < 3; ++f) {
+      EXPECT_NEAR(bank.Power(tone, start, f),
+                  TonePower(tone, kRate, start / kRate, kL / kRate,
+                            frequencies[f]),
+                  1e-4 * full)
+          << start << " " << f;
+    }
+  }
+  EXPECT_EQ(bank.Power(tone, 13000, 1), 0);
+}
+
 TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
   // White noise of variance s^2 puts s^2 L in each bin of an L-point
   // rectangle on average; a tone of amplitude A on a bin adds (A L / 2)^2
