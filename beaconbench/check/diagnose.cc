@@ -306,13 +306,37 @@ double FitOver(const PowerMap& map, const Expectation& expected,
   return squares > 0 ? sum / std::sqrt(squares) : 0;
 }
 
+// Whether the stuck tone of `h` placed at (frame, bin) is held through
+// the transmission's time, as far as the recording holds it: about as
+// strong in nearly every symbol, where noise falls below half its median
+// in three symbols of ten, and a tone that stops part way (a carrier
+// before silence) in all that follow.
+bool HeldThroughout(const PowerMap& map, const Expectation& expected,
+                    const Hypothesis& h, int frame, int bin) {
+  const Offsets offsets = OffsetsOf(map, expected, h);
+  const int column = bin + offsets.bin_of[h.symbol_fault.tone];
+  if (column < 0 || column >= map.bins) return false;
+  std::vector<double> powers;
+  for (const int offset : offsets.frame_of) {
+    const int f = frame + offset;
+    if (f >= 0 && f < map.frames) powers.push_back(map.At(f, column));
+  }
+  if (powers.size() < h.symbols.size() / 2) return false;
+  const double median = Median(powers);
+  const auto on = std::count_if(powers.begin(), powers.end(),
+                                [&](double p) { return p > median / 2; });
+  return on >= kSteadyShare * static_cast<double>(powers.size());
+}
+
 // Whether the fault of `h` is a finding: its version of the expected
 // symbols fits the recording at (frame, bin) clearly better than its
 // version of each other message. A stuck tone sends no message: its
-// evidence is the steady tone, checked apart.
+// evidence is the tone held through the transmission.
 bool FitsBetterThanOthers(const PowerMap& map, const Expectation& expected,
                           const Hypothesis& h, int frame, int bin) {
-  if (h.symbol_fault.fault == Fault::kToneStuck) return true;
+  if (h.symbol_fault.fault == Fault::kToneStuck) {
+    return HeldThroughout(map, expected, h, frame, bin);
+  }
   for (const std::vector<int>& other : expected.others) {
     const std::vector<int> sent = ApplySymbolFault(other, h.symbol_fault);
     if (FitOver(map, expected, h, sent, frame, bin) < kOtherMarginSigma) {

@@ -297,22 +297,30 @@ TEST(CheckExpected, AnotherMessageIsNoFaultOfTheExpectedOne) {
 
 // A beacon whose tone controller holds one data tone: through the
 // transmission alone, or the whole recording (where it is every bin's
-// noise floor over time). A steady tone elsewhere is no beacon's.
+// noise floor over time). A steady tone elsewhere is no beacon's, nor
+// one that stops part way through the transmission's time, in noise or
+// before digital silence (before: "present, tone_stuck").
 TEST(CheckExpected, NamesAToneHeldThroughTheTransmissionStuck) {
   const Expectation expected = Pi4Expectation();
   struct Case {
     double hz;
     double seconds;
     int tone;  // kNoTone: not found
+    bool silent_after = false;  // zeros after the tone, not noise
   };
   const corvane::TonePlan plan = Tones();
-  for (const Case& c : {Case{plan[1], 60, 1}, Case{plan[3] + 3, 60, 3},
-                        Case{plan[2], 24.4, 2},
-                        Case{plan[ReferenceTone], 60, kNoTone},
-                        Case{(plan[0] + plan[1]) / 2, 60, kNoTone}}) {
+  for (const Case& c :
+       {Case{plan[1], 60, 1}, Case{plan[3] + 3, 60, 3}, Case{plan[2], 24.4, 2},
+        Case{plan[ReferenceTone], 60, kNoTone},
+        Case{(plan[0] + plan[1]) / 2, 60, kNoTone},
+        Case{plan[1], 10, kNoTone}, Case{plan[0], 10, kNoTone, true}}) {
     std::vector<double> samples = SynthesizeTrack(
         {{0, c.seconds, c.hz}}, {}, MinuteSeconds);
     AddNoise(samples, -15, 4);
+    if (c.silent_after) {
+      std::fill(samples.begin() + std::lround(c.seconds * SampleRate),
+                samples.end(), 0.0);
+    }
     const Diagnosis d = CheckExpected(ToFloat(samples), SampleRate, expected);
     if (c.tone == kNoTone) {
       EXPECT_FALSE(d.present) << c.hz;
