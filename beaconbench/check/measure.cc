@@ -18,21 +18,31 @@ struct Transmission {
   double sample_rate;
   std::span<const int> symbols;
 
-  double Power(double start_s, double symbol_s, int k, double hz) const {
-    return TonePower(samples, sample_rate, start_s + k * symbol_s, symbol_s,
-                     hz);
+  // The frequencies over a symbol of the grid, tabled once for all the
+  // symbols (and, while the grid's symbol length stays, every start).
+  ToneBank BankOf(const SymbolGrid& grid, std::span<const double> hz) const {
+    return ToneBank(hz, sample_rate,
+                    static_cast<int>(std::lround(grid.symbol_s * sample_rate)));
   }
 
-  // The power of the symbols k in [first, last) that send `tone` (or any
-  // tone, when tone is kNoTone), each at its own tone's frequency.
-  double SymbolPower(const SymbolGrid& grid, int first, int last,
-                     int tone = kNoTone, double hz = 0) const {
+  // TonePower of symbol k of the grid at the bank's frequency `f`.
+  double Power(const ToneBank& bank, const SymbolGrid& grid, int k,
+               int f) const {
+    return bank.Power(
+        samples, std::lround((grid.start_s + k * grid.symbol_s) * sample_rate),
+        f);
+  }
+
+  // The power of the symbols k in [first, last) that send `tone`, at the
+  // bank's one frequency; or of every symbol at its own tone's, the
+  // bank's frequency of that number, when tone is kNoTone.
+  double SymbolPower(const ToneBank& bank, const SymbolGrid& grid, int first,
+                     int last, int tone = kNoTone) const {
     double sum = 0;
     for (int k = first; k < last; ++k) {
       const int sent = symbols[k];
       if (sent == kNoTone || (tone != kNoTone && sent != tone)) continue;
-      sum += Power(grid.start_s, grid.symbol_s, k,
-                   tone == kNoTone ? grid.tones_hz[sent] : hz);
+      sum += Power(bank, grid, k, tone == kNoTone ? sent : 0);
     }
     return sum;
   }
@@ -49,7 +59,7 @@ struct Transmission {
     const double hz = grid.tones_hz[tone];
     const double half = 0.5 / grid.symbol_s;
     return Maximize(hz - half, hz + half, [&](double f) {
-      return SymbolPower(grid, first, last, tone, f);
+      return SymbolPower(BankOf(grid, {&f, 1}), grid, first, last, tone);
     });
   }
 };
@@ -62,11 +72,12 @@ void RefineTiming(const Transmission& tx, int sent_tones, Measurement& m) {
   const int count = static_cast<int>(tx.symbols.size());
   const int quarter = count / 4;
   if (sent_tones >= 2) {
+    const ToneBank bank = tx.BankOf(g, g.tones_hz);
     const auto shift_of = [&](int first) {
       return Maximize(-g.symbol_s / 2, g.symbol_s / 2, [&](double d) {
         SymbolGrid moved = g;
         moved.start_s += d;
-        return tx.SymbolPower(moved, first, first + quarter);
+        return tx.SymbolPower(bank, moved, first, first + quarter);
       });
     };
     const double early = shift_of(0);
@@ -137,10 +148,10 @@ void ReadSymbols(const Transmission& tx, Measurement& m) {
   double on = 0;
   int on_count = 0;
   m.received.resize(symbols.size());
+  const ToneBank bank = tx.BankOf(g, g.tones_hz);
   for (int k = 0; k < count; ++k) {
     std::array<double, 4> p;
-    for (int j = 0; j < 4; ++j)
-      p[j] = tx.Power(g.start_s, g.symbol_s, k, g.tones_hz[j]);
+    for (int j = 0; j < 4; ++j) p[j] = tx.Power(bank, g, k, j);
     m.received[k] =
         static_cast<int>(std::max_element(p.begin(), p.end()) - p.begin());
     for (int j = 0; j < 4; ++j) {
