@@ -13,6 +13,7 @@
 
 #include "beaconbench/beacon/minute.h"
 #include "beaconbench/beacon/morse.h"
+#include "beaconbench/check/cw_keying.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
@@ -159,12 +160,14 @@ double LineFrequency(const std::vector<double>& mean, int bin,
   return map.FrequencyOf(bin) + shift * map.bin_hz;
 }
 
-// The weakest run's margin, a log-likelihood ratio, for a clear reading:
-// on the minutes of the benchmark, no wrong text came with more than 1.3.
-constexpr double kClearMargin = 2;
+// A reading is clear when its keying's posterior probability is this
+// or more.
+constexpr double kClearPosterior = 0.99;
 // Fewer runs than a dot, a gap and a dot are too little to tell keying
 // from chance.
 constexpr std::size_t kMinRuns = 3;
+// The silent slots a whole keying leaves at each end of its slots.
+constexpr int kSilentSlots = 2;
 
 // Samples a step of the tone powers holds: a fiftieth of a dot.
 constexpr int kBlock = 24;
@@ -175,10 +178,16 @@ constexpr double kStretchHalf_s = 0.25;
 constexpr double kStretchLevel = 4;
 // The tones' SNR in a dot's filter that keying needs to be read at all.
 constexpr double kMinDotSnr = 2;
-// The dot clock is looked for within 10 % of the beacon's speed, in
-// quarters of a block.
-constexpr double kClockReach = 0.1;
-constexpr double kClockStep = 0.25;
+// The dot clock is looked for from 20 words per minute to 8, and a little
+// beyond, in quarters of a block; the few clocks of most contrast are
+// read.
+constexpr double kMaxWpm = 21;
+constexpr double kMinWpm = 7.5;
+constexpr double kClockStep = 0.5;
+constexpr double kFineClockStep = 1.0 / 16;
+constexpr double kFinePhaseStep = 0.5;
+constexpr std::size_t kClockCandidates = 6;
+constexpr double kClockApart = 0.03;
 // The noise beside a tone: at the filter's null five bins above it,
 // where the tone itself leaks nothing.
 constexpr int kNoiseBinsAway = 5;
@@ -268,34 +277,64 @@ std::optional<KeyingStretch> FindKeyingStretch(const KeyTones& tones,
   return stretch;
 }
 
-// The dot clock: a unit in blocks and the block where a slot starts.
+// The dot clock: a unit in blocks, the block where a slot starts, and
+// how clearly its slots tell the tones apart.
 struct DotClock {
   double unit = 0, phase = 0;
+  double contrast = 0;
 };
 
-// 3. The clock within kClockReach of `length` and its phase whose slots of
-// one unit give the largest differences |a - b| in sum over the stretch
-// (slots astride a key change give less).
-DotClock FindDotClock(const KeyTones& tones, const KeyingStretch& stretch,
-                      long length) {
-  double best = -1;
-  DotClock clock;
-  for (double u = (1 - kClockReach) * length; u <= (1 + kClockReach) * length;
-       u += kClockStep) {
-    const long slot = std::lround(u);
-    for (double p = 0; p < u; p += 1) {
-      double sum = 0;
-      for (double t = stretch.first + p; t + slot <= stretch.last; t += u) {
-        const long m = std::lround(t);
-        sum += std::abs(tones.A(m, m + slot) - tones.B(m, m + slot));
-      }
-      if (sum > best) {
-        best = sum;
-        clock = {u, stretch.first + p};
-      }
+// The phase of slots `unit` blocks long, in steps of a block, whose
+// differences |a - b| over the stretch (each tone's power over its noise
+// in the slot) are largest in sum: slots astride a key change give less.
+// The contrast is that sum's excess over noise's (1 a slot) per block, so
+// that clocks of different units compare.
+DotClock PhaseOf(const KeyTones& tones, const KeyingStretch& stretch,
+                 double unit, long length, double phase_step) {
+  DotClock clock{unit, 0, -1e300};
+  const long slot = std::lround(unit);
+  for (double p = 0; p < unit; p += phase_step) {
+    double sum = 0;
+    int slots = 0;
+    for (double t = stretch.first + p; t + slot <= stretch.last; t += unit) {
+      const long m = std::lround(t);
+      sum += std::abs(tones.A(m, m + slot) - tones.B(m, m + slot)) * length /
+             static_cast<double>(slot);
+      ++slots;
+    }
+    const double contrast = (sum - slots) / (slots * unit);
+    if (slots > 0 && contrast > clock.contrast) {
+      clock.phase = stretch.first + p;
+      clock.contrast = contrast;
     }
   }
   return clock;
+}
+
+// 3. The clocks worth reading: over every unit from kMaxWpm to kMinWpm,
+// the kClockCandidates of most contrast that are kClockApart apart (a
+// unit's half or third fits the keying as well, so the reading decides).
+std::vector<DotClock> CandidateClocks(const KeyTones& tones,
+                                      const KeyingStretch& stretch,
+                                      double blocks_per_s, long length) {
+  std::vector<DotClock> all;
+  for (double u = UnitSeconds(kMaxWpm) * blocks_per_s;
+       u <= UnitSeconds(kMinWpm) * blocks_per_s; u += kClockStep) {
+    all.push_back(PhaseOf(tones, stretch, u, length, 1));
+  }
+  std::sort(all.begin(), all.end(), [](const DotClock& x, const DotClock& y) {
+    return x.contrast > y.contrast;
+  });
+  std::vector<DotClock> kept;
+  for (const DotClock& c : all) {
+    if (kept.size() == kClockCandidates) break;
+    if (std::none_of(kept.begin(), kept.end(), [&](const DotClock& k) {
+          return std::abs(k.unit - c.unit) < kClockApart * c.unit;
+        })) {
+      kept.push_back(c);
+    }
+  }
+  return kept;
 }
 
 // The blocks where the slots start, from 0.5 s before the stretch to
@@ -314,121 +353,145 @@ std::vector<double> SlotStarts(const DotClock& clock,
   return starts;
 }
 
-// The best way found into one state of the keying at one slot.
-struct KeyStep {
-  double score = -1e300;  // never
-  int from = 0;           // the state before the run
-  int units = 0;
-};
-
-// The most likely keying of K slots: silence, then runs of the key down
-// for 1 or 3 units and up for 1, 3 or 7 between them, then silence (the
-// grammar of PARIS timing). `down(k, n)` and `up(k, n)` are the
-// log-likelihoods, against noise alone, of the key down or up in the n
-// slots from k, a silent slot's being 0. The Viterbi algorithm over runs
-// (a semi-Markov chain): best[k] is the best score of the slots before k
-// that ends silent, down or up there. Returns the runs and sets the
-// path's score and the slot the keying starts.
-template <typename Down, typename Up>
-Keying MostLikelyKeying(int slots, Down down, Up up, double* score,
-                        int* start) {
-  enum { kSilent, kDown, kUp };
-  std::vector<std::array<KeyStep, 3>> best(static_cast<std::size_t>(slots) + 1);
-  best[0][kSilent] = {0, kSilent, 0};
-  for (int k = 1; k <= slots; ++k) {
-    for (int s : {kSilent, kDown}) {
-      if (best[k - 1][s].score > best[k][kSilent].score)
-        best[k][kSilent] = {best[k - 1][s].score, s, 1};
-    }
-    for (int n : {DotUnits, DashUnits}) {
-      if (k < n) continue;
-      const double run = down(k - n, n);
-      for (int s : {kSilent, kUp}) {
-        if (best[k - n][s].score + run > best[k][kDown].score)
-          best[k][kDown] = {best[k - n][s].score + run, s, n};
-      }
-    }
-    for (int n : {ElementGapUnits, CharacterGapUnits, WordGapUnits}) {
-      if (k < n) continue;
-      const double run = best[k - n][kDown].score + up(k - n, n);
-      if (run > best[k][kUp].score) best[k][kUp] = {run, kDown, n};
-    }
-  }
-  Keying keying;
-  int s = kSilent;
-  *score = best[slots][kSilent].score;
-  *start = 0;
-  for (int k = slots; k > 0;) {
-    const KeyStep& step = best[k][s];
-    if (s != kSilent) keying.insert(keying.begin(), {s == kDown, step.units});
-    k -= step.units;
-    if (s == kDown) *start = k;
-    s = step.from;
-  }
-  return keying;
-}
-
-// The keying read from the slots, with either tone as key down.
-struct SlotKeying {
-  Keying runs;
-  bool a_down = true;
-  int start = 0;  // the slot of the first key-down
-};
-
 // The slots' log-likelihoods: a tone's in the n slots from k against
 // noise, from its power q over the noise's in a filter n units long,
 // where a tone of the slot's SNR rho has n rho (Rician against
-// exponential).
+// exponential). The tones' noise is that of a filter of `length` blocks.
 class SlotLikelihood {
  public:
   SlotLikelihood(const KeyTones& tones, const std::vector<double>& starts,
-                 double unit, double rho)
-      : tones_(tones), starts_(starts), unit_(unit), rho_(rho) {}
+                 double unit, long length)
+      : tones_(tones), starts_(starts), unit_(unit), length_(length) {}
+  // The tones' SNR in a slot: one of them is always on in the keying's
+  // inner stretch, whose slots give it.
+  void MeasureRho(const KeyingStretch& stretch) {
+    double sum = 0;
+    int count = 0;
+    for (std::size_t k = 0; k < starts_.size(); ++k) {
+      if (starts_[k] < stretch.first + stretch.half ||
+          starts_[k] + unit_ > stretch.last - stretch.half) {
+        continue;
+      }
+      sum += Q(true, static_cast<int>(k), 1) + Q(false, static_cast<int>(k), 1);
+      ++count;
+    }
+    rho_ = count > 0 ? std::max(sum / count - 2, 0.0) : 0;
+  }
+  double rho() const { return rho_; }
   double Present(bool tone_a, int k, int n) const {
-    const long from = std::lround(starts_[k]);
-    const long to = std::lround(starts_[k] + n * unit_);
-    const double q = tones_.Of(tone_a, from, to) / n;
+    const double q = Q(tone_a, k, n);
     return LogBesselI0(2 * std::sqrt(n * rho_ * q)) - n * rho_;
   }
 
  private:
+  // The tone's power over the n slots from k, over the noise of a filter
+  // that long.
+  double Q(bool tone_a, int k, int n) const {
+    const long from = std::lround(starts_[k]);
+    const long to = std::lround(starts_[k] + n * unit_);
+    if (to <= from) return 0;
+    return tones_.Of(tone_a, from, to) * length_ /
+           static_cast<double>(to - from);
+  }
+
   const KeyTones& tones_;
   const std::vector<double>& starts_;
-  double unit_, rho_;
+  double unit_;
+  long length_;
+  double rho_ = 0;
 };
 
-// 4. The most likely keying of the slots, with a as key down and with b,
-// whichever is likelier.
-SlotKeying ReadSlots(const SlotLikelihood& likelihood, int slots) {
-  double score[2] = {0, 0};
-  int start[2] = {0, 0};
-  Keying runs[2];
-  for (int d = 0; d < 2; ++d) {
-    const bool a_is_down = d == 0;
-    runs[d] = MostLikelyKeying(
-        slots,
-        [&](int k, int n) { return likelihood.Present(a_is_down, k, n); },
-        [&](int k, int n) { return likelihood.Present(!a_is_down, k, n); },
-        &score[d], &start[d]);
+// The runs' scores with tone a as key down, or b.
+SlotScores ScoreSlots(const SlotLikelihood& likelihood, int slots,
+                      bool a_down) {
+  SlotScores scores;
+  scores.slots = slots;
+  const int downs[2] = {DotUnits, DashUnits};
+  const int ups[3] = {ElementGapUnits, CharacterGapUnits, WordGapUnits};
+  for (int i = 0; i < 2; ++i) {
+    scores.down[i].resize(static_cast<std::size_t>(slots), -1e300);
+    for (int k = 0; k + downs[i] <= slots; ++k)
+      scores.down[i][k] = likelihood.Present(a_down, k, downs[i]);
   }
-  const int d = score[1] > score[0] ? 1 : 0;
-  return {std::move(runs[d]), d == 0, start[d]};
+  for (int i = 0; i < 3; ++i) {
+    scores.up[i].resize(static_cast<std::size_t>(slots), -1e300);
+    for (int k = 0; k + ups[i] <= slots; ++k)
+      scores.up[i][k] = likelihood.Present(!a_down, k, ups[i]);
+  }
+  return scores;
 }
 
-// 5. The weakest run's margin: the log-likelihood of its tone over that
-// of the other tone or of silence, whichever is the likelier.
-double WeakestMargin(const SlotLikelihood& likelihood,
-                     const SlotKeying& keying) {
-  double margin = 1e300;
-  int k = keying.start;
-  for (const KeyRun& run : keying.runs) {
-    const bool sent_a = run.down == keying.a_down;
-    margin = std::min(
-        margin, likelihood.Present(sent_a, k, run.units) -
-                    std::max(likelihood.Present(!sent_a, k, run.units), 0.0));
-    k += run.units;
+// A reading of the slots of one clock: the text of most likelihood with
+// either tone as key down, and its posterior among both.
+struct ClockReading {
+  MorseText text;
+  bool a_down = true;
+  DotClock clock;
+  std::vector<double> starts;
+  double posterior = 0;
+};
+
+// 4. The most likely text of one clock's slots, with a as key down and
+// with b, or with the one given; the posterior only for both.
+ClockReading ReadClock(const KeyTones& tones, const KeyingStretch& stretch,
+                       const DotClock& clock, long length,
+                       std::optional<bool> a_down = std::nullopt) {
+  ClockReading reading;
+  reading.clock = clock;
+  reading.starts = SlotStarts(clock, stretch, tones.a.steps());
+  SlotLikelihood likelihood(tones, reading.starts, clock.unit, length);
+  likelihood.MeasureRho(stretch);
+  if (likelihood.rho() <= 0) return reading;
+  const int slots = static_cast<int>(reading.starts.size());
+  if (a_down) {
+    reading.a_down = *a_down;
+    reading.text =
+        MostLikelyText(ScoreSlots(likelihood, slots, *a_down), false);
+    return reading;
   }
-  return margin;
+  const MorseText a = MostLikelyText(ScoreSlots(likelihood, slots, true));
+  const MorseText b = MostLikelyText(ScoreSlots(likelihood, slots, false));
+  reading.a_down = a.score >= b.score;
+  reading.text = reading.a_down ? a : b;
+  const double log_total = std::log(std::exp(a.log_total - reading.text.score) +
+                                    std::exp(b.log_total - reading.text.score));
+  reading.posterior = std::exp(-log_total);
+  return reading;
+}
+
+// The likelier of two readings of one clock, one with each tone as key
+// down.
+ClockReading ReadEitherWay(const KeyTones& tones, const KeyingStretch& stretch,
+                           const DotClock& clock, long length) {
+  ClockReading a = ReadClock(tones, stretch, clock, length, true);
+  ClockReading b = ReadClock(tones, stretch, clock, length, false);
+  return b.text.score > a.text.score ? b : a;
+}
+
+// 4. The reading of most likelihood over the candidate clocks; then over
+// units a fraction of a block apart around it (over the keying's hundred
+// units and more, the candidates' step would slide the slots off the
+// elements by a quarter of a unit at its ends); 5. its posterior.
+ClockReading ReadBestClock(const KeyTones& tones, const KeyingStretch& stretch,
+                           long length, double blocks_per_s) {
+  ClockReading best;
+  best.text.score = -1e300;
+  const auto keep = [&](ClockReading reading) {
+    if (!reading.text.text.empty() && reading.text.score > best.text.score)
+      best = std::move(reading);
+  };
+  for (const DotClock& clock :
+       CandidateClocks(tones, stretch, blocks_per_s, length)) {
+    keep(ReadEitherWay(tones, stretch, clock, length));
+  }
+  const double coarse = best.clock.unit;
+  if (coarse == 0) return best;
+  for (double du = -kClockStep; du <= kClockStep; du += kFineClockStep) {
+    const DotClock clock =
+        PhaseOf(tones, stretch, coarse + du, length, kFinePhaseStep);
+    keep(ReadClock(tones, stretch, clock, length, best.a_down));
+  }
+  return ReadClock(tones, stretch, best.clock, length);
 }
 
 struct Keyed {
@@ -442,12 +505,12 @@ struct Keyed {
 //  1. each tone's power in filters one dot long, over the noise's;
 //  2. the keying's stretch (FindKeyingStretch); there, the tones'
 //     frequencies to a fraction of a hertz (RefineTone);
-//  3. the dot clock (FindDotClock);
-//  4. the most likely keying of the slots from the log-likelihoods of the
-//     runs, each in one filter the run long (ReadSlots); the Morse table
-//     reads it;
-//  5. the text stands only when every run is clear of the noise and
-//     every character is one of the table's.
+//  3. the dot clocks that tell the tones apart best (CandidateClocks);
+//  4. for each, the most likely text of the slots from the
+//     log-likelihoods of the runs, each in one filter the run long
+//     (ReadClock), and of those the likeliest;
+//  5. the text stands only when it is clear: its keying's posterior
+//     probability among all keyings of its clock kClearPosterior or more.
 Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
                 double hz_b) {
   Keyed keyed;
@@ -478,24 +541,24 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
   tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
 
-  const DotClock clock = FindDotClock(tones, *stretch, length);
-  const std::vector<double> starts =
-      SlotStarts(clock, *stretch, tones.a.steps());
-  const SlotLikelihood likelihood(tones, starts, clock.unit, stretch->rho);
-  const SlotKeying keying =
-      ReadSlots(likelihood, static_cast<int>(starts.size()));
-  keyed.a_down = keying.a_down;
-  const double margin = WeakestMargin(likelihood, keying);
-  if (keying.runs.size() < kMinRuns) return keyed;
-  const std::string text = ReadKeying(keying.runs);
-  if (margin < kClearMargin || text.find('*') != std::string::npos)
+  const ClockReading best =
+      ReadBestClock(tones, *stretch, length, sample_rate / kBlock);
+  // A keying that runs into either end of the slots may go on beyond
+  // them (the stretch found cut short): a part is no reading.
+  const int end_slot = best.text.start + KeyingUnits(best.text.keying);
+  if (best.text.keying.size() < kMinRuns || best.posterior < kClearPosterior ||
+      best.text.start < kSilentSlots ||
+      end_slot + kSilentSlots > static_cast<int>(best.starts.size())) {
     return keyed;
-  keyed.text = text;
+  }
+  keyed.a_down = best.a_down;
+  keyed.text = best.text.text;
   const double block_s = kBlock / sample_rate;
-  keyed.unit_s = clock.unit * block_s;
-  keyed.start_s = starts[keying.start] * block_s;
+  const double start = best.starts[best.text.start];
+  keyed.unit_s = best.clock.unit * block_s;
+  keyed.start_s = start * block_s;
   keyed.end_s =
-      (starts[keying.start] + KeyingUnits(keying.runs) * clock.unit) * block_s;
+      (start + KeyingUnits(best.text.keying) * best.clock.unit) * block_s;
   return keyed;
 }
 

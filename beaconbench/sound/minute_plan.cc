@@ -37,7 +37,7 @@ MinutePlan PlanMinute(const MinuteRequest& request) {
     // The pause lasts to the next whole second: PI4's 24 1/3 s of data
     // and 2/3 s of pause make the CW start at second 25.
     const double cw_start = std::ceil(data_end - 1e-9);
-    const double unit = UnitSeconds(CwWordsPerMinute);
+    const double unit = UnitSeconds(request.cw_wpm);
     const Keying keying = KeyText(request.cw);
     const ToneTrack cw =
         TrackKeying(keying, request.tones_hz[KeyUpTone],

@@ -22,6 +22,7 @@ struct MinuteRequest {
   // Otherwise the data transmission alone.
   bool sequence = true;
   std::string cw{};  // sendable text (FirstUnsendable), for the sequence
+  double cw_wpm = CwWordsPerMinute;  // its speed, in words per minute
   // Seconds everything starts later (earlier when negative); what falls
   // outside the sound is cut off.
   double dt_s = 0;

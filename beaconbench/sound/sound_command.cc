@@ -20,6 +20,7 @@ enum class Option {
   kUpTone,
   kDownTone,
   kCw,
+  kCwWpm,
   kSnr,
   kSeed,
   kOffset,
@@ -46,6 +47,7 @@ constexpr OptionName OptionNames[] = {
     {"--up-tone", int(Option::kUpTone), OptionKind::kValue},
     {"--down-tone", int(Option::kDownTone), OptionKind::kValue},
     {"--cw", int(Option::kCw), OptionKind::kValue},
+    {"--cw-wpm", int(Option::kCwWpm), OptionKind::kValue},
     {"--snr", int(Option::kSnr), OptionKind::kValue},
     {"--seed", int(Option::kSeed), OptionKind::kValue},
     {"--offset-hz", int(Option::kOffset), OptionKind::kValue},
@@ -108,6 +110,12 @@ std::string Apply(SoundCommand& command, const OptionName& option,
     case Option::kCw:
       command.cw = value;
       return {};
+    case Option::kCwWpm: {
+      double wpm = 0;
+      std::string error = ReadBounded(name, value, 5, 40, wpm);
+      if (error.empty()) command.cw_wpm = wpm;
+      return error;
+    }
     case Option::kSnr: {
       double snr = 0;
       std::string error = ReadBounded(name, value, -60, 60, snr);
@@ -222,9 +230,9 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
           "--dds-trace takes no MESSAGE: the trace holds what was "
           "sent");
     }
-    if (sequence || !command.cw.empty()) {
+    if (sequence || !command.cw.empty() || command.cw_wpm) {
       return fail(
-          "--dds-trace sounds what the trace holds; --cw, "
+          "--dds-trace sounds what the trace holds; --cw, --cw-wpm, "
           "--sequence and --no-sequence are for a MESSAGE");
     }
     command.dds.tones = command.tones;
@@ -246,6 +254,9 @@ SoundCommand ParseSoundCommand(std::span<const std::string_view> words) {
   }
   if (!command.sequence && !command.cw.empty()) {
     return fail("--cw is sent only in the minute's sequence; add --sequence");
+  }
+  if (command.cw_wpm && command.cw.empty()) {
+    return fail("--cw-wpm is the speed of --cw; add --cw TEXT");
   }
   if (const std::optional<char> c = FirstUnsendable(command.cw)) {
     const auto byte = static_cast<unsigned char>(*c);

@@ -34,6 +34,7 @@ inline constexpr std::string_view SoundUsage =
     "  --no-sequence      the data transmission alone (the default for JT4)\n"
     "  --cw TEXT          the CW identification, such as 'DL0ABC JO62QM';\n"
     "                     needed with the sequence\n"
+    "  --cw-wpm N         its speed in words per minute, 5 to 40 (12)\n"
     "  --snr DB           white noise for this SNR in 2500 Hz\n"
     "  --seed N           the noise's seed, for the same noise again\n"
     "  --offset-hz HZ     shift every tone by HZ\n"
@@ -63,6 +64,7 @@ struct SoundCommand {
   ToneChoice tones;
   bool sequence = true;
   std::string cw;
+  std::optional<double> cw_wpm;  // CwWordsPerMinute when not given
   std::optional<double> snr_db;
   std::optional<std::uint64_t> seed;
   FrequencyShift shift;

@@ -130,12 +130,14 @@ int MessageSound(const SoundCommand& command, Sound& sound) {
   const Mode mode = command.tones.mode;
   const BeaconSymbols encoded = EncodeBeacon(mode, command.message);
   if (!encoded.error.empty()) return UsageError(encoded.error);
-  const MinutePlan plan = PlanMinute({.mode = mode,
-                                      .symbols = encoded.symbols,
-                                      .tones_hz = tones.hz,
-                                      .sequence = command.sequence,
-                                      .cw = command.cw,
-                                      .dt_s = command.dt_s});
+  const MinutePlan plan =
+      PlanMinute({.mode = mode,
+                  .symbols = encoded.symbols,
+                  .tones_hz = tones.hz,
+                  .sequence = command.sequence,
+                  .cw = command.cw,
+                  .cw_wpm = command.cw_wpm.value_or(CwWordsPerMinute),
+                  .dt_s = command.dt_s});
   if (std::string fault = MinuteFault(command, plan); !fault.empty()) {
     return UsageError(fault);
   }

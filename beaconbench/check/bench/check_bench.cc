@@ -8,9 +8,14 @@
 //                               PI4 minutes at SNR dB, random messages,
 //                               drifting DRIFT Hz a minute (0)
 //   check_bench noise FILES     minutes of noise alone
-//   check_bench cw SNR FILES    the CW identification of PI4 minutes at
-//                               SNR dB (or of noise alone, with "noise"
-//                               for SNR)
+//   check_bench cw SNR FILES WPM [pi4|jt4]
+//                               the CW identification at WPM words per
+//                               minute of PI4 (or JT4) minutes at SNR dB,
+//                               read as check reads it; for SNR "noise"
+//                               (noise alone), "tone" (noise and a steady
+//                               tone on the key-down tone) or
+//                               "interferer:SNR" (the minute and a steady
+//                               1200 Hz tone as strong as the beacon)
 //   check_bench average SNR MINUTES FILES
 //                               recordings of MINUTES PI4 minutes of one
 //                               random message at SNR dB (or noise alone),
@@ -18,7 +23,8 @@
 //                               (SymbolAverage), as check --average does
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
-// message than the one sent, or any CW text but the one sent).
+// message than the one sent); for the CW "right R, wrong W, none N of
+// FILES" (wrong: any text but the one sent).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -102,31 +108,64 @@ int Noise(int files) {
   return 0;
 }
 
-int Cw(std::string_view snr, int files) {
-  const bool noise_alone = snr == "noise";
-  const std::string sent = "DL0ABC JO62QM";
-  const BeaconTones tones = PlanBeaconTones({});
-  const double data_s = PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4);
-  int read = 0, wrong = 0;
+// A CW file: the minute of `mode` at SNR dB with its identification at
+// `wpm`, or (kind "noise") noise alone, or (kind "tone") noise and a
+// steady tone on the key-down tone; with kind "interferer" the minute and
+// a steady tone at 1200 Hz as strong as the beacon.
+std::vector<double> CwFile(std::string_view kind, double snr_db, double wpm,
+                           Mode mode, const std::string& sent, int file) {
+  const BeaconTones tones = PlanBeaconTones({.mode = mode});
+  std::vector<double> samples(60 * SampleRate, 0.0);
+  if (kind == "tone") {
+    samples = SynthesizeTrack({{0, 60, tones.hz[KeyDownTone]}}, {}, 60);
+  } else if (kind != "noise") {
+    MinuteRequest request;
+    request.mode = mode;
+    request.symbols =
+        EncodeBeacon(mode, mode == Mode::kPi4 ? "DL0ABC" : "CQ DL0ABC JO62")
+            .symbols;
+    request.tones_hz = tones.hz;
+    request.cw = sent;
+    request.cw_wpm = wpm;
+    const MinutePlan plan = PlanMinute(request);
+    samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+  }
+  AddNoise(samples, kind == "noise" || kind == "tone" ? 0 : snr_db,
+           1000 + file);
+  if (kind == "interferer") {
+    const std::vector<double> sine = SynthesizeTrack({{0, 60, 1200}}, {}, 60);
+    for (std::size_t n = 0; n < samples.size(); ++n) samples[n] += sine[n];
+  }
+  return samples;
+}
+
+// The CW read as check reads it: where the tone plan puts its tones,
+// outside the data's slot of the minute.
+int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode) {
+  const std::string sent = mode == Mode::kPi4 ? "DL0ABC JO62QM" : "DL0ABC";
+  const BeaconTones tones = PlanBeaconTones({.mode = mode});
+  const ModeShape shape = ShapeOf(mode, 'A');
+  const double data_from = TransmissionStart(mode);
+  const double data_to = data_from + shape.symbol_count * shape.symbol_seconds;
+  CwPlan plan;
+  plan.key_down_hz = tones.hz[KeyDownTone];
+  plan.key_up_hz = tones.hz[KeyUpTone];
+  plan.carrier_hz = tones.hz[ReferenceTone];
+  int right = 0, wrong = 0;
   for (int file = 0; file < files; ++file) {
-    std::vector<double> samples(60 * SampleRate, 0.0);
-    if (!noise_alone) {
-      MinuteRequest request;
-      request.symbols = EncodeBeacon(Mode::kPi4, "DL0ABC").symbols;
-      request.tones_hz = tones.hz;
-      request.cw = sent;
-      const MinutePlan plan = PlanMinute(request);
-      samples = SynthesizeTrack(plan.track, {}, plan.seconds);
-    }
-    AddNoise(samples, noise_alone ? 0 : std::atof(snr.data()), 1000 + file);
-    const CwReading cw = ReadCw(AsRead(samples).samples, SampleRate, 0, data_s);
+    const std::vector<double> samples =
+        CwFile(kind, snr_db, wpm, mode, sent, file);
+    const CwReading cw =
+        ReadCw(AsRead(samples).samples, SampleRate, data_from, data_to, plan);
     if (cw.text && *cw.text == sent) {
-      ++read;
+      ++right;
     } else if (cw.text) {
       ++wrong;
+      std::fprintf(stderr, "file %d read \"%s\"\n", file, cw.text->c_str());
     }
   }
-  std::printf("decoded %d of %d, false %d\n", read, files, wrong);
+  std::printf("right %d, wrong %d, none %d of %d\n", right, wrong,
+              files - right - wrong, files);
   return 0;
 }
 
@@ -173,8 +212,8 @@ int Average(std::string_view snr, int minutes, int files) {
     }
     decoded += right;
   }
-  std::printf("decoded %d of %d (single minutes %d of %d), false %d\n",
-              decoded, files, single, files * minutes, wrong);
+  std::printf("decoded %d of %d (single minutes %d of %d), false %d\n", decoded,
+              files, single, files * minutes, wrong);
   return 0;
 }
 
@@ -186,8 +225,21 @@ int main(int argc, char** argv) {
     return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]),
                             argc > 4 ? std::atof(argv[4]) : 0);
   }
-  if (words.size() == 3 && words[0] == "cw") {
-    return beaconbench::Cw(words[1], std::atoi(argv[3]));
+  if (words.size() >= 4 && words.size() <= 5 && words[0] == "cw") {
+    // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4]
+    std::string_view kind = words[1];
+    double snr = 0;
+    if (kind.starts_with("interferer:")) {
+      snr = std::atof(argv[2] + 11);
+      kind = "interferer";
+    } else if (kind != "noise" && kind != "tone") {
+      snr = std::atof(argv[2]);
+      kind = "minute";
+    }
+    const bool jt4 = words.size() == 5 && words[4] == "jt4";
+    return beaconbench::Cw(
+        kind, snr, std::atoi(argv[3]), std::atof(argv[4]),
+        jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4);
   }
   if (words.size() == 4 && words[0] == "average") {
     return beaconbench::Average(words[1], std::atoi(argv[3]),
@@ -198,7 +250,8 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "Usage: check_bench pi4 SNR FILES [DRIFT] | noise FILES |\n"
-      "       cw SNR|noise FILES | average SNR|noise MINUTES FILES\n",
+      "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
+      "       average SNR|noise MINUTES FILES\n",
       stderr);
   return 2;
 }

@@ -9,8 +9,10 @@
 #   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
 #           minutes of noise alone, and minutes drifting 200 Hz a minute
 #           either way at -20 dB (check_bench);
-#   CW      the CW identification of PI4 minutes at -10 to -18 dB (20 of
-#           each, read right and wrong) and of noise alone (check_bench);
+#   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
+#           and 20 words per minute, read right, wrong and not at all;
+#           of noise alone, a steady tone on the key-down tone, minutes
+#           with a 1200 Hz interferer, and JT4 minutes (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
 #           another message expected at -28 dB, and noise (expect_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
@@ -21,7 +23,8 @@
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
 # BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500),
-# BENCH_AVERAGE_FILES (20) and BENCH_TIME_RUNS (11) set the numbers.
+# BENCH_AVERAGE_FILES (20), BENCH_CW_FILES (10) and BENCH_TIME_RUNS (11)
+# set the numbers.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -31,6 +34,7 @@ pi4_files=${BENCH_PI4_FILES:-100}
 noise_files=${BENCH_NOISE_FILES:-500}
 time_runs=${BENCH_TIME_RUNS:-11}
 average_files=${BENCH_AVERAGE_FILES:-20}
+cw_files=${BENCH_CW_FILES:-10}
 
 beaconbench=$build/beaconbench/beaconbench
 check_bench=$build/beaconbench/check/check_bench
@@ -117,11 +121,24 @@ for drift in 200 -200; do
 done
 
 echo
-echo "CW identification of the PI4 minute: read right (false: a wrong text)"
-for snr in -10 -13 -15 -18; do
-  printf '%8s dB  %s\n' "$snr" "$("$check_bench" cw "$snr" 20)"
+echo "CW identification, read as check reads it (the plan's tones, outside"
+echo "the data's slot), $cw_files minutes each: right, wrong (any other text), none"
+for wpm in 8 12 20; do
+  for snr in -10 -12 -15 -18; do
+    printf '%4s WPM %6s dB  %s\n' "$wpm" "$snr" \
+      "$("$check_bench" cw "$snr" "$cw_files" "$wpm" 2>/dev/null)"
+  done
 done
-printf '%11s  %s\n' "noise" "$("$check_bench" cw noise "$noise_files")"
+printf '%-16s  %s\n' "noise alone" \
+  "$("$check_bench" cw noise "$noise_files" 12 2>/dev/null)"
+printf '%-16s  %s\n' "tone on key-down" \
+  "$("$check_bench" cw tone "$cw_files" 12 2>/dev/null)"
+printf '%-16s  %s\n' "-15 dB + 1200 Hz" \
+  "$("$check_bench" cw interferer:-15 "$((2 * cw_files))" 12 2>/dev/null)"
+for snr in 0 -10 -15; do
+  printf '%-16s  %s\n' "JT4 $snr dB" \
+    "$("$check_bench" cw "$snr" "$cw_files" 12 jt4 2>/dev/null)"
+done
 
 echo
 echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"

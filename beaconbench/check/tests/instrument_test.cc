@@ -79,11 +79,13 @@ std::vector<float> Beacon(const std::vector<int>& sent, double spacing,
 }
 
 // The whole minute as `beaconbench sound` makes it: data, CW, carrier.
-std::vector<float> Minute(double snr_db, std::uint64_t seed) {
+std::vector<float> Minute(double snr_db, std::uint64_t seed,
+                          double cw_wpm = CwWordsPerMinute) {
   MinuteRequest request;
   request.symbols = EncodeBeacon(Mode::kPi4, kMessage).symbols;
   request.tones_hz = Tones();
   request.cw = kIdentification;
+  request.cw_wpm = cw_wpm;
   const MinutePlan plan = PlanMinute(request);
   std::vector<double> samples = SynthesizeTrack(plan.track, {}, plan.seconds);
   if (snr_db < 100) AddNoise(samples, snr_db, seed);
@@ -411,6 +413,46 @@ INSTANTIATE_TEST_SUITE_P(Minute, CwAtSnr,
                                          CwCase{"minus15dB", -15, false},
                                          CwCase{"minus18dB", -18, false}),
                          [](const auto& info) { return info.param.name; });
+
+// The unit is measured from the keying, from 8 to 20 words per minute,
+// and the keying read as a whole. Before, only 11 to 13 words per minute
+// were looked for: neither speed read at all.
+struct CwSpeedCase {
+  const char* name;
+  double wpm, snr_db;
+  std::uint64_t seed;
+};
+class CwAtSpeed : public testing::TestWithParam<CwSpeedCase> {};
+
+TEST_P(CwAtSpeed, ReadsTheIdentificationAndItsUnit) {
+  const CwSpeedCase& c = GetParam();
+  const std::vector<float> minute = Minute(c.snr_db, c.seed, c.wpm);
+  const CwReading cw = ReadCw(minute, SampleRate, 0, 146 * Pi4SymbolSeconds,
+                              CwPlan{800, 400, 1270, 50});
+  ASSERT_TRUE(cw.text);
+  EXPECT_EQ(*cw.text, kIdentification);
+  EXPECT_NEAR(cw.unit_s, UnitSeconds(c.wpm), 0.001);
+  EXPECT_NEAR(cw.start_s, 25, 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minute, CwAtSpeed,
+                         testing::Values(CwSpeedCase{"Wpm8", 8, -12, 1},
+                                         CwSpeedCase{"Wpm20", 20, -10, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+// A steady tone where the plan puts the key-down tone, in noise, is no
+// keying: nothing is read, not a row of dashes.
+TEST(ReadCw, ASteadyToneOnAKeyToneReadsNothing) {
+  for (const std::uint64_t seed : {1, 2}) {
+    std::vector<double> samples =
+        SynthesizeTrack({{0, MinuteSeconds, 800}}, {}, MinuteSeconds);
+    AddNoise(samples, 0, seed);
+    const CwReading cw =
+        ReadCw(ToFloat(samples), SampleRate, 0, 146 * Pi4SymbolSeconds,
+               CwPlan{800, 400, 1270, 50});
+    EXPECT_FALSE(cw.text) << seed << " " << cw.text.value_or("");
+  }
+}
 
 // The carrier ends the minute: a steady tone of 6 s that stops mid-minute
 // (JT4's data around the reference tone, a sound card's stream gone

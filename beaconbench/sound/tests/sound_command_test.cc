@@ -37,16 +37,17 @@ TEST(SoundCommandTest, SendsTheMinuteOfPi4ByDefault) {
   EXPECT_EQ(c.tones.mode, Mode::kPi4);
   EXPECT_TRUE(c.sequence);
   EXPECT_EQ(c.cw, "DL0ABC JO62");
+  EXPECT_EQ(c.cw_wpm, std::nullopt);
+  EXPECT_EQ(Parse({"--cw", "X", "--cw-wpm", "8.5", "X"}).cw_wpm, 8.5);
   EXPECT_EQ(c.snr_db, std::nullopt);
   EXPECT_EQ(c.output, "beacon.wav");
   EXPECT_EQ(Parse({"X", "--help", "--bogus"}).action, SoundAction::kHelp);
 }
 
 TEST(SoundCommandTest, HearsADdsTraceThroughCorvanesPlan) {
-  const SoundCommand c =
-      Parse({"--dds-trace", "trace.txt", "--fout=28.3225", "--mult", "1",
-             "--fref", "125", "--config", "Reverse", "--ref-tone", "1000",
-             "--snr", "-10"});
+  const SoundCommand c = Parse(
+      {"--dds-trace", "trace.txt", "--fout=28.3225", "--mult", "1", "--fref",
+       "125", "--config", "Reverse", "--ref-tone", "1000", "--snr", "-10"});
   ASSERT_EQ(c.action, SoundAction::kRun) << c.error;
   EXPECT_EQ(c.dds_trace, "trace.txt");
   EXPECT_EQ(c.message, "");
@@ -57,8 +58,8 @@ TEST(SoundCommandTest, HearsADdsTraceThroughCorvanesPlan) {
   EXPECT_EQ(c.dds.tones.ref_tone, "1000");
   EXPECT_EQ(c.snr_db, -10);
   EXPECT_FALSE(c.dds.ref_multiplier);
-  EXPECT_TRUE(Parse({"--dds-trace", "t.txt", "--ref-multiplier"})
-                  .dds.ref_multiplier);
+  EXPECT_TRUE(
+      Parse({"--dds-trace", "t.txt", "--ref-multiplier"}).dds.ref_multiplier);
 }
 
 struct ErrorCase {
@@ -134,12 +135,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "--dds-trace takes no MESSAGE: the trace holds what was "
                   "sent"},
         ErrorCase{{"--dds-trace", "t.txt", "--cw", "DL0ABC"},
-                  "--dds-trace sounds what the trace holds; --cw, "
+                  "--dds-trace sounds what the trace holds; --cw, --cw-wpm, "
                   "--sequence and --no-sequence are for a MESSAGE"},
         ErrorCase{{"--dds-trace", "t.txt", "--no-sequence"},
-                  "--dds-trace sounds what the trace holds; --cw, "
+                  "--dds-trace sounds what the trace holds; --cw, --cw-wpm, "
                   "--sequence and --no-sequence are for a MESSAGE"},
         ErrorCase{{"--dds-trace="}, "--dds-trace needs a file name"},
+        // The CW's speed, for the CW only.
+        ErrorCase{{"--no-sequence", "--cw-wpm", "12", "X"},
+                  "--cw-wpm is the speed of --cw; add --cw TEXT"},
+        ErrorCase{{"--cw", "DL0ABC", "--cw-wpm", "41", "X"},
+                  "--cw-wpm '41' is outside 5 to 40"},
         ErrorCase{{"--dds-trace", "t.txt", "--config", "lsb"},
                   "--config 'lsb' names no configuration; use direct or "
                   "reverse"},

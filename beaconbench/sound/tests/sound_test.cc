@@ -239,6 +239,19 @@ TEST(SoundTest, OffsetDriftAndDtShiftTheWholeMinute) {
   }
 }
 
+TEST(SoundTest, KeysTheIdentificationAtTheSpeedAsked) {
+  // At 20 words per minute a unit lasts 0.06 s: the CW from second 25,
+  // then 0.5 s, then the carrier.
+  const WavSound sound =
+      MakeSound({"--cw", Identification, "--cw-wpm", "20", "DL0ABC"});
+  const double cw_end = 25 + KeyingUnits(KeyText(Identification)) * 0.06;
+  const std::vector<SampleRange> ranges =
+      SoundingRanges(sound.samples, At(0.1));
+  ASSERT_EQ(ranges.size(), 3u);
+  EXPECT_NEAR(ranges[1].end / Rate, cw_end, 2 / Rate);
+  EXPECT_NEAR(ranges[2].begin / Rate, cw_end + 0.5, 2 / Rate);
+}
+
 TEST(SoundTest, WithoutTheSequenceSendsTheDataAlone) {
   const WavSound sound = MakeSound({"--no-sequence", "DL0ABC"});
   ASSERT_EQ(sound.samples.size(), At(146 * Pi4Symbol));
