@@ -327,10 +327,11 @@ CheckOutput Check(std::span<const std::string_view> words) {
     const std::string title =
         "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
         std::filesystem::path(command.file).filename().string();
+    WaterfallMarks marks =
+        MarksOf(in_window, title, shown.expected, shown.diagnosis, shown.cw);
+    marks.full_scale = shown.recording.full_scale;
     const RgbImage image =
-        DrawWaterfall(shown.recording.samples, SampleRate,
-                      MarksOf(in_window, title, shown.expected,
-                              shown.diagnosis, shown.cw));
+        DrawWaterfall(shown.recording.samples, SampleRate, marks);
     // A picture that cannot be written costs the picture, not the report.
     const std::string png = EncodePng(image);
     const std::string failure =

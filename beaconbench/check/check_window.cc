@@ -208,6 +208,9 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
     request.tone0_hz = findings.decodes.front().transmission.tone0_hz;
   }
   findings.expected = BuildExpectation(request);
+  // The window's minute, for the plan's slots of it.
+  findings.expected.expectation.grid.start_s +=
+      window.minute_seconds - window.origin_seconds;
   if (command.expect) {
     const DecodeReport* same = DecodeOf(findings.decodes, request);
     // A wide band costs the search of every fault over all of it: there

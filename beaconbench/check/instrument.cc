@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "beaconbench/beacon/minute.h"
+#include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/symbols.h"
 #include "beaconbench/check/drift.h"
 #include "beaconbench/check/measure.h"
@@ -209,22 +210,23 @@ BuiltExpectation BuildExpectation(const ExpectRequest& request) {
   choice.submode = request.submode;
   const BeaconTones tones = PlanBeaconTones(choice);
   built.tones = tones.hz;
+  // The receiver's tuning moves every tone of the plan alike.
   if (request.tone0_hz) {
     const double shift = *request.tone0_hz - built.tones[0];
-    for (int j = 0; j < 4; ++j) built.tones[j] += shift;
+    for (double& hz : built.tones) hz += shift;
   }
-  const BeaconSymbols encoded = EncodeBeacon(request.mode, request.message);
-  built.error = !tones.error.empty() ? tones.error : encoded.error;
-  if (!built.error.empty()) return built;
-  built.sent_as = encoded.sent_as;
   Expectation& e = built.expectation;
-  e.symbols.assign(encoded.symbols.begin(), encoded.symbols.end());
   e.grid.symbol_s = SymbolSeconds(request.mode);
   for (int j = 0; j < 4; ++j) e.grid.tones_hz[j] = built.tones[j];
   // Without --minute the recording's start is still the likeliest start
   // of the minute (WSJT-X and the generator write their files so), but
   // no start is a fault.
   e.grid.start_s = TransmissionStart(request.mode);
+  const BeaconSymbols encoded = EncodeBeacon(request.mode, request.message);
+  built.error = !tones.error.empty() ? tones.error : encoded.error;
+  if (!built.error.empty()) return built;
+  built.sent_as = encoded.sent_as;
+  e.symbols.assign(encoded.symbols.begin(), encoded.symbols.end());
   e.judge_start = request.minute;
   e.tolerance_hz = request.tolerance_hz;
   e.min_tone0_hz = request.min_tone0_hz;
@@ -318,25 +320,80 @@ std::string FormatInstrument(const CheckReport& report,
 
 namespace {
 
-// The zoomed panel's band: the data tones where the first decode, else
-// the expected transmission, found them, else where the plan puts them,
-// with half a spacing (at least 10 Hz) either side.
-ZoomBand ZoomBandOf(const CheckReport& report, const BuiltExpectation& expected,
-                    const std::optional<Diagnosis>& diagnosis) {
+// The zoomed panel's data band: the data tones where the first decode,
+// else the expected transmission, found them, else where the plan puts
+// them, with half a spacing (at least 10 Hz) either side; over the
+// transmission's time there or where the minute has it. tuning_hz: how
+// far the data lie off the expected tones.
+ZoomBand DataBand(const CheckReport& report, const BuiltExpectation& expected,
+                  const std::optional<Diagnosis>& diagnosis,
+                  double& tuning_hz) {
+  const SymbolGrid& planned = expected.expectation.grid;
   double tone0 = expected.tones[0];
   double spacing = expected.tones[1] - expected.tones[0];
+  double from = planned.start_s;
+  double length =
+      ShapeOf(report.mode, report.submode).symbol_count * planned.symbol_s;
   if (!report.decodes.empty()) {
     const Transmission& t = report.decodes.front().transmission;
     tone0 = t.tone0_hz;
     spacing = t.shape.tone_spacing_hz;
+    from = t.start_seconds;
+    length = t.shape.symbol_count * t.shape.symbol_seconds;
   } else if (diagnosis && diagnosis->present) {
     const SymbolGrid& g = diagnosis->measurement.grid;
     tone0 = g.tones_hz[0];
     spacing = (g.tones_hz[3] - g.tones_hz[0]) / 3;
+    from = g.start_s;
+    length = diagnosis->measurement.received.size() * g.symbol_s;
   }
+  tuning_hz = tone0 - expected.tones[0];
   const double margin = std::max(spacing / 2, 10.0);
-  return {std::max(tone0 - margin, kWaterfallLowHz),
-          std::min(tone0 + 3 * spacing + margin, kWaterfallHighHz)};
+  ZoomBand band{tone0 - margin, tone0 + 3 * spacing + margin, "Data"};
+  band.from_s = from;
+  band.to_s = from + length;
+  band.data = true;
+  return band;
+}
+
+// The zoomed panel's bands, as a ham looks for the beacon: its data, its
+// CW's two tones and its carrier, each where it was found or else where
+// the plan puts it (moved as far as the data were found off it), over its
+// slot of the minute (the CW after the data,
+// the carrier after the CW to the minute's end).
+std::vector<ZoomBand> ZoomBands(const CheckReport& report,
+                                const BuiltExpectation& expected,
+                                const std::optional<Diagnosis>& diagnosis,
+                                const CwReading& cw) {
+  // A margin beyond the CW's and the carrier's tones: a CW tone or a
+  // carrier as far off its plan as the CW reader looks for it shows at
+  // the strip's edge, one nearer in the middle.
+  constexpr double kToneMarginHz = 25;
+  double tuning = 0;
+  const ZoomBand data = DataBand(report, expected, diagnosis, tuning);
+  const double minute_end = expected.expectation.grid.start_s -
+                            TransmissionStart(report.mode) + CarrierEndSeconds;
+  const double cw_end = cw.text         ? cw.end_s
+                        : cw.carrier_hz ? cw.carrier_start_s
+                                        : minute_end;
+  const corvane::TonePlan& plan = expected.tones;
+  const double up = cw.text ? cw.key_up_hz : plan[KeyUpTone] + tuning;
+  const double down = cw.text ? cw.key_down_hz : plan[KeyDownTone] + tuning;
+  const double carrier = cw.carrier_hz.value_or(plan[ReferenceTone] + tuning);
+  const double carrier_from = cw.carrier_hz ? cw.carrier_start_s : cw_end;
+  const double carrier_to = cw.carrier_hz ? cw.carrier_end_s : minute_end;
+  std::vector<ZoomBand> bands = {
+      data,
+      {up - kToneMarginHz, up + kToneMarginHz, "CW up", data.to_s, cw_end},
+      {down - kToneMarginHz, down + kToneMarginHz, "CW down", data.to_s,
+       cw_end},
+      {carrier - kToneMarginHz, carrier + kToneMarginHz, "Carrier",
+       carrier_from, carrier_to}};
+  for (ZoomBand& band : bands) {
+    band.low_hz = std::max(band.low_hz, kWaterfallLowHz);
+    band.high_hz = std::min(band.high_hz, kWaterfallHighHz);
+  }
+  return bands;
 }
 
 // With --expect: where its data and CW should be (where it was found,
@@ -411,8 +468,10 @@ WaterfallMarks MarksOf(const CheckReport& report, const std::string& title,
          g.start_s + diagnosis->measurement.received.size() * g.symbol_s,
          g.tones_hz[0] - kBoxMarginHz, g.tones_hz[3] + kBoxMarginHz, label});
   }
-  marks.zoom = ZoomBandOf(report, expected, diagnosis);
-  if (!expected.expectation.symbols.empty()) {
+  marks.zoom = ZoomBands(report, expected, diagnosis, cw);
+  // Only --expect has a message to expect (and a diagnosis); without it
+  // the zoomed panel's slots show where the plan's tones should be.
+  if (diagnosis && !expected.expectation.symbols.empty()) {
     AddExpectedMarks(expected, diagnosis, cw, marks);
   }
   if (cw.text) {

@@ -27,6 +27,7 @@ ReadRecordingResult ReadRecording(const std::string& path, int channel) {
   for (const float sample : samples) peak = std::max(peak, std::abs(sample));
   if (peak > 0) {
     for (float& sample : samples) sample /= peak;
+    result.recording.full_scale = peak;
   }
   return result;
 }

@@ -321,6 +321,7 @@ MinuteWindow MinuteCutter::Window(bool last) {
   }
   if (peak > 0) {
     for (float& sample : window.recording.samples) sample /= peak;
+    window.recording.full_scale = peak;
   }
   // The next window needs nothing before its own lead.
   ++next_index_;

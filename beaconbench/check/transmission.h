@@ -19,6 +19,9 @@ namespace beaconbench {
 // to it before the search), the first sample at time 0.
 struct Recording {
   std::vector<float> samples;
+  // What a sample of 1 is in full scale: the peak the samples were
+  // divided by when read.
+  double full_scale = 1;
 };
 
 inline double DurationSeconds(const Recording& recording) {

@@ -22,16 +22,20 @@ constexpr int kFrameSamples = 4096;
 constexpr int kScale = 2;  // each font pixel is 2 by 2
 constexpr int kCharWidth = (kGlyphWidth + 1) * kScale;
 constexpr int kRight = 12;
-// The zoomed panel: kZoomGap columns right of the map, about kZoomColumns
-// wide.
+// The zoomed panel's strips: each kZoomGap columns right of the map or
+// the strip before, about kZoomColumns wide.
 constexpr int kZoomGap = 24;
 constexpr int kZoomColumns = 256;
 // The colour scale right of the map: its bar, kScaleBarHeight rows high
 // from the map's top, and the labels beside it.
-constexpr int kScaleArea = 124;
+constexpr int kScaleArea = 160;
 constexpr int kScaleBarWidth = 14;
 constexpr int kScaleBarHeight = 180;
 constexpr int kBottom = 34;
+// The noise's level: two lines of text, kScaleNoiseGap rows under the bar.
+constexpr int kScaleNoiseGap = 20;
+constexpr int kScaleFoot = kWaterfallTop + kScaleBarHeight + kScaleNoiseGap +
+                           2 * (kGlyphHeight * kScale + 6);
 
 struct Canvas {
   RgbImage& image;
@@ -110,21 +114,79 @@ int WaterfallZoom::Column(double hz) const {
   return left + static_cast<int>(std::lround(hz / bin_hz)) - first_bin;
 }
 
-WaterfallZoom ZoomOf(const ZoomBand& band, double sample_rate) {
+namespace {
+
+// A strip from low_hz to high_hz, its left column still to be placed.
+WaterfallZoom StripOf(double low_hz, double high_hz, double sample_rate) {
   WaterfallZoom zoom;
-  zoom.left = WaterfallColumn(kWaterfallHighHz, sample_rate) + 1 + kZoomGap;
+  zoom.low_hz = low_hz;
+  zoom.high_hz = high_hz;
   zoom.fft_size = kFrameSamples;
   const auto bins = [&] {
-    return std::floor(band.high_hz / (sample_rate / zoom.fft_size)) -
-           std::ceil(band.low_hz / (sample_rate / zoom.fft_size)) + 1;
+    return std::floor(high_hz / (sample_rate / zoom.fft_size)) -
+           std::ceil(low_hz / (sample_rate / zoom.fft_size)) + 1;
   };
   while (bins() * 2 <= kZoomColumns && zoom.fft_size < 16 * kFrameSamples) {
     zoom.fft_size *= 2;
   }
   zoom.bin_hz = sample_rate / zoom.fft_size;
-  zoom.first_bin = static_cast<int>(std::ceil(band.low_hz / zoom.bin_hz));
+  zoom.first_bin = static_cast<int>(std::ceil(low_hz / zoom.bin_hz));
   zoom.columns = static_cast<int>(bins());
   return zoom;
+}
+
+// The names of a strip's bands, the data's first, each once.
+std::vector<std::string> BandNames(const WaterfallZoom& zoom) {
+  std::vector<std::string> names;
+  for (const bool data : {true, false}) {
+    for (const ZoomBand& band : zoom.bands) {
+      if (band.data != data ||
+          std::find(names.begin(), names.end(), band.label) != names.end()) {
+        continue;
+      }
+      names.push_back(band.label);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<WaterfallZoom> ZoomsOf(std::span<const ZoomBand> bands,
+                                   double sample_rate) {
+  std::vector<ZoomBand> sorted(bands.begin(), bands.end());
+  std::sort(
+      sorted.begin(), sorted.end(),
+      [](const ZoomBand& a, const ZoomBand& b) { return a.low_hz < b.low_hz; });
+  std::vector<WaterfallZoom> strips;
+  for (const ZoomBand& band : sorted) {
+    if (!strips.empty() && band.low_hz <= strips.back().high_hz) {
+      WaterfallZoom& last = strips.back();
+      std::vector<ZoomBand> shown = std::move(last.bands);
+      last = StripOf(last.low_hz, std::max(last.high_hz, band.high_hz),
+                     sample_rate);
+      last.bands = std::move(shown);
+    } else {
+      strips.push_back(StripOf(band.low_hz, band.high_hz, sample_rate));
+    }
+    strips.back().bands.push_back(band);
+  }
+  std::erase_if(strips, [](const WaterfallZoom& z) { return z.columns < 1; });
+  int left = WaterfallColumn(kWaterfallHighHz, sample_rate) + 1;
+  for (WaterfallZoom& strip : strips) {
+    strip.left = left + kZoomGap;
+    left = strip.left + strip.columns;
+    for (const std::string& name : BandNames(strip)) {
+      strip.label += (strip.label.empty() ? "" : ", ") + name;
+    }
+    strip.data = std::any_of(strip.bands.begin(), strip.bands.end(),
+                             [](const ZoomBand& band) { return band.data; });
+  }
+  return strips;
+}
+
+double NoiseDbfsPerHz(const PowerMap& map, double full_scale) {
+  return 10 * std::log10(map.NoiseDensity() * full_scale * full_scale / 0.5);
 }
 
 int WaterfallScaleX(const RgbImage& image) {
@@ -188,10 +250,22 @@ void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
   }
 }
 
+// The noise floor's level in dBFS per Hz, 0 dBFS being a full-scale
+// sine (a power of 1/2), as one or two lines of text: the density of a
+// file without noise is only an upper bound.
+std::vector<std::string> NoiseLines(const PowerMap& map, double full_scale) {
+  if (map.bins == 0 || map.frames == 0) return {};
+  if (map.floor <= 0) return {"Noise none"};
+  const double dbfs = NoiseDbfsPerHz(map, full_scale);
+  return {map.floor_limited ? "Noise under" : "Noise",
+          Number(dbfs) + " dBFS/Hz"};
+}
+
 // The colour scale: the palette from kWaterfallDarkDb at the bottom to
 // kWaterfallBrightDb at the top, ticked every 10 dB and at both ends, the
-// noise floor (0 dB) named.
-void DrawScale(Canvas& canvas, const RgbImage& image) {
+// noise floor (0 dB) named, and its level in dBFS under the bar.
+void DrawScale(Canvas& canvas, const RgbImage& image, const PowerMap& map,
+               double full_scale) {
   const int x = WaterfallScaleX(image);
   const int top = WaterfallScaleRow(kWaterfallBrightDb);
   const int bottom = WaterfallScaleRow(kWaterfallDarkDb);
@@ -207,6 +281,11 @@ void DrawScale(Canvas& canvas, const RgbImage& image) {
     canvas.Fill(x + kScaleBarWidth, y, x + kScaleBarWidth + 5, y + 1, 0xE0E0E0);
     const std::string label = db == 0 ? "0 Noise" : Number(db);
     canvas.Text(x + kScaleBarWidth + 14, y - text_height / 2, label, 0xE0E0E0);
+  }
+  int y = bottom + kScaleNoiseGap;
+  for (const std::string& line : NoiseLines(map, full_scale)) {
+    canvas.Text(x, y, line, 0xE0E0E0);
+    y += text_height + 6;
   }
 }
 
@@ -289,36 +368,69 @@ void DrawFoundMarks(Canvas& canvas, const std::vector<FoundMark>& marks,
   }
 }
 
-// The zoomed panel: the same frames over the band alone, finer, with the
-// tones' ticks above and below it and the band's ends under it.
+// A strip's band under it (its ends, or a narrow one's middle) and its
+// name above it.
+void DrawZoomLabels(Canvas& canvas, const WaterfallZoom& zoom, int bottom) {
+  const int right = zoom.left + zoom.columns;
+  const std::string low = Number(zoom.low_hz);
+  const std::string high = Number(zoom.high_hz) + " Hz";
+  if (Canvas::TextWidth(low + high) + kCharWidth <= zoom.columns) {
+    canvas.Text(zoom.left, bottom + 12, low, 0xE0E0E0);
+    canvas.Text(right - Canvas::TextWidth(high), bottom + 12, high, 0xE0E0E0);
+  } else {
+    const std::string centre = Number((zoom.low_hz + zoom.high_hz) / 2) + " Hz";
+    canvas.Text(zoom.left + (zoom.columns - Canvas::TextWidth(centre)) / 2,
+                bottom + 12, centre, 0xE0E0E0);
+  }
+  // A label wider than its strip: its bands' names a line each, the last
+  // in the row of the others' labels.
+  std::vector<std::string> lines = {zoom.label};
+  if (Canvas::TextWidth(zoom.label) > zoom.columns + kZoomGap - kCharWidth) {
+    lines = BandNames(zoom);
+  }
+  const int first_y = 44 - 18 * (static_cast<int>(lines.size()) - 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    canvas.Text(zoom.left, first_y + 18 * static_cast<int>(i), lines[i],
+                0xE0E0E0);
+  }
+}
+
+// A strip of the zoomed panel: the same frames over its band alone,
+// finer, on the map's scale (the same window, so the same noise in each
+// bin however far it is padded); the tones' ticks above and below it, its
+// band's ends under it, and each band's slot of the minute beside it.
 void DrawZoom(Canvas& canvas, std::span<const float> samples,
               double sample_rate, const WaterfallMarks& marks,
-              const WaterfallZoom& zoom, int bottom) {
+              const WaterfallZoom& zoom, double floor, int bottom) {
   PowerMapLayout layout = MapLayout(sample_rate);
   layout.fft_size = zoom.fft_size;
   layout.low_hz = zoom.first_bin * zoom.bin_hz;
   layout.high_hz = (zoom.first_bin + zoom.columns - 1) * zoom.bin_hz;
-  const PowerMap map = ComputePowerMap(samples, sample_rate, layout);
-  canvas.Fill(zoom.left, kWaterfallTop, zoom.left + zoom.columns, bottom,
-              Palette(0));
+  layout.floor = PowerMapFloor::kNone;
+  PowerMap map = ComputePowerMap(samples, sample_rate, layout);
+  if (floor > 0) {
+    for (float& p : map.power) p = static_cast<float>(p / floor);
+  }
+  const int right = zoom.left + zoom.columns;
+  canvas.Fill(zoom.left, kWaterfallTop, right, bottom, Palette(0));
   DrawSpectra(canvas, map, zoom.left);
   for (const ToneMark& tone : marks.tones) {
     const int x = zoom.Column(tone.hz);
-    if (x < zoom.left || x >= zoom.left + zoom.columns) continue;
+    if (x < zoom.left || x >= right) continue;
     canvas.Fill(x, kWaterfallTop - 6, x + 1, kWaterfallTop, kToneMarkColour);
     canvas.Fill(x, bottom, x + 1, bottom + 6, kToneMarkColour);
   }
-  const std::string low = Number(marks.zoom->low_hz);
-  const std::string high = Number(marks.zoom->high_hz) + " Hz";
-  canvas.Text(zoom.left, bottom + 12, low, 0xE0E0E0);
-  canvas.Text(zoom.left + zoom.columns - Canvas::TextWidth(high), bottom + 12,
-              high, 0xE0E0E0);
-  canvas.Text(zoom.left, 44, "Zoom", 0xE0E0E0);
+  for (const ZoomBand& band : zoom.bands) {
+    const int y0 = std::max(WaterfallRow(band.from_s), kWaterfallTop);
+    const int y1 = std::min(WaterfallRow(band.to_s), bottom);
+    canvas.Fill(right + 3, y0, right + 5, y1, kToneMarkColour);
+  }
+  DrawZoomLabels(canvas, zoom, bottom);
 }
 
 // The wrong symbols: red ticks in the strip of columns left of the
-// zoomed panel (or of the map), each over its symbol's rows, both ends'
-// included so that no symbol is lost in the rounding.
+// zoomed panel's data (or of the map), each over its symbol's rows, both
+// ends' included so that no symbol is lost in the rounding.
 void DrawWrongSymbols(Canvas& canvas, const std::vector<WrongSymbol>& wrong,
                       int right, int bottom) {
   for (const WrongSymbol& symbol : wrong) {
@@ -342,15 +454,13 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   const int rows = std::max(map.frames, 1);
 
   RgbImage image;
-  std::optional<WaterfallZoom> zoom;
-  if (marks.zoom) zoom = ZoomOf(*marks.zoom, sample_rate);
-  // A band too narrow for one column of the finest FFT gets no panel.
-  if (zoom && zoom->columns < 1) zoom.reset();
-  image.width = kWaterfallLeft + columns + kRight + kScaleArea +
-                (zoom ? kZoomGap + zoom->columns : 0);
-  image.height =
-      std::max(kWaterfallTop + rows, WaterfallScaleRow(kWaterfallDarkDb) + 1) +
-      kBottom;
+  const std::vector<WaterfallZoom> zooms = ZoomsOf(marks.zoom, sample_rate);
+  image.width = kWaterfallLeft + columns + kRight + kScaleArea;
+  if (!zooms.empty()) {
+    image.width +=
+        zooms.back().left + zooms.back().columns - (kWaterfallLeft + columns);
+  }
+  image.height = std::max(kWaterfallTop + rows, kScaleFoot) + kBottom;
   image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3,
                    0x20);
   Canvas canvas{image};
@@ -359,10 +469,13 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   DrawSpectra(canvas, map, kWaterfallLeft);
   const int bottom = kWaterfallTop + rows;
   DrawAxes(canvas, image, sample_rate, bottom);
-  DrawScale(canvas, image);
-  if (zoom) DrawZoom(canvas, samples, sample_rate, marks, *zoom, bottom);
-  DrawWrongSymbols(canvas, marks.wrong, zoom ? zoom->left : kWaterfallLeft,
-                   bottom);
+  DrawScale(canvas, image, map, marks.full_scale);
+  int wrong_right = kWaterfallLeft;
+  for (const WaterfallZoom& zoom : zooms) {
+    DrawZoom(canvas, samples, sample_rate, marks, zoom, map.floor, bottom);
+    if (zoom.data) wrong_right = zoom.left;
+  }
+  DrawWrongSymbols(canvas, marks.wrong, wrong_right, bottom);
   DrawToneMarks(canvas, marks.tones, sample_rate, bottom);
   DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "beaconbench/dsp/power_map.h"
+
 namespace beaconbench {
 
 inline constexpr double kWaterfallLowHz = 200;
@@ -52,36 +54,53 @@ struct WrongSymbol {
   double end_s = 0;
 };
 
-// The band the zoomed panel beside the map shows: the beacon's tones and
-// a margin.
+// A band the zoomed panel beside the map shows finer: the data tones, a
+// CW tone or the carrier, with a margin. Its tones should be on from
+// from_s to to_s (their slot of the minute), which is marked beside it.
 struct ZoomBand {
   double low_hz = 0;
   double high_hz = 0;
+  std::string label;  // "Data", "CW up" and so on
+  double from_s = 0;
+  double to_s = 0;
+  bool data = false;  // the wrong symbols are marked beside this one
 };
 
 struct WaterfallMarks {
   std::string title;
   std::vector<ToneMark> tones;
   std::vector<FoundMark> found;
-  std::optional<ZoomBand> zoom;
-  // Marked left of the zoomed panel, beside the rows they were received
-  // in (or of the map, without the panel).
+  // The zoomed panel's bands; bands that overlap share a strip.
+  std::vector<ZoomBand> zoom;
+  // Marked left of the zoomed panel's data, beside the rows they were
+  // received in (or of the map, without the panel).
   std::vector<WrongSymbol> wrong;
+  // What a sample of 1 is in full scale: the peak the recording was
+  // divided by, for the noise's level in dBFS.
+  double full_scale = 1;
 };
 
-// The zoomed panel: its first column in the picture, its columns, and
-// the frequency of each. Its map is a zero-padded FFT of the same frames,
-// so that a narrow band gets about 256 columns (at most 16 to a bin of
-// the map); a wide one keeps the map's bins.
+// A strip of the zoomed panel: its first column in the picture, its
+// columns, and the frequency of each. Its map is a zero-padded FFT of the
+// same frames, so that a narrow band gets about 256 columns (at most 16
+// to a bin of the map); a wide one keeps the map's bins.
 struct WaterfallZoom {
   int left = 0;
   int columns = 0;
   int fft_size = 0;
   double bin_hz = 0;
   int first_bin = 0;
+  double low_hz = 0;
+  double high_hz = 0;
+  std::string label;
+  std::vector<ZoomBand> bands;  // the bands it shows, for their slots
+  bool data = false;
   int Column(double hz) const;
 };
-WaterfallZoom ZoomOf(const ZoomBand& band, double sample_rate);
+// The strips of the bands, lowest first, left to right beside the map;
+// a band with no column in it has none.
+std::vector<WaterfallZoom> ZoomsOf(std::span<const ZoomBand> bands,
+                                   double sample_rate);
 
 // The picture's layout, for the marks and the tests.
 inline constexpr int kWaterfallLeft = 56;  // the first column of the map
@@ -102,6 +121,10 @@ int WaterfallRow(double t_s);
 // of db over the noise on it.
 int WaterfallScaleX(const RgbImage& image);
 int WaterfallScaleRow(double db);
+
+// The noise floor of a map of the samples in dBFS per Hz, where a sample
+// of 1 is full_scale and 0 dBFS is a full-scale sine (a power of 1/2).
+double NoiseDbfsPerHz(const PowerMap& map, double full_scale);
 
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks);

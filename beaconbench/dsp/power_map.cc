@@ -17,9 +17,14 @@ namespace {
 void DivideByNoiseFloor(PowerMap& map) {
   if (map.power.empty()) return;
   const float peak = *std::max_element(map.power.begin(), map.power.end());
-  if (peak <= 0) return;
+  if (peak <= 0) {
+    // Digital silence: no noise to measure, nothing to divide.
+    if (map.layout.floor == PowerMapFloor::kWholeMap) map.floor = 0;
+    return;
+  }
+  const double limit = 1e-6 * peak;
   const auto floor_of = [&](std::vector<float> values) {
-    return std::max(NoiseFloor(std::move(values)), 1e-6 * peak);
+    return std::max(NoiseFloor(std::move(values)), limit);
   };
   if (map.layout.floor == PowerMapFloor::kWholeMap) {
     // A hundred thousand cells or so give the median to well under 1 %.
@@ -28,7 +33,10 @@ void DivideByNoiseFloor(PowerMap& map) {
     for (std::size_t i = 0; i < map.power.size(); i += stride) {
       some.push_back(map.power[i]);
     }
-    const auto scale = static_cast<float>(1.0 / floor_of(std::move(some)));
+    const double noise = NoiseFloor(std::move(some));
+    map.floor = std::max(noise, limit);
+    map.floor_limited = noise < limit;
+    const auto scale = static_cast<float>(1.0 / map.floor);
     for (float& p : map.power) p *= scale;
     return;
   }
@@ -46,6 +54,12 @@ void DivideByNoiseFloor(PowerMap& map) {
 
 int PowerMap::BinOf(double hz) const {
   return static_cast<int>(std::lround(hz / bin_hz)) - first_bin;
+}
+
+double PowerMap::NoiseDensity() const {
+  const double sum_of_squares =
+      layout.hann ? 3.0 / 8 * layout.frame_samples : layout.frame_samples;
+  return 2 * floor / (sample_rate * sum_of_squares);
 }
 
 PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,

@@ -54,6 +54,11 @@ struct PowerMap {
   // (PowerSpectrum), in units of the noise floor of `layout.floor`, the
   // NoiseFloor of a bin over the frames (or of the whole map).
   std::vector<float> power;
+  // With PowerMapFloor::kWholeMap, the floor the spectra were divided
+  // by (0 for digital silence), and whether it is only the limit under the
+  // strongest bin (a file without noise); 1 and false otherwise.
+  double floor = 1;
+  bool floor_limited = false;
 
   float At(int frame, int bin) const {
     return power[static_cast<std::size_t>(frame) * bins + bin];
@@ -64,6 +69,13 @@ struct PowerMap {
   double StartOf(int frame) const {
     return (layout.first_frame + frame) * layout.hop_samples / sample_rate;
   }
+  // The noise under the floor as a one-sided power density, in the
+  // samples' units squared per Hz. White noise of variance s^2 a sample
+  // has E|X(k)|^2 = s^2 sum w(n)^2 in every bin and the density
+  // 2 s^2 / rate over 0 to rate / 2, so the density is
+  // 2 floor / (rate sum w(n)^2); sum w(n)^2 is L for the rectangle, 3 L / 8
+  // for the Hann window.
+  double NoiseDensity() const;
 };
 
 PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,

@@ -91,10 +91,10 @@ std::string MinuteSaver::Write(std::time_t utc, const MinuteWindow& window,
       !error.empty()) {
     return "cannot save " + base + ".wav: " + error;
   }
-  const RgbImage image = DrawWaterfall(
-      samples, SampleRate,
-      MarksOf(report, title, findings.expected, findings.diagnosis,
-              findings.cw));
+  WaterfallMarks marks = MarksOf(report, title, findings.expected,
+                                 findings.diagnosis, findings.cw);
+  marks.full_scale = window.recording.full_scale;
+  const RgbImage image = DrawWaterfall(samples, SampleRate, marks);
   const std::string png = EncodePng(image);
   const std::string error =
       png.empty() ? "libpng failed" : safe_file::SaveFile(base + ".png", png);

@@ -620,7 +620,10 @@ TEST(Waterfall, DrawsTheToneWhereItsMarkIs) {
             kToneMarkColour);
   EXPECT_EQ(image.At(WaterfallColumn(990, SampleRate), WaterfallRow(12)),
             kFoundMarkColour);
-  EXPECT_EQ(image.height, WaterfallRow(20) - 3 + 34);  // rows of whole frames
+  // Rows of whole frames only: the last is the frame that ends with the
+  // file (beside the tone, clear of the axis's ticks under the map).
+  EXPECT_NE(plain.At(tone + 3, WaterfallRow(20) - 4), 0x202020u);
+  EXPECT_EQ(plain.At(tone + 3, WaterfallRow(20) - 3), 0x202020u);
 }
 
 TEST(Waterfall, MarksLeaveAWeakTraceWhole) {
@@ -684,6 +687,31 @@ TEST(Waterfall, ScaleRunsFromDarkToBrightWithTheNoiseOnIt) {
   const int middle = map[map.size() / 2];
   EXPECT_GE(middle, brightness(bar, WaterfallScaleRow(-3)));
   EXPECT_LE(middle, brightness(bar, WaterfallScaleRow(3)));
+  // The noise's level is written under the bar, and is the white noise's
+  // density in dBFS a Hz: twice its variance over the rate, scaled by
+  // the full scale the samples were divided by, against a full-scale
+  // sine's power of 1/2.
+  int written = 0;
+  for (int y = WaterfallScaleRow(kWaterfallDarkDb) + 12; y < image.height;
+       ++y) {
+    for (int x = WaterfallScaleX(image); x < image.width; ++x) {
+      written += image.At(x, y) == 0xE0E0E0;
+    }
+  }
+  EXPECT_GT(written, 100);
+  double variance = 0;
+  for (const double x : noise) variance += x * x / noise.size();
+  PowerMapLayout layout;
+  layout.frame_samples = 4096;
+  layout.hop_samples = 1200;
+  layout.low_hz = kWaterfallLowHz;
+  layout.high_hz = kWaterfallHighHz;
+  layout.floor = PowerMapFloor::kWholeMap;
+  layout.hann = true;
+  const PowerMap noise_map =
+      ComputePowerMap(ToFloat(noise), SampleRate, layout);
+  EXPECT_NEAR(NoiseDbfsPerHz(noise_map, 0.5),
+              10 * std::log10(2 * variance * 0.25 / SampleRate / 0.5), 0.2);
 }
 
 TEST(Waterfall, ZoomShowsTonesTheMapsColumnsRunTogether) {
@@ -693,27 +721,30 @@ TEST(Waterfall, ZoomShowsTonesTheMapsColumnsRunTogether) {
       SynthesizeTrack({{1, 2, 1000}, {4, 2, 1013.1}}, {}, 7);
   AddNoise(samples, 0, 4);
   WaterfallMarks marks;
-  marks.zoom = ZoomBand{990, 1023};
+  marks.zoom = {{990, 1023, "Data"}};
   const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, marks);
-  const WaterfallZoom zoom = ZoomOf(*marks.zoom, SampleRate);
+  const WaterfallZoom zoom = ZoomsOf(marks.zoom, SampleRate).at(0);
   EXPECT_GE(zoom.columns, 128);
-  EXPECT_EQ(image.width, WaterfallScaleX(image) + 116);
+  EXPECT_EQ(image.width, WaterfallScaleX(image) + 152);
   EXPECT_LT(zoom.left + zoom.columns, WaterfallScaleX(image));
+  // The middle of the brightest columns: a strong tone fills the
+  // palette's top over a few of them.
   const auto brightest = [&](double t_s) {
-    int best = zoom.left;
+    const auto sum = [&](int c) {
+      const std::uint32_t p = image.At(c, WaterfallRow(t_s));
+      return (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
+    };
+    int first = zoom.left, last = zoom.left;
     for (int x = zoom.left; x < zoom.left + zoom.columns; ++x) {
-      const auto sum = [&](int c) {
-        const std::uint32_t p = image.At(c, WaterfallRow(t_s));
-        return (p >> 16 & 255) + (p >> 8 & 255) + (p & 255);
-      };
-      if (sum(x) > sum(best)) best = x;
+      if (sum(x) > sum(first)) first = last = x;
+      if (sum(x) == sum(first)) last = x;
     }
-    return best;
+    return (first + last) / 2.0;
   };
   EXPECT_NEAR(brightest(2), zoom.Column(1000), 0.3 / zoom.bin_hz + 1);
   EXPECT_NEAR(brightest(5), zoom.Column(1013.1), 0.3 / zoom.bin_hz + 1);
   // A band with no column in it gets no panel, and no column of one.
-  marks.zoom = ZoomBand{1000, 1000.1};
+  marks.zoom = {{1000, 1000.1, "Data"}};
   const RgbImage none = DrawWaterfall(ToFloat(samples), SampleRate, marks);
   EXPECT_EQ(none.width,
             DrawWaterfall(ToFloat(samples), SampleRate, {}).width);
@@ -739,11 +770,19 @@ TEST(Waterfall, ExpectMarksItsWindowsAndTheWrongSymbols) {
   int windows = 0;
   for (const FoundMark& m : marks.found) windows += m.expected;
   EXPECT_EQ(windows, 2);  // the data's and the CW's
+  // Without --expect (no diagnosis) nothing is expected.
+  for (const FoundMark& m :
+       MarksOf(CheckReport{}, "", expected, std::nullopt, CwReading{}).found) {
+    EXPECT_FALSE(m.expected);
+  }
 
   std::vector<double> noise(MinuteSeconds * SampleRate, 0.0);
   AddNoise(noise, 0, 5);
   const RgbImage image = DrawWaterfall(ToFloat(noise), SampleRate, marks);
-  const WaterfallZoom zoom = ZoomOf(*marks.zoom, SampleRate);
+  WaterfallZoom zoom;
+  for (const WaterfallZoom& strip : ZoomsOf(marks.zoom, SampleRate)) {
+    if (strip.data) zoom = strip;
+  }
   const SymbolGrid& g = expected.expectation.grid;
   const auto red_at = [&](int k) {
     return image.At(zoom.left - 5,
@@ -760,6 +799,77 @@ TEST(Waterfall, ExpectMarksItsWindowsAndTheWrongSymbols) {
   }
   EXPECT_GT(dashes, 80);
   EXPECT_LT(dashes, 160);
+}
+
+TEST(Waterfall, ZoomShowsTheDataTheCwAndTheCarrierInTheirSlots) {
+  // A PI4 minute of the plan's tones: data from 0 s, the CW's key-down
+  // tone alone from 26 to 38 s (unread: no text), the carrier from 40 s.
+  ExpectRequest request;
+  request.message = "DL0ABC";
+  const BuiltExpectation expected = BuildExpectation(request);
+  CheckReport report;
+  report.mode = Mode::kPi4;
+  const corvane::TonePlan plan = Tones();
+  CwReading cw;
+  cw.carrier_hz = plan[ReferenceTone];
+  cw.carrier_start_s = 40;
+  cw.carrier_end_s = 59.5;
+  const WaterfallMarks marks = MarksOf(report, "", expected, std::nullopt, cw);
+  const std::vector<WaterfallZoom> strips = ZoomsOf(marks.zoom, SampleRate);
+  const auto strip_of = [&](double hz) -> const WaterfallZoom* {
+    for (const WaterfallZoom& z : strips) {
+      if (z.low_hz < hz && hz < z.high_hz) return &z;
+    }
+    return nullptr;
+  };
+  for (const int tone : {0, 3, ReferenceTone, KeyUpTone, KeyDownTone}) {
+    ASSERT_NE(strip_of(plan[tone]), nullptr) << tone;
+  }
+  // PI4's carrier lies among its data tones: one strip for both.
+  EXPECT_EQ(strip_of(plan[0]), strip_of(plan[ReferenceTone]));
+  EXPECT_TRUE(strip_of(plan[0])->data);
+  const WaterfallZoom& down = *strip_of(plan[KeyDownTone]);
+  EXPECT_EQ(down.label, "CW down");
+
+  std::vector<double> samples = SynthesizeTrack(
+      {{26, 12, plan[KeyDownTone]}, {40, 19.5, plan[ReferenceTone]}}, {},
+      MinuteSeconds);
+  AddNoise(samples, -5, 6);
+  const RgbImage image = DrawWaterfall(ToFloat(samples), SampleRate, marks);
+  const auto brightness = [&](int x, int y) {
+    const std::uint32_t c = image.At(x, y);
+    return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+  };
+  const int x = down.Column(plan[KeyDownTone]);
+  EXPECT_GT(brightness(x, WaterfallRow(32)),
+            2 * brightness(x, WaterfallRow(10)));
+  const WaterfallZoom& data = *strip_of(plan[0]);
+  const int carrier = data.Column(plan[ReferenceTone]);
+  EXPECT_GT(brightness(carrier, WaterfallRow(50)),
+            2 * brightness(carrier, WaterfallRow(32)));
+  // Each strip's slot beside it: the CW's from the data's end to the
+  // carrier, the carrier's from 40 s.
+  const auto slot_at = [&](const WaterfallZoom& z, double t_s) {
+    return image.At(z.left + z.columns + 4, WaterfallRow(t_s)) ==
+           kToneMarkColour;
+  };
+  EXPECT_FALSE(slot_at(down, 10));
+  EXPECT_TRUE(slot_at(down, 30));
+  EXPECT_FALSE(slot_at(down, 50));
+  EXPECT_TRUE(slot_at(data, 10));
+  EXPECT_FALSE(slot_at(data, 30));
+  EXPECT_TRUE(slot_at(data, 50));
+  // A receiver tuned 40 Hz off moves the whole plan: the CW's strip too.
+  request.tone0_hz = plan[0] + 40;
+  const WaterfallMarks moved =
+      MarksOf(report, "", BuildExpectation(request), std::nullopt, CwReading{});
+  int strips_down = 0;
+  for (const WaterfallZoom& z : ZoomsOf(moved.zoom, SampleRate)) {
+    if (z.label != "CW down") continue;
+    EXPECT_NEAR((z.low_hz + z.high_hz) / 2, plan[KeyDownTone] + 40, 0.01);
+    ++strips_down;
+  }
+  EXPECT_EQ(strips_down, 1);
 }
 
 TEST(Waterfall, EncodesAPngLibpngReadsBack) {

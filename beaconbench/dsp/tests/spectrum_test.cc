@@ -186,5 +186,31 @@ TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
   EXPECT_NEAR(mean_of(raw, 0) / (0.01 * kL), 1, 0.15);
 }
 
+TEST(PowerMapTest, StatesTheNoiseAsADensityPerHz) {
+  // White noise of variance s^2 has the one-sided density 2 s^2 / rate,
+  // under either window; a file of a tone alone has only the limit under
+  // its peak for a floor, and says so.
+  std::mt19937_64 random(5);
+  std::normal_distribution<double> noise(0, 0.1);
+  std::vector<float> samples(60 * 4096);
+  for (float& s : samples) s = static_cast<float>(noise(random));
+  PowerMapLayout layout;
+  layout.frame_samples = 4096;
+  layout.hop_samples = 1200;
+  layout.low_hz = 200;
+  layout.high_hz = 3000;
+  layout.floor = PowerMapFloor::kWholeMap;
+  const double density = 2 * 0.01 / kRate;
+  for (const bool hann : {false, true}) {
+    layout.hann = hann;
+    const PowerMap map = ComputePowerMap(samples, kRate, layout);
+    EXPECT_NEAR(map.NoiseDensity() / density, 1, 0.03) << hann;
+    EXPECT_FALSE(map.floor_limited);
+  }
+  const PowerMap clean =
+      ComputePowerMap(Tone(1000, 0.5, 60 * 4096), kRate, layout);
+  EXPECT_TRUE(clean.floor_limited);
+}
+
 }  // namespace
 }  // namespace beaconbench
