@@ -22,7 +22,10 @@ std::vector<Transmission> MinuteCandidates(const Recording& recording,
   std::vector<Transmission> read;
   for (const Candidate& candidate :
        FindCandidates(recording, shape, range, kCandidatesPerMinute)) {
-    Transmission t = ReadTransmission(recording, shape, candidate);
+    // Only the sum is decoded deep: a minute's own decode only moves its
+    // start and tone 0 to where its symbols lie.
+    Transmission t =
+        ReadTransmission(recording, shape, candidate, DecodeDepth::kTextbook);
     if (t.soft_bits.empty()) continue;
     t.start_seconds -= minute_start_s;
     read.push_back(std::move(t));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -21,10 +22,28 @@ constexpr double kSearchSeconds = 60;
 // The candidates tried in each; a transmission's sync stands out far above
 // noise even below the decoding threshold, so the first few hold it.
 constexpr int kMaxCandidates = 8;
-// The Fano decoder's threshold step, in bits, and its moves per code bit
-// before it gives up.
-constexpr float kFanoStep = 4.0f;
-constexpr long kFanoCyclesPerBit = 50000;
+// The Fano decoder's passes over a transmission's soft bits, the second
+// only where the first found nothing. The first has the textbook bias, the
+// code's rate: near the decoding threshold the channel carries less than
+// half a bit a coded bit, the correct path's metric sinks and the decoder
+// gives up. With a bias below that the correct path climbs again and the
+// decoder reaches it, but it then also completes wrong paths: a random
+// wrong message reaches a fit of f bits (below) with a chance of at most
+// 2^-f, and there are 2^message_bits of them, so the second pass's decode
+// must fit by more bits than the message has.
+struct FanoPass {
+  float bias;           // bits a coded bit
+  float step;           // the threshold's step, in bits
+  long cycles_per_bit;  // moves a code bit before it gives up
+  // The least fit of a decode, in bits: how much likelier the received
+  // bits are with its path sent than with a random one. It must reach
+  // both of these.
+  double min_fit_per_coded_bit;
+  double min_fit_above_message_bits;
+};
+constexpr FanoPass kTextbookPass = {
+    0.5f, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
+constexpr FanoPass kDeepPass = {0.3f, 2.0f, 100000, 0, 2};
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
@@ -74,12 +93,6 @@ int SymbolErrors(const std::vector<std::uint8_t>& received,
 // threshold about two fifths.
 int MaxSymbolErrors(const ModeShape& shape) { return shape.symbol_count / 2; }
 
-// A path whose metric fell this low fits the received bits worse than
-// chance; the correct one stays near or above zero.
-double MinPathMetric(const ModeShape& shape) {
-  return -0.25 * shape.symbol_count;
-}
-
 // Whether the weaker of two decodes lies in the stronger one's band while
 // it is on the air: its tones, or the bins beside them where the stronger
 // one's noise is measured, which only noise and its own leakage may fill.
@@ -100,27 +113,31 @@ struct Decoded {
   std::optional<std::string> message;
 };
 
-// The Fano decoder over a transmission's soft bits, and the checks of
-// its message: re-encoded, at most half the symbols' strongest tones
-// differ; the path metric did not fall below a quarter of a bit a symbol;
+// One pass of the Fano decoder over a transmission's soft bits, and the
+// checks of its message: re-encoded, at most half the symbols' strongest
+// tones differ; the path fits the received bits as well as the pass asks;
 // the bits unpack to a message.
-std::optional<Decoded> DecodeBits(const Transmission& found) {
+std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
+                                      const FanoPass& pass) {
   const ModeShape& shape = found.shape;
   // The soft bits in the encoder's output order.
   std::vector<std::array<float, 2>> metrics(shape.symbol_count);
   for (int i = 0; i < shape.symbol_count; ++i) {
-    metrics[i] = FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]]);
+    metrics[i] = FanoBitMetric(
+        found.soft_bits[shape.position_of_coded_bit[i]], pass.bias);
   }
   const int depth = shape.symbol_count / 2;
   const FanoResult fano =
-      FanoDecode(metrics, shape.message_bits, CodePolynomials(), kFanoStep,
-                 kFanoCyclesPerBit * depth);
+      FanoDecode(metrics, shape.message_bits, CodePolynomials(), pass.step,
+                 pass.cycles_per_bit * depth);
   if (!fano.complete) return std::nullopt;
   Decoded decoded;
   decoded.symbols = EncodeMessageBits(shape, fano.bits);
+  const double fit = fano.metric + double{pass.bias} * shape.symbol_count;
   if (SymbolErrors(found.hard_symbols, decoded.symbols) >
           MaxSymbolErrors(shape) ||
-      fano.metric < MinPathMetric(shape)) {
+      fit < pass.min_fit_per_coded_bit * shape.symbol_count ||
+      fit < shape.message_bits + pass.min_fit_above_message_bits) {
     return std::nullopt;
   }
   decoded.message = MessageOfBits(shape, fano.bits);
@@ -128,10 +145,19 @@ std::optional<Decoded> DecodeBits(const Transmission& found) {
   return decoded;
 }
 
+std::optional<Decoded> DecodeBits(const Transmission& found,
+                                  DecodeDepth depth) {
+  std::optional<Decoded> decoded = DecodeBitsOnce(found, kTextbookPass);
+  if (!decoded && depth == DecodeDepth::kDeep) {
+    decoded = DecodeBitsOnce(found, kDeepPass);
+  }
+  return decoded;
+}
+
 }  // namespace
 
 bool DecodeSoftBits(Transmission& found) {
-  const std::optional<Decoded> decoded = DecodeBits(found);
+  const std::optional<Decoded> decoded = DecodeBits(found, DecodeDepth::kDeep);
   if (!decoded) return false;
   found.decoded_symbols = decoded->symbols;
   found.symbol_errors = SymbolErrors(found.hard_symbols, decoded->symbols);
@@ -142,7 +168,7 @@ bool DecodeSoftBits(Transmission& found) {
 
 Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& mode_shape,
-                              const Candidate& candidate) {
+                              const Candidate& candidate, DecodeDepth depth) {
   Transmission found;
   found.shape = mode_shape;
   if (candidate.inverted_sync) {
@@ -164,7 +190,7 @@ Transmission ReadTransmission(const Recording& recording,
   found.tone0_hz = aligned_to_sync.tone0_hz;
   Demodulate(recording, noise, found);
 
-  const std::optional<Decoded> decoded = DecodeBits(found);
+  const std::optional<Decoded> decoded = DecodeBits(found, depth);
   if (!decoded) return found;
   const std::vector<std::uint8_t>& symbols = decoded->symbols;
   const std::optional<std::string>& message = decoded->message;
@@ -204,22 +230,24 @@ void AddDecode(Transmission found, std::vector<Transmission>& decodes) {
 // The candidates that decode, the strongest sync first.
 std::vector<Transmission> DecodeCandidates(
     const Recording& recording, const ModeShape& shape,
-    const std::vector<Candidate>& candidates) {
+    const std::vector<Candidate>& candidates, DecodeDepth depth) {
   std::vector<Transmission> decodes;
   for (const Candidate& candidate : candidates) {
     if (candidate.sync_score < kMinSyncScore) break;
-    Transmission found = ReadTransmission(recording, shape, candidate);
+    Transmission found = ReadTransmission(recording, shape, candidate, depth);
     if (!found.decoded_symbols.empty()) AddDecode(std::move(found), decodes);
   }
   return decodes;
 }
 
-// The transmissions starting in one window of the range that decode.
+// The transmissions starting in one window of the range that decode, as
+// deep as the decoder goes.
 std::vector<Transmission> DecodeWindow(const Recording& recording,
                                        const ModeShape& shape,
                                        const SearchRange& part) {
   return DecodeCandidates(
-      recording, shape, FindCandidates(recording, shape, part, kMaxCandidates));
+      recording, shape, FindCandidates(recording, shape, part, kMaxCandidates),
+      DecodeDepth::kDeep);
 }
 
 // The drift rates searched are a step apart that moves the tones by one
@@ -305,7 +333,8 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
       moved.start_seconds -= from_s;
       // The candidate's tone 0 lies where it is at the middle; the ramp
       // removed holds it there.
-      for (Transmission& found : DecodeCandidates(steady, shape, {moved})) {
+      for (Transmission& found : DecodeCandidates(steady, shape, {moved},
+                                                  DecodeDepth::kTextbook)) {
         found.start_seconds += from_s;
         found.tone0_hz +=
             DriftOffsetHz(rate, found.start_seconds - offset - middle);

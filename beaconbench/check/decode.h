@@ -11,17 +11,25 @@
 
 namespace beaconbench {
 
+// How far the decoder searches a transmission's soft bits: the textbook
+// Fano decoder alone, or, where that finds nothing, also a second pass
+// that decodes weaker signals (decode.cc). The second pass's rare wrong
+// decodes add up where one place is tried many times over, as the drift
+// search's rates try it.
+enum class DecodeDepth { kTextbook, kDeep };
+
 // The transmission at a candidate, demodulated and, when the decoder
 // finds a message whose symbols match the received ones closely enough,
 // decoded (its message is then not empty).
 Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& shape,
-                              const Candidate& candidate);
+                              const Candidate& candidate, DecodeDepth depth);
 
 // Decodes the soft bits a transmission holds (its tone powers, strongest
-// tones and soft bits filled in, as ReadTransmission leaves them): fills
-// in its message, re-encoded symbols, symbol errors and SNR when the
-// decoder finds a message that passes the checks; false otherwise.
+// tones and soft bits filled in, as ReadTransmission leaves them), as deep
+// as the decoder goes: fills in its message, re-encoded symbols, symbol
+// errors and SNR when it finds a message that passes the checks; false
+// otherwise.
 bool DecodeSoftBits(Transmission& found);
 
 // Every transmission of the mode in the range that decodes, each once, in

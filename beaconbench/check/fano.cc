@@ -25,11 +25,11 @@ struct Node {
 
 }  // namespace
 
-std::array<float, 2> FanoBitMetric(float llr) {
-  // log2(p(r|b) / ((p(r|0) + p(r|1)) / 2)) - 1/2, with
+std::array<float, 2> FanoBitMetric(float llr, float bias) {
+  // log2(p(r|b) / ((p(r|0) + p(r|1)) / 2)) - bias, with
   // p(r|1) / p(r|0) = e^llr.
-  const double zero = 1 - std::log2(1 + std::exp(double{llr})) - 0.5;
-  const double one = 1 - std::log2(1 + std::exp(-double{llr})) - 0.5;
+  const double zero = 1 - std::log2(1 + std::exp(double{llr})) - bias;
+  const double one = 1 - std::log2(1 + std::exp(-double{llr})) - bias;
   return {static_cast<float>(zero), static_cast<float>(one)};
 }
 

@@ -15,8 +15,11 @@ namespace beaconbench {
 
 // The Fano metric of a coded bit being 0 or 1: log2 of how much likelier
 // the received value is if the bit was sent than on average, less the
-// code rate. llr is the received log-likelihood ratio (positive for 1).
-std::array<float, 2> FanoBitMetric(float llr);
+// bias. llr is the received log-likelihood ratio (positive for 1). The
+// textbook bias is the code rate, 1/2; a path's metric plus the bias times
+// its coded bits is how much likelier the received bits are with that
+// path sent than with a random one, in bits.
+std::array<float, 2> FanoBitMetric(float llr, float bias);
 
 struct FanoResult {
   // False when the decoder gave up after max_cycles moves.

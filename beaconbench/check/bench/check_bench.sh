@@ -6,7 +6,7 @@
 #   JT4A    files of WSJT-X's jt4sim at each SNR from -18 to -26 dB: the
 #           decodes of `beaconbench check --mode jt4` and of `jt9 -4`
 #           side by side, and the false ones of each;
-#   PI4     minutes of beaconbench's own sound at -21, -22.5 and -24 dB,
+#   PI4     minutes of beaconbench's own sound at -21 to -24.5 dB,
 #           minutes of noise alone, and minutes drifting 200 Hz a minute
 #           either way at -20 dB (check_bench);
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
@@ -110,7 +110,7 @@ done
 
 echo
 echo "PI4, beaconbench's own minute with random messages"
-for snr in -21 -22.5 -24; do
+for snr in -21 -22.5 -24 -24.5; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"

@@ -161,7 +161,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "GB3VHF",
                       0.4,
                       kPi4Tone0 + 12,
-                      -21}),
+                      -21},
+        // Below where the textbook Fano decoder finds the path: the
+        // second pass's.
+        GeneratedCase{"at_minus_24_5_db",
+                      {"--cw", "DL0ABC JO62QM", "--snr", "-24.5", "--seed",
+                       "15", "DL0ABC"},
+                      {},
+                      "DL0ABC",
+                      0,
+                      kPi4Tone0,
+                      -24.5}),
     [](const testing::TestParamInfo<GeneratedCase>& info) {
       return info.param.name;
     });

@@ -39,7 +39,7 @@ std::vector<std::array<float, 2>> Received(
   for (const std::uint8_t bit : coded) {
     const double y = (bit ? 1.0 : -1.0) + noise(random);
     metrics.push_back(
-        FanoBitMetric(static_cast<float>(2 * y / (sigma * sigma))));
+        FanoBitMetric(static_cast<float>(2 * y / (sigma * sigma)), 0.5f));
   }
   return metrics;
 }
