@@ -184,10 +184,10 @@ Transmission ReadTransmission(const Recording& recording,
   if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
     return found;
   }
-  const Alignment aligned_to_sync =
-      AlignToSync(recording, shape, {found.start_seconds, found.tone0_hz});
-  found.start_seconds = aligned_to_sync.start_seconds;
-  found.tone0_hz = aligned_to_sync.tone0_hz;
+  const SymbolGrid aligned_to_sync =
+      AlignToSync(recording, shape, GridOf(found));
+  found.start_seconds = aligned_to_sync.start_s;
+  found.tone0_hz = aligned_to_sync.tones_hz[0];
   Demodulate(recording, noise, found);
 
   const std::optional<Decoded> decoded = DecodeBits(found, depth);
@@ -195,10 +195,10 @@ Transmission ReadTransmission(const Recording& recording,
   const std::vector<std::uint8_t>& symbols = decoded->symbols;
   const std::optional<std::string>& message = decoded->message;
 
-  const Alignment aligned = AlignToSymbols(
-      recording, shape, {found.start_seconds, found.tone0_hz}, symbols);
-  found.start_seconds = aligned.start_seconds;
-  found.tone0_hz = aligned.tone0_hz;
+  const SymbolGrid aligned =
+      AlignToSymbols(recording, shape, GridOf(found), symbols);
+  found.start_seconds = aligned.start_s;
+  found.tone0_hz = aligned.tones_hz[0];
   // The noise measured again: only where the window holds whole symbols
   // on whole bins does a strong signal leave the bins beside it alone (at
   // 0 dB the noise at the candidate's place put the SNR out by more than

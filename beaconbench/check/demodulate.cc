@@ -21,12 +21,6 @@ double SymbolPower(const ToneBank& bank, const Recording& recording, long start,
   return bank.Power(recording.samples, start, f) / bank.length();
 }
 
-std::vector<double> ToneFrequencies(const ModeShape& shape, double tone0_hz) {
-  std::vector<double> tones(4);
-  for (int j = 0; j < 4; ++j) tones[j] = tone0_hz + j * shape.tone_spacing_hz;
-  return tones;
-}
-
 // The peak of the power through (-step, low), (0, mid), (step, high):
 // the parabola's vertex within one step, or a whole step towards the
 // higher end where the three do not bend down.
@@ -38,12 +32,12 @@ double PeakOffset(double low, double mid, double high, double step) {
 // The total power of the tones each symbol may have: tone_sets[k] has bit
 // j set when symbol k may be tone j.
 double TonesPower(const Recording& recording, const ModeShape& shape,
-                  Alignment at, const std::vector<std::uint8_t>& tone_sets) {
-  const ToneBank bank(ToneFrequencies(shape, at.tone0_hz), SampleRate,
-                      SymbolLength(shape));
+                  const SymbolGrid& at,
+                  const std::vector<std::uint8_t>& tone_sets) {
+  const ToneBank bank(at.tones_hz, SampleRate, SymbolLength(shape));
   double total = 0;
   for (int k = 0; k < shape.symbol_count; ++k) {
-    const long start = SymbolStart(shape, at.start_seconds, k);
+    const long start = SymbolStart(shape, at.start_s, k);
     for (int j = 0; j < 4; ++j) {
       if (tone_sets[k] >> j & 1)
         total += SymbolPower(bank, recording, start, j);
@@ -54,31 +48,26 @@ double TonesPower(const Recording& recording, const ModeShape& shape,
 
 // Parabolas through three trials, in frequency and then in time, with
 // steps halved after the first round.
-Alignment AlignToTones(const Recording& recording, const ModeShape& shape,
-                       Alignment from,
-                       const std::vector<std::uint8_t>& tone_sets) {
-  Alignment at = from;
+SymbolGrid AlignToTones(const Recording& recording, const ModeShape& shape,
+                        const SymbolGrid& from,
+                        const std::vector<std::uint8_t>& tone_sets) {
+  double start = from.start_s, tone0 = from.tones_hz[0];
   double frequency_step = 0.25 / shape.symbol_seconds;
   double time_step = shape.symbol_seconds / 8;
-  const auto power = [&](Alignment trial) {
-    return TonesPower(recording, shape, trial, tone_sets);
+  const auto power = [&](double trial_start, double trial_tone0) {
+    return TonesPower(recording, shape,
+                      ShapeGrid(shape, trial_start, trial_tone0), tone_sets);
   };
   for (int round = 0; round < 2; ++round) {
-    Alignment low = at, high = at;
-    low.tone0_hz -= frequency_step;
-    high.tone0_hz += frequency_step;
-    at.tone0_hz +=
-        PeakOffset(power(low), power(at), power(high), frequency_step);
-    low = at;
-    high = at;
-    low.start_seconds -= time_step;
-    high.start_seconds += time_step;
-    at.start_seconds +=
-        PeakOffset(power(low), power(at), power(high), time_step);
+    tone0 +=
+        PeakOffset(power(start, tone0 - frequency_step), power(start, tone0),
+                   power(start, tone0 + frequency_step), frequency_step);
+    start += PeakOffset(power(start - time_step, tone0), power(start, tone0),
+                        power(start + time_step, tone0), time_step);
     frequency_step /= 2;
     time_step /= 2;
   }
-  return at;
+  return ShapeGrid(shape, start, tone0);
 }
 
 }  // namespace
@@ -101,8 +90,8 @@ std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
                                           const ModeShape& shape,
                                           double start_seconds, double tone0_hz,
                                           double noise_per_bin) {
-  const ToneBank bank(ToneFrequencies(shape, tone0_hz), SampleRate,
-                      SymbolLength(shape));
+  const ToneBank bank(ShapeGrid(shape, start_seconds, tone0_hz).tones_hz,
+                      SampleRate, SymbolLength(shape));
   std::vector<TonePowers> powers(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     const long start = SymbolStart(shape, start_seconds, k);
@@ -183,9 +172,9 @@ double SnrOfSymbols(const ModeShape& shape,
   return SnrIn2500Hz(sent / shape.symbol_count, shape.symbol_seconds);
 }
 
-Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
-                         Alignment from,
-                         const std::vector<std::uint8_t>& symbols) {
+SymbolGrid AlignToSymbols(const Recording& recording, const ModeShape& shape,
+                          const SymbolGrid& from,
+                          const std::vector<std::uint8_t>& symbols) {
   std::vector<std::uint8_t> tone_sets(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     tone_sets[k] = static_cast<std::uint8_t>(1 << (symbols[k] & 3));
@@ -193,8 +182,8 @@ Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
   return AlignToTones(recording, shape, from, tone_sets);
 }
 
-Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
-                      Alignment from) {
+SymbolGrid AlignToSync(const Recording& recording, const ModeShape& shape,
+                       const SymbolGrid& from) {
   std::vector<std::uint8_t> tone_sets(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     tone_sets[k] = static_cast<std::uint8_t>(0b0101 << shape.sync[k]);

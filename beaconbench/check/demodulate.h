@@ -52,19 +52,16 @@ double SnrOfSymbols(const ModeShape& shape,
                     const std::vector<TonePowers>& powers,
                     const std::vector<std::uint8_t>& symbols);
 
-// Start and tone-0 frequency moved to where the known symbols' tones hold
-// the most power: the measured start and frequency of a decode.
-struct Alignment {
-  double start_seconds = 0;
-  double tone0_hz = 0;
-};
-Alignment AlignToSymbols(const Recording& recording, const ModeShape& shape,
-                         Alignment from,
-                         const std::vector<std::uint8_t>& symbols);
+// The shape's grid moved in start and tone 0 to where the known symbols'
+// tones hold the most power: the measured start and frequency of a
+// decode.
+SymbolGrid AlignToSymbols(const Recording& recording, const ModeShape& shape,
+                          const SymbolGrid& from,
+                          const std::vector<std::uint8_t>& symbols);
 // The same before the decode, with the two tones that each symbol's sync
 // bit allows.
-Alignment AlignToSync(const Recording& recording, const ModeShape& shape,
-                      Alignment from);
+SymbolGrid AlignToSync(const Recording& recording, const ModeShape& shape,
+                       const SymbolGrid& from);
 
 }  // namespace beaconbench
 

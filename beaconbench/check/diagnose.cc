@@ -7,6 +7,7 @@
 #include "beaconbench/check/drift.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/power_map.h"
+#include "beaconbench/dsp/tone_power.h"
 
 namespace beaconbench {
 namespace {

@@ -147,12 +147,7 @@ std::string WhyNotDecoded(const Diagnosis& d, const Expectation& e) {
 
 SignalMeasurement MeasureDecode(const Recording& recording,
                                 const Transmission& decoded) {
-  SymbolGrid grid;
-  grid.start_s = decoded.start_seconds;
-  grid.symbol_s = decoded.shape.symbol_seconds;
-  for (int j = 0; j < 4; ++j) {
-    grid.tones_hz[j] = decoded.tone0_hz + j * decoded.shape.tone_spacing_hz;
-  }
+  SymbolGrid grid = GridOf(decoded);
   const std::vector<int> symbols(decoded.decoded_symbols.begin(),
                                  decoded.decoded_symbols.end());
   const double rate = decoded.drift_hz_per_s;

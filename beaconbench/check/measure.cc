@@ -13,7 +13,8 @@
 namespace beaconbench {
 namespace {
 
-struct Transmission {
+// The samples of a transmission and the symbols it sends in them.
+struct SentSymbols {
   std::span<const float> samples;
   double sample_rate;
   std::span<const int> symbols;
@@ -67,7 +68,7 @@ struct Transmission {
 // The start and the symbol length from how far the first and the last
 // quarter of the symbols lie from the grid. One tone alone has no symbol
 // boundaries to find.
-void RefineTiming(const Transmission& tx, int sent_tones, Measurement& m) {
+void RefineTiming(const SentSymbols& tx, int sent_tones, Measurement& m) {
   SymbolGrid& g = m.grid;
   const int count = static_cast<int>(tx.symbols.size());
   const int quarter = count / 4;
@@ -93,7 +94,7 @@ void RefineTiming(const Transmission& tx, int sent_tones, Measurement& m) {
 // Each tone in each half of the transmission: their mean by the symbols
 // in each is the tone's frequency, their difference the drift (the
 // halves' centres lie half a transmission apart).
-void MeasureTones(const Transmission& tx, Measurement& m) {
+void MeasureTones(const SentSymbols& tx, Measurement& m) {
   SymbolGrid& g = m.grid;
   const int count = static_cast<int>(tx.symbols.size());
   const int half = count / 2;
@@ -115,7 +116,7 @@ void MeasureTones(const Transmission& tx, Measurement& m) {
 
 // The tones the symbols send, and their spacing: the least-squares slope
 // of their frequencies over their numbers (two at least).
-void FitSpacing(const Transmission& tx, Measurement& m) {
+void FitSpacing(const SentSymbols& tx, Measurement& m) {
   const SymbolGrid& g = m.grid;
   const int count = static_cast<int>(tx.symbols.size());
   double sum_j = 0, sum_f = 0;
@@ -140,7 +141,7 @@ void FitSpacing(const Transmission& tx, Measurement& m) {
 
 // The strongest tone of each symbol on the grid, and the SNR from the
 // power on the symbols' tones over the noise on the other three.
-void ReadSymbols(const Transmission& tx, Measurement& m) {
+void ReadSymbols(const SentSymbols& tx, Measurement& m) {
   const SymbolGrid& g = m.grid;
   const std::span<const int> symbols = tx.symbols;
   const int count = static_cast<int>(symbols.size());
@@ -175,7 +176,7 @@ void ReadSymbols(const Transmission& tx, Measurement& m) {
 Measurement MeasureTransmission(std::span<const float> samples,
                                 double sample_rate, const SymbolGrid& grid,
                                 std::span<const int> symbols, bool refine) {
-  const Transmission tx{samples, sample_rate, symbols};
+  const SentSymbols tx{samples, sample_rate, symbols};
   const int count = static_cast<int>(symbols.size());
   Measurement m;
   m.grid = grid;

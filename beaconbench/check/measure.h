@@ -10,17 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "beaconbench/dsp/tone_power.h"
+#include "beaconbench/check/transmission.h"
 
 namespace beaconbench {
-
-// Where a transmission lies: when its first symbol starts, how long each
-// symbol lasts and the frequency of each data tone.
-struct SymbolGrid {
-  double start_s = 0;
-  double symbol_s = 0;
-  std::array<double, 4> tones_hz{};
-};
 
 // A symbol value that sends no tone at all.
 inline constexpr int kNoTone = -1;

@@ -32,6 +32,28 @@ inline double DurationSeconds(const Recording& recording) {
 // noise power in one bin of the symbol's length (1 is noise alone).
 using TonePowers = std::array<float, 4>;
 
+// Where a transmission lies: when its first symbol starts, how long each
+// symbol lasts and the frequency of each data tone. The decoder's grids
+// are its mode's shape (ShapeGrid); the instrument measures each tone.
+struct SymbolGrid {
+  double start_s = 0;
+  double symbol_s = 0;
+  std::array<double, 4> tones_hz{};
+};
+
+// The grid of the shape's symbols from start_s, tone j at tone0_hz plus
+// j of the shape's spacings.
+inline SymbolGrid ShapeGrid(const ModeShape& shape, double start_s,
+                            double tone0_hz) {
+  SymbolGrid grid;
+  grid.start_s = start_s;
+  grid.symbol_s = shape.symbol_seconds;
+  for (int j = 0; j < 4; ++j) {
+    grid.tones_hz[j] = tone0_hz + j * shape.tone_spacing_hz;
+  }
+  return grid;
+}
+
 // A transmission as the search found it and the decoder read it.
 struct Transmission {
   // The shape's sync vector is the one this transmission sends: inverted
@@ -67,6 +89,11 @@ struct Transmission {
   // Signal to noise ratio in 2500 Hz.
   double snr_db = 0;
 };
+
+// Where the transmission lies, its tones at its start.
+inline SymbolGrid GridOf(const Transmission& t) {
+  return ShapeGrid(t.shape, t.start_seconds, t.tone0_hz);
+}
 
 }  // namespace beaconbench
 
