@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "beaconbench/check/drift.h"
 #include "beaconbench/dsp/noise_floor.h"
@@ -80,7 +81,8 @@ struct Placement {
   double near_excess = 0;
 };
 
-double Median(std::vector<double> values) {
+template <typename Value>
+double Median(std::vector<Value> values) {
   auto middle = values.begin() + values.size() / 2;
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
@@ -117,12 +119,24 @@ Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
   return o;
 }
 
-// The best placement of hypothesis h on the map. The score of a
-// placement is the sum of the map's power at each symbol's tone; tone 0
-// ranges over [low_bin, high_bin].
-Placement Search(const PowerMap& map, const Expectation& expected,
-                 const Hypothesis& h, int low_bin, int high_bin, int near_first,
-                 int near_last) {
+// The map's powers column by column (bins rows of frames values): the
+// search below sums each symbol's column along the starts in one sweep.
+std::vector<float> ByColumn(const PowerMap& map) {
+  std::vector<float> columns(map.power.size());
+  for (int f = 0; f < map.frames; ++f) {
+    for (int b = 0; b < map.bins; ++b) {
+      columns[static_cast<std::size_t>(b) * map.frames + f] = map.At(f, b);
+    }
+  }
+  return columns;
+}
+
+// The best placement of hypothesis h on the map (`columns`, its
+// ByColumn). The score of a placement is the sum of the map's power at
+// each symbol's tone; tone 0 ranges over [low_bin, high_bin].
+Placement Search(const PowerMap& map, const std::vector<float>& columns,
+                 const Expectation& expected, const Hypothesis& h,
+                 int low_bin, int high_bin, int near_first, int near_last) {
   const int count = static_cast<int>(h.symbols.size());
   const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, h);
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
@@ -130,7 +144,7 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   low_bin = std::max(low_bin, -*least);
   high_bin = std::min(high_bin, map.bins - 1 - top - *most);
   // A transmission may start before the recording does, by as much as
-  // a receiver looks for one early; score row s starts at frame s - lead.
+  // a receiver looks for one early; score s starts at frame s - lead.
   const int lead = static_cast<int>(
       std::lround(kEarliest_s * map.sample_rate / map.layout.hop_samples));
   // And end after it by as much again: a recording stopped early, or one
@@ -139,38 +153,52 @@ Placement Search(const PowerMap& map, const Expectation& expected,
   Placement best;
   if (starts <= 0 || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
-  std::vector<double> scores(static_cast<std::size_t>(starts) * width, 0.0);
-  for (int s = 0; s < starts; ++s) {
-    double* row = scores.data() + static_cast<std::size_t>(s) * width;
-    for (int k = 0; k < count; ++k) {
-      const int frame = s - lead + frame_of[k];
-      if (h.symbols[k] == kNoTone || frame < 0 || frame >= map.frames) {
-        continue;
-      }
+  // Each tone 0's scores over the starts side by side: every symbol adds
+  // its column, moved by its frame, to each in one sweep.
+  std::vector<float> scores(static_cast<std::size_t>(width) * starts, 0.0f);
+  for (int k = 0; k < count; ++k) {
+    if (h.symbols[k] == kNoTone) continue;
+    const int moved = frame_of[k] - lead;  // start s reads frame s + moved
+    const int first = std::max(0, -moved);
+    const int last = std::min(starts, map.frames - moved);
+    const int column = low_bin + bin_of[h.symbols[k]] + drift_of[k];
+    for (int b = 0; b < width; ++b) {
+      float* row = &scores[static_cast<std::size_t>(b) * starts];
       const float* power =
-          &map.power[static_cast<std::size_t>(frame) * map.bins + low_bin +
-                     bin_of[h.symbols[k]] + drift_of[k]];
-      for (int b = 0; b < width; ++b) row[b] += power[b];
+          &columns[static_cast<std::size_t>(column + b) * map.frames];
+      for (int s = first; s < last; ++s) row[s] += power[s + moved];
     }
   }
-  const auto frame_and_bin = [&](auto at, int& frame, int& bin) {
-    frame = static_cast<int>((at - scores.begin()) / width) - lead;
-    bin = low_bin + static_cast<int>((at - scores.begin()) % width);
+  // The best of the starts [from, to]: of equal scores the earliest
+  // start, then the lowest tone 0.
+  const auto best_of = [&](int from, int to, int& frame, int& bin) {
+    float value = -std::numeric_limits<float>::infinity();
+    int best_s = from, best_b = 0;
+    for (int b = 0; b < width; ++b) {
+      const float* row = &scores[static_cast<std::size_t>(b) * starts];
+      const int s = static_cast<int>(
+          std::max_element(row + from, row + to + 1) - row);
+      if (row[s] > value || (row[s] == value && s < best_s)) {
+        value = row[s];
+        best_s = s;
+        best_b = b;
+      }
+    }
+    frame = best_s - lead;
+    bin = low_bin + best_b;
+    return double{value};
   };
-  const auto top_score = std::max_element(scores.begin(), scores.end());
-  frame_and_bin(top_score, best.frame, best.bin);
+  const double top_score = best_of(0, starts - 1, best.frame, best.bin);
   const double median = Median(scores);
-  best.excess = *top_score - median;
+  best.excess = top_score - median;
   near_first = std::max(near_first + lead, 0);
   near_last = std::min(near_last + lead, starts - 1);
   if (near_first <= near_last) {
-    const auto near = std::max_element(
-        scores.begin() + static_cast<long>(near_first) * width,
-        scores.begin() + static_cast<long>(near_last + 1) * width);
-    frame_and_bin(near, best.near_frame, best.near_bin);
-    best.near_excess = *near - median;
+    best.near_excess =
+        best_of(near_first, near_last, best.near_frame, best.near_bin) -
+        median;
   }
-  for (double& v : scores) v = std::abs(v - median);
+  for (float& v : scores) v = static_cast<float>(std::abs(v - median));
   best.sigma = std::max(1.4826 * Median(std::move(scores)), 1e-9);
   return best;
 }
@@ -440,6 +468,7 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
 // pattern stands out as clearly as a fault's must (and beats `to_beat`),
 // with the data bits agreeing there.
 std::optional<Diagnosis> SearchDrift(const PowerMap& map,
+                                     const std::vector<float>& columns,
                                      const Expectation& expected, int low_bin,
                                      int high_bin, int near_first,
                                      int near_last, double to_beat) {
@@ -457,7 +486,8 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
     if (std::abs(i) < 2) continue;
     Hypothesis h{{}, expected.symbols, 1, 1, i * step};
     const Placement p =
-        Search(map, expected, h, low_bin, high_bin, near_first, near_last);
+        Search(map, columns, expected, h, low_bin, high_bin, near_first,
+               near_last);
     if (p.excess / p.sigma > best_sigma) {
       best_sigma = p.excess / p.sigma;
       best = std::move(h);
@@ -649,6 +679,7 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
   PowerMap map = ComputePowerMap(samples, sample_rate, layout);
   const int low_bin = map.BinOf(lowest_hz);
   const int high_bin = map.BinOf(highest_hz);
+  const std::vector<float> columns = ByColumn(map);
 
   const auto frame_at = [&](double s) {
     return static_cast<int>(std::lround(s * sample_rate / layout.hop_samples));
@@ -661,7 +692,8 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
   placed.reserve(hypotheses.size());
   for (const Hypothesis& h : hypotheses) {
     placed.push_back(
-        Search(map, expected, h, low_bin, high_bin, near_first, near_last));
+        Search(map, columns, expected, h, low_bin, high_bin, near_first,
+               near_last));
   }
   const Placement& none = placed[0];
   std::size_t chosen = 0;
@@ -700,7 +732,7 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     const double to_beat =
         stands ? placed[chosen].excess + kGridMarginSigma * none.sigma : 0;
     if (std::optional<Diagnosis> drifting = SearchDrift(
-            map, expected, low_bin, high_bin, near_first, near_last,
+            map, columns, expected, low_bin, high_bin, near_first, near_last,
             to_beat)) {
       return *drifting;
     }
