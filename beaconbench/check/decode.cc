@@ -6,11 +6,13 @@
 #include <complex>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/drift.h"
+#include "beaconbench/check/drift_rate.h"
 #include "beaconbench/check/fano.h"
 #include "beaconbench/dsp/ramp.h"
 
@@ -253,8 +255,45 @@ std::vector<Transmission> DecodeWindow(const Recording& recording,
 // The drift rates searched are a step apart that moves the tones by one
 // bin over a transmission, so that the nearest leaves them at most a
 // quarter of a bin off at either end. A mode whose grid would need more
-// rates than this (JT4's long symbols: over 400) is not searched.
+// rates than this (JT4's long symbols: 72) is searched only at the few
+// rates its power shows (drift_rate.h), and half a step either side of
+// each, as the power finds the rate only to about half a step.
 constexpr int kMaxDriftSteps = 16;
+// The estimated rates searched, and how far their lines must stand out:
+// on noise the best line of a rate stands out by about 4 to 6 deviations.
+constexpr int kMaxDriftEstimates = 3;
+constexpr double kMinDriftScore = 6.5;
+
+// The rates a window's samples are searched at for a drift (none at 0,
+// which the steady search covers): the grid's, or where it would be too
+// fine, the estimated ones. `middle` is in seconds from the first of the
+// samples; tone 0 lies in the band at the transmission's start.
+std::vector<double> DriftRates(std::span<const float> samples,
+                               const ModeShape& shape, const SearchRange& band,
+                               double middle, double step, int steps) {
+  std::vector<double> rates;
+  if (steps <= kMaxDriftSteps) {
+    for (int i = -steps; i <= steps; ++i) {
+      if (i != 0) rates.push_back(i * step);
+    }
+    return rates;
+  }
+  // Tone 0 at the middle, from a start up to half the starts away.
+  const double moved = kMaxDriftHzPerMinute / 60 *
+                       (band.latest_seconds - band.earliest_seconds) / 2;
+  for (const DriftEstimate& e :
+       EstimateDrift(samples, shape, band.min_hz - moved, band.max_hz + moved,
+                     middle, kMinDriftScore, kMaxDriftEstimates)) {
+    for (const double off : {0.0, -0.5, 0.5}) {
+      const double rate = e.hz_per_s + off * step;
+      const bool again = std::any_of(
+          rates.begin(), rates.end(),
+          [&](double other) { return std::abs(other - rate) < step / 4; });
+      if (std::abs(rate) >= step / 2 && !again) rates.push_back(rate);
+    }
+  }
+  return rates;
+}
 
 // The samples of a transmission from a candidate's start, with a margin
 // for the alignment either side, in the window's analytic signal z (whose
@@ -292,7 +331,7 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
   const double latest =
       std::min(part.latest_seconds,
                DurationSeconds(recording) - span + kMaxSecondsOutside);
-  if (steps > kMaxDriftSteps || latest < part.earliest_seconds) return {};
+  if (latest < part.earliest_seconds) return {};
   const long size = static_cast<long>(recording.samples.size());
   const long first = std::clamp<long>(
       std::lround((part.earliest_seconds - 2) * SampleRate), 0, size);
@@ -303,10 +342,12 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
   within.latest_seconds = latest;
   const double middle =
       (std::max(within.earliest_seconds - offset, 0.0) + latest - offset) / 2;
-  std::vector<double> rates;
-  for (int i = -steps; i <= steps; ++i) {
-    if (i != 0) rates.push_back(i * step);
-  }
+  const std::vector<double> rates =
+      DriftRates(std::span<const float>(recording.samples)
+                     .subspan(static_cast<std::size_t>(first),
+                              static_cast<std::size_t>(last - first)),
+                 shape, within, middle, step, steps);
+  if (rates.empty()) return {};
   const std::vector<std::vector<Candidate>> by_rate = FindDriftingCandidates(
       recording, shape, within, rates, offset + middle, kMaxCandidates);
   std::vector<std::complex<float>> analytic;

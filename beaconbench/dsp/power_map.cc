@@ -10,6 +10,22 @@
 namespace beaconbench {
 namespace {
 
+// The median of the values within reach of each (fewer at the ends).
+std::vector<double> NearbyMedians(const std::vector<double>& values,
+                                  int reach) {
+  const int n = static_cast<int>(values.size());
+  std::vector<double> medians(values.size());
+  std::vector<double> window;
+  for (int i = 0; i < n; ++i) {
+    window.assign(values.begin() + std::max(0, i - reach),
+                  values.begin() + std::min(n, i + reach + 1));
+    const auto middle = window.begin() + window.size() / 2;
+    std::nth_element(window.begin(), middle, window.end());
+    medians[i] = *middle;
+  }
+  return medians;
+}
+
 // Divides the map by its noise floor: a signal present in under half the
 // frames leaves the floor alone. A file without noise would have a floor
 // of rounding errors, over which every sidelobe of a tone stood out: the
@@ -40,10 +56,19 @@ void DivideByNoiseFloor(PowerMap& map) {
     for (float& p : map.power) p *= scale;
     return;
   }
+  std::vector<double> floors(static_cast<std::size_t>(map.bins));
   std::vector<float> column(static_cast<std::size_t>(map.frames));
   for (int b = 0; b < map.bins; ++b) {
     for (int f = 0; f < map.frames; ++f) column[f] = map.At(f, b);
-    const auto scale = static_cast<float>(1.0 / floor_of(column));
+    floors[b] = floor_of(column);
+  }
+  if (map.layout.floor == PowerMapFloor::kNearbyBins) {
+    floors = NearbyMedians(
+        floors,
+        static_cast<int>(std::lround(map.layout.floor_hz / map.bin_hz)));
+  }
+  for (int b = 0; b < map.bins; ++b) {
+    const auto scale = static_cast<float>(1.0 / floors[b]);
     for (int f = 0; f < map.frames; ++f) {
       map.power[static_cast<std::size_t>(f) * map.bins + b] *= scale;
     }

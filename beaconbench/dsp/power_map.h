@@ -20,6 +20,10 @@ enum class PowerMapFloor {
   // One noise floor for the whole map (a tone lasting over half the file
   // stays visible).
   kWholeMap,
+  // The median of the floors of the bins within floor_hz of each bin: a
+  // tone in a bin for most of the file, but in under half of the bins
+  // nearby, stays visible, and a receiver's passband is still flattened.
+  kNearbyBins,
   // Nothing: the powers as the spectrum gives them.
   kNone,
 };
@@ -38,6 +42,7 @@ struct PowerMapLayout {
   double low_hz = 0;   // the map keeps the bins from low_hz
   double high_hz = 0;  // to high_hz, both included
   PowerMapFloor floor = PowerMapFloor::kPerBin;
+  double floor_hz = 0;  // kNearbyBins' reach either way
   // A Hann window instead of the rectangle: lower sidelobes for the eye,
   // a wider main lobe for the search.
   bool hann = false;
@@ -52,7 +57,8 @@ struct PowerMap {
   int bins = 0;
   // frames rows of bins values: the power spectrum of each frame
   // (PowerSpectrum), in units of the noise floor of `layout.floor`, the
-  // NoiseFloor of a bin over the frames (or of the whole map).
+  // NoiseFloor of a bin over the frames (of the whole map; the median of
+  // the bins' nearby).
   std::vector<float> power;
   // With PowerMapFloor::kWholeMap, the floor the spectra were divided
   // by (0 for digital silence), and whether it is only the limit under the

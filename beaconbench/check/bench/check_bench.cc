@@ -4,10 +4,13 @@
 // synthesis, noise and 16-bit rounding), so that hundreds of them take
 // seconds:
 //
-//   check_bench pi4 SNR FILES [DRIFT]
-//                               PI4 minutes at SNR dB, random messages,
-//                               drifting DRIFT Hz a minute (0)
-//   check_bench noise FILES     minutes of noise alone
+//   check_bench pi4|jt4 SNR FILES [DRIFT]
+//                               PI4 minutes (or JT4A transmissions) at
+//                               SNR dB, random messages, drifting DRIFT
+//                               Hz a minute (0)
+//   check_bench noise FILES [jt4]
+//                               minutes of noise alone, searched for PI4
+//                               (or JT4A)
 //   check_bench cw SNR FILES WPM [pi4|jt4]
 //                               the CW identification at WPM words per
 //                               minute of PI4 (or JT4) minutes at SNR dB,
@@ -66,17 +69,21 @@ std::string RandomMessage(std::mt19937_64& random) {
   return message;
 }
 
-int Pi4(double snr_db, int files, double drift_hz_per_minute) {
-  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
-  const BeaconTones tones = PlanBeaconTones({});
+// PI4's whole minute with its CW; JT4's transmission alone, as the sound
+// makes them by default.
+int Decodes(Mode mode, double snr_db, int files, double drift_hz_per_minute) {
+  const ModeShape shape = ShapeOf(mode, 'A');
+  const BeaconTones tones = PlanBeaconTones({.mode = mode});
   std::mt19937_64 random(1);
   int decoded = 0, wrong = 0;
   for (int file = 0; file < files; ++file) {
     const std::string message = RandomMessage(random);
-    const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, message);
+    const BeaconSymbols encoded = EncodeBeacon(mode, message);
     MinuteRequest request;
+    request.mode = mode;
     request.symbols = encoded.symbols;
     request.tones_hz = tones.hz;
+    request.sequence = mode == Mode::kPi4;
     request.cw = "DL0ABC JO62QM";
     const MinutePlan plan = PlanMinute(request);
     std::vector<double> samples =
@@ -95,8 +102,8 @@ int Pi4(double snr_db, int files, double drift_hz_per_minute) {
   return 0;
 }
 
-int Noise(int files) {
-  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+int Noise(Mode mode, int files) {
+  const ModeShape shape = ShapeOf(mode, 'A');
   int wrong = 0;
   for (int file = 0; file < files; ++file) {
     std::vector<double> samples(60 * SampleRate, 0.0);
@@ -221,9 +228,12 @@ int Average(std::string_view snr, int minutes, int files) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
-  if ((words.size() == 3 || words.size() == 4) && words[0] == "pi4") {
-    return beaconbench::Pi4(std::atof(argv[2]), std::atoi(argv[3]),
-                            argc > 4 ? std::atof(argv[4]) : 0);
+  using beaconbench::Mode;
+  if ((words.size() == 3 || words.size() == 4) &&
+      (words[0] == "pi4" || words[0] == "jt4")) {
+    return beaconbench::Decodes(words[0] == "pi4" ? Mode::kPi4 : Mode::kJt4,
+                                std::atof(argv[2]), std::atoi(argv[3]),
+                                argc > 4 ? std::atof(argv[4]) : 0);
   }
   if (words.size() >= 4 && words.size() <= 5 && words[0] == "cw") {
     // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4]
@@ -245,11 +255,13 @@ int main(int argc, char** argv) {
     return beaconbench::Average(words[1], std::atoi(argv[3]),
                                 std::atoi(argv[4]));
   }
-  if (words.size() == 2 && words[0] == "noise") {
-    return beaconbench::Noise(std::atoi(argv[2]));
+  if ((words.size() == 2 || (words.size() == 3 && words[2] == "jt4")) &&
+      words[0] == "noise") {
+    return beaconbench::Noise(words.size() == 3 ? Mode::kJt4 : Mode::kPi4,
+                              std::atoi(argv[2]));
   }
   std::fputs(
-      "Usage: check_bench pi4 SNR FILES [DRIFT] | noise FILES |\n"
+      "Usage: check_bench pi4|jt4 SNR FILES [DRIFT] | noise FILES [jt4] |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
       "       average SNR|noise MINUTES FILES\n",
       stderr);

@@ -8,7 +8,9 @@
 #           side by side, and the false ones of each;
 #   PI4     minutes of beaconbench's own sound at -21 to -24.5 dB,
 #           minutes of noise alone, and minutes drifting 200 Hz a minute
-#           either way at -20 dB (check_bench);
+#           either way at -20 dB (check_bench); JT4A's transmissions
+#           drifting up to 200 Hz a minute at -20 and -24 dB, and noise
+#           searched for JT4A;
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
 #           and 20 words per minute, read right, wrong and not at all;
 #           of noise alone, a steady tone on the key-down tone, minutes
@@ -119,6 +121,14 @@ for drift in 200 -200; do
   printf '%8s dB  %+d Hz/min  %s\n' -20 "$drift" \
     "$("$check_bench" pi4 -20 10 "$drift")"
 done
+echo "JT4A drifting (200 Hz a minute: about 157 Hz over the transmission), 20 files"
+for snr in -20 -24; do
+  for drift in 0 20 200 -200; do
+    printf '%8s dB  %+d Hz/min  %s\n' "$snr" "$drift" \
+      "$("$check_bench" jt4 "$snr" 20 "$drift")"
+  done
+done
+printf '%11s  %s\n' "JT4A noise" "$("$check_bench" noise "$noise_files" jt4)"
 
 echo
 echo "CW identification, read as check reads it (the plan's tones, outside"

@@ -179,8 +179,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A beacon drifting linearly: decoded, its tone 0 where it was at the
 // transmission's start and its drift over the transmission as sent. The
 // benchmark counts them at -20 dB; here a margin that always decodes.
+// PI4's rates are all decoded, JT4's only those its power shows.
 struct DriftCase {
   std::string name;
+  Mode mode;
   double hz_per_minute;
   double dt_s;
   std::string_view seed;
@@ -190,19 +192,26 @@ class DriftTest : public testing::TestWithParam<DriftCase> {};
 
 TEST_P(DriftTest, DecodesAndMeasuresTheDrift) {
   const DriftCase& c = GetParam();
+  const bool pi4 = c.mode == Mode::kPi4;
+  const std::string_view mode = pi4 ? "pi4" : "jt4";
   const TempFile wav("drifting.wav");
   const std::string drift = std::to_string(c.hz_per_minute);
   const std::string dt = std::to_string(c.dt_s);
-  const std::vector<std::string_view> sound = {
-      "--cw",    "OZ7IGY", "--snr",    "-15",      "--seed", c.seed,
-      "--drift", drift,    "--dt",     dt,         "--output", wav.path(),
-      "OZ7IGY"};
+  // PI4's whole minute, with its CW; JT4's transmission alone.
+  std::vector<std::string_view> sound = {
+      "--mode",  mode,  "--snr", "-15", "--seed",   c.seed,
+      "--drift", drift, "--dt",  dt,    "--output", wav.path()};
+  if (pi4) sound.insert(sound.end(), {"--cw", "OZ7IGY"});
+  sound.push_back("OZ7IGY");
   ASSERT_EQ(RunSound(sound), 0);
-  const JsonValue report = CheckJson({"--expect", "OZ7IGY", wav.path()});
+  const JsonValue report =
+      CheckJson({"--mode", mode, "--expect", "OZ7IGY", wav.path()});
   ASSERT_EQ(Decodes(report).items.size(), 1u);
   const JsonValue& decode = Decodes(report).items[0];
   EXPECT_EQ(Text(decode, "message"), "OZ7IGY");
-  EXPECT_NEAR(Number(decode, "dt_s"), c.dt_s, 0.01);
+  // JT4 starts a second into the minute.
+  const double start_s = c.dt_s + (pi4 ? 0 : 1);
+  EXPECT_NEAR(Number(decode, "dt_s"), start_s, 0.01);
   // --expect follows the drift too (undrifted, most symbols read wrong).
   const JsonValue* expected = report.Find("expected");
   ASSERT_NE(expected, nullptr);
@@ -210,17 +219,23 @@ TEST_P(DriftTest, DecodesAndMeasuresTheDrift) {
   // The sound drifts from its own start, the transmission from dt; the
   // rate nearest on the decoder's grid leaves the start up to a quarter
   // of a bin (1.5 Hz) off.
-  EXPECT_NEAR(Number(decode, "freq_hz"),
-              kPi4Tone0 + c.hz_per_minute * c.dt_s / 60, 2.0);
-  const double span_s = PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4);
+  const double tone0 =
+      pi4 ? kPi4Tone0 : PlanBeaconTones({.mode = Mode::kJt4}).hz[0];
+  EXPECT_NEAR(Number(decode, "freq_hz"), tone0 + c.hz_per_minute * start_s / 60,
+              2.0);
+  const double span_s = pi4 ? PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4)
+                            : JT4_SYMBOL_COUNT * SymbolSeconds(Mode::kJt4);
   EXPECT_NEAR(Number(decode, "drift_hz"), c.hz_per_minute * span_s / 60, 1.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pi4, DriftTest,
-    testing::Values(DriftCase{"up_200_hz_a_minute", 200, 0, "4"},
-                    DriftCase{"down_200_hz_a_minute", -200, 0, "5"},
-                    DriftCase{"up_120_starting_late", 120, 20, "6"}),
+    Modes, DriftTest,
+    testing::Values(
+        DriftCase{"pi4_up_200_hz_a_minute", Mode::kPi4, 200, 0, "4"},
+        DriftCase{"pi4_down_200_hz_a_minute", Mode::kPi4, -200, 0, "5"},
+        DriftCase{"pi4_up_120_starting_late", Mode::kPi4, 120, 20, "6"},
+        DriftCase{"jt4a_up_200_hz_a_minute", Mode::kJt4, 200, 0, "4"},
+        DriftCase{"jt4a_down_30_starting_late", Mode::kJt4, -30, 4, "5"}),
     [](const testing::TestParamInfo<DriftCase>& info) {
       return info.param.name;
     });

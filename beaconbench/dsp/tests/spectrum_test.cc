@@ -180,6 +180,13 @@ TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
   const PowerMap per_bin = ComputePowerMap(samples, kRate, layout);
   EXPECT_NEAR(mean_of(per_bin, 0), 1, 0.15);
   EXPECT_LT(mean_of(per_bin, per_bin.BinOf(tone_hz)), 1.2);
+  // Each bin over the median floor of the bins nearby: the steady tone
+  // stands out again.
+  layout.floor = PowerMapFloor::kNearbyBins;
+  layout.floor_hz = 4 * kRate / kL;
+  const PowerMap nearby = ComputePowerMap(samples, kRate, layout);
+  EXPECT_NEAR(mean_of(nearby, 0), 1, 0.15);
+  EXPECT_NEAR(mean_of(nearby, nearby.BinOf(tone_hz)), 33, 3);
   // No floor: the powers as they are.
   layout.floor = PowerMapFloor::kNone;
   const PowerMap raw = ComputePowerMap(samples, kRate, layout);
