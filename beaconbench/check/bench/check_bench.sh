@@ -21,7 +21,11 @@
 #           wall time of several runs, their ratio, and the peak memory.
 #           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
 #           of its time here), and again with the plans it saved in
-#           jt9_wisdom.dat; the check plans nothing ahead.
+#           jt9_wisdom.dat; the check plans nothing ahead. Then the check
+#           alone on its own PI4 minutes: one that decodes and one where
+#           nothing does (the drift searched), each with and without
+#           --expect, and ten minutes in one file, whose time a minute
+#           should be that of one.
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
 # BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500),
@@ -47,7 +51,7 @@ for program in "$beaconbench" "$check_bench" "$expect_bench"; do
     exit 1
   fi
 done
-for tool in jt4sim jt9 hyperfine taskset /usr/bin/time; do
+for tool in jt4sim jt9 hyperfine taskset sox /usr/bin/time; do
   command -v "$tool" >/dev/null || {
     echo "check_bench: $tool is missing" >&2
     exit 1
@@ -202,3 +206,22 @@ printf '%-22s %8.4f s %8s MiB\n' "jt9 -4, fresh folder" "$jt9_s" "$jt9_mib"
 printf '%-22s %8.4f s\n' "jt9 -4, plans kept" "$jt9_kept_s"
 awk -v c="$check_s" -v j="$jt9_s" -v k="$jt9_kept_s" \
   'BEGIN {printf "check / jt9 time: %.3f (plans kept: %.3f)\n", c / j, c / k}'
+
+# The check on beaconbench's own minutes, beside the figures above.
+pi4_seconds() {
+  printf '%-34s %8.4f s %8s MiB\n' "$1" "$(median_seconds "$beaconbench" check "${@:2}")" \
+    "$(peak_mib "$beaconbench" check "${@:2}")"
+}
+"$beaconbench" sound --snr -20 --seed 1 --cw "DL0ABC JO62QM" \
+  -o "$work/pi4.wav" DL0ABC >/dev/null 2>&1
+"$beaconbench" sound --snr -30 --seed 2 --cw "DL0ABC JO62QM" \
+  -o "$work/weak.wav" DL0ABC >/dev/null 2>&1
+sox $(for k in 1 2 3 4 5 6 7 8 9 10; do echo "$work/pi4.wav"; done) \
+  "$work/ten.wav"
+echo
+echo "Speed on beaconbench's PI4 minutes, one core, median of $time_runs runs"
+pi4_seconds "a -20 dB minute" "$work/pi4.wav"
+pi4_seconds "  with --expect" --expect DL0ABC "$work/pi4.wav"
+pi4_seconds "a -30 dB minute (none decodes)" "$work/weak.wav"
+pi4_seconds "  with --expect" --expect DL0ABC "$work/weak.wav"
+pi4_seconds "ten -20 dB minutes in one file" "$work/ten.wav"
