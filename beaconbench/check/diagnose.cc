@@ -8,6 +8,7 @@
 #include "beaconbench/check/drift.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/power_map.h"
+#include "beaconbench/dsp/snr.h"
 #include "beaconbench/dsp/tone_power.h"
 
 namespace beaconbench {
@@ -56,6 +57,13 @@ constexpr double kSteadyShare = 0.9;
 constexpr double kSteadyPower = 4.0;
 // Spacing and rate are wrong beyond 1 %, the start beyond half a second.
 constexpr double kGridTolerance = 0.01;
+// The spacings and rates searched: steps of 1 % up to 10 % off, the
+// tolerance's step, so that a wrong one lies within half a step of one.
+constexpr double kGridStep = 0.01;
+constexpr int kGridSteps = 10;
+// The power map reaches this many bins of 1/T beyond the outermost tones
+// searched: their main lobes.
+constexpr double kLobeBins = 2;
 constexpr double kStartTolerance_s = 0.5;
 // How early a transmission may start, before the recording.
 constexpr double kEarliest_s = 6;
@@ -249,12 +257,13 @@ std::vector<Hypothesis> Hypotheses(std::span<const int> symbols) {
       if (a != b) add({Fault::kToneMissing, a, b});
     }
   }
-  // Spacing and rate are searched in steps of 1 % up to 10 % off, and
-  // measured exactly once found.
-  for (int step = -10; step <= 10; ++step) {
+  // Spacing and rate are searched in steps of kGridStep up to kGridSteps
+  // of them off, and measured exactly once found.
+  for (int step = -kGridSteps; step <= kGridSteps; ++step) {
     if (step == 0) continue;
-    list.push_back({{}, {symbols.begin(), symbols.end()}, 1 + step / 100.0});
-    list.push_back({{}, {symbols.begin(), symbols.end()}, 1, 1 + step / 100.0});
+    const double factor = 1 + step * kGridStep;
+    list.push_back({{}, {symbols.begin(), symbols.end()}, factor});
+    list.push_back({{}, {symbols.begin(), symbols.end()}, 1, factor});
   }
   return list;
 }
@@ -537,9 +546,7 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
     ++on_count;
   }
   // The map's unit is the noise in a bin of 1/T Hz.
-  const double excess = on_count ? on / on_count - 1 : 0;
-  m.snr_db =
-      10 * std::log10(std::max(excess, 1e-3) / (2500 * grid.symbol_s));
+  m.snr_db = SnrIn2500Hz(on_count ? on / on_count : 1, grid.symbol_s);
   return d;
 }
 
@@ -656,10 +663,23 @@ Diagnosis CheckExpected(std::span<const float> samples, double sample_rate,
 
 namespace {
 
-Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
-                   const Expectation& expected) {
+// Where the search looks: one power map over the band tone 0 may lie in
+// with room for the widest spacing and the furthest drift searched, tone
+// 0's bins in it, and the frames within kNearStart_s of the start looked
+// at first.
+struct SearchArea {
+  PowerMap map;
+  std::vector<float> columns;  // the map's ByColumn
+  double lowest_hz = 0, highest_hz = 0;  // of tone 0
+  int low_bin = 0, high_bin = 0;
+  int near_first = 0, near_last = 0;
+};
+
+SearchArea MapSearchArea(std::span<const float> samples, double sample_rate,
+                         const Expectation& expected) {
   const SymbolGrid& grid = expected.grid;
-  const double span_hz = (grid.tones_hz[3] - grid.tones_hz[0]) * 1.1;
+  const double span_hz =
+      (grid.tones_hz[3] - grid.tones_hz[0]) * (1 + kGridSteps * kGridStep);
   PowerMapLayout layout;
   layout.frame_samples =
       static_cast<int>(std::lround(grid.symbol_s * sample_rate));
@@ -667,39 +687,55 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
   // frequency lose under 0.5 dB where the pattern falls between them.
   layout.hop_samples = std::max(1, layout.frame_samples / 8);
   layout.fft_size = 4 * layout.frame_samples;
-  const double lowest_hz =
+  SearchArea area;
+  area.lowest_hz =
       std::max(expected.min_tone0_hz, grid.tones_hz[0] - expected.tolerance_hz);
-  const double highest_hz =
+  area.highest_hz =
       std::min(expected.max_tone0_hz, grid.tones_hz[0] + expected.tolerance_hz);
-  // Room for the tones to drift as far as SearchDrift looks.
+  // Room for the tones to drift as far as SearchDrift looks, and for the
+  // outer tones' main lobes beyond the band.
   const double drift_hz = kMaxDriftHzPerMinute / 60 * grid.symbol_s *
                           static_cast<double>(expected.symbols.size());
-  layout.low_hz = lowest_hz - 2 / grid.symbol_s - drift_hz;
-  layout.high_hz = highest_hz + span_hz + 2 / grid.symbol_s + drift_hz;
-  PowerMap map = ComputePowerMap(samples, sample_rate, layout);
-  const int low_bin = map.BinOf(lowest_hz);
-  const int high_bin = map.BinOf(highest_hz);
-  const std::vector<float> columns = ByColumn(map);
-
+  const double lobe_hz = kLobeBins / grid.symbol_s;
+  layout.low_hz = area.lowest_hz - lobe_hz - drift_hz;
+  layout.high_hz = area.highest_hz + span_hz + lobe_hz + drift_hz;
+  area.map = ComputePowerMap(samples, sample_rate, layout);
+  area.columns = ByColumn(area.map);
+  area.low_bin = area.map.BinOf(area.lowest_hz);
+  area.high_bin = area.map.BinOf(area.highest_hz);
   const auto frame_at = [&](double s) {
     return static_cast<int>(std::lround(s * sample_rate / layout.hop_samples));
   };
   const double look_s = expected.look_start_s.value_or(grid.start_s);
-  const int near_first = frame_at(look_s - kNearStart_s);
-  const int near_last = frame_at(look_s + kNearStart_s);
-  const std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
+  area.near_first = frame_at(look_s - kNearStart_s);
+  area.near_last = frame_at(look_s + kNearStart_s);
+  return area;
+}
+
+// The best placement of each hypothesis.
+std::vector<Placement> PlaceEach(const SearchArea& area,
+                                 const Expectation& expected,
+                                 const std::vector<Hypothesis>& hypotheses) {
   std::vector<Placement> placed;
   placed.reserve(hypotheses.size());
   for (const Hypothesis& h : hypotheses) {
-    placed.push_back(
-        Search(map, columns, expected, h, low_bin, high_bin, near_first,
-               near_last));
+    placed.push_back(Search(area.map, area.columns, expected, h,
+                            area.low_bin, area.high_bin, area.near_first,
+                            area.near_last));
   }
+  return placed;
+}
+
+// The hypothesis that stands clearly above no fault (the first), or no
+// fault: another spacing or rate by more than noise does, a fault of the
+// symbols by kFaultGain and kFaultMarginSigma, and only where it fits
+// the expected message better than the others.
+std::size_t Choose(const SearchArea& area, const Expectation& expected,
+                   const std::vector<Hypothesis>& hypotheses,
+                   const std::vector<Placement>& placed) {
   const Placement& none = placed[0];
   std::size_t chosen = 0;
-  double best_sigma = 0;
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    best_sigma = std::max(best_sigma, placed[i].excess / placed[i].sigma);
     const bool better = placed[i].excess > placed[chosen].excess;
     if (!IsSymbolFault(hypotheses[i])) {
       // Another spacing or rate must beat the expected one by more than
@@ -717,43 +753,69 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
   // A fault that fits another message as well as the expected one is no
   // finding: the expected message is then judged as it is.
   if (IsSymbolFault(hypotheses[chosen]) &&
-      !FitsBetterThanOthers(map, expected, hypotheses[chosen],
+      !FitsBetterThanOthers(area.map, expected, hypotheses[chosen],
                             placed[chosen].frame, placed[chosen].bin)) {
     chosen = 0;
   }
-  // A beacon that is not locked drifts: where nothing was found, or only
-  // another spacing or rate (a drift's tones fit a wider or narrower
-  // spacing best), the expected symbols are searched drifting.
-  const bool stands = none.excess / none.sigma >= kPresentSigma ||
-                     none.near_excess / none.sigma >= kPresentNearSigma ||
-                     best_sigma >= kPresentAnyFaultSigma;
-  // Where every message decoded steady, none drifts far: no need to look.
-  if (!IsSymbolFault(hypotheses[chosen]) && expected.search_drift) {
-    const double to_beat =
-        stands ? placed[chosen].excess + kGridMarginSigma * none.sigma : 0;
-    if (std::optional<Diagnosis> drifting = SearchDrift(
-            map, columns, expected, low_bin, high_bin, near_first, near_last,
-            to_beat)) {
-      return *drifting;
-    }
-  }
-  const Hypothesis& h = hypotheses[chosen];
-  Placement p = placed[chosen];
+  return chosen;
+}
 
+// The highest of the placements' excesses in their standard deviations.
+double BestSigma(const std::vector<Placement>& placed) {
+  double best = 0;
+  for (const Placement& p : placed) best = std::max(best, p.excess / p.sigma);
+  return best;
+}
+
+// A beacon that is not locked drifts: where nothing was found, or only
+// another spacing or rate (a drift's tones fit a wider or narrower
+// spacing best), the expected symbols are searched drifting; where every
+// message decoded steady, none drifts far, and nothing is searched.
+std::optional<Diagnosis> DriftingInstead(const SearchArea& area,
+                                         const Expectation& expected,
+                                         const Hypothesis& chosen,
+                                         const Placement& placed_chosen,
+                                         const Placement& none,
+                                         double best_sigma) {
+  if (IsSymbolFault(chosen) || !expected.search_drift) return std::nullopt;
+  const bool stands = none.excess / none.sigma >= kPresentSigma ||
+                      none.near_excess / none.sigma >= kPresentNearSigma ||
+                      best_sigma >= kPresentAnyFaultSigma;
+  const double to_beat =
+      stands ? placed_chosen.excess + kGridMarginSigma * none.sigma : 0;
+  return SearchDrift(area.map, area.columns, expected, area.low_bin,
+                     area.high_bin, area.near_first, area.near_last, to_beat);
+}
+
+// Whether the expected message is present, and where: its pattern's
+// excess in deviations (near the start when only there it stands out
+// enough, for no fault), with its data bits agreeing.
+Diagnosis JudgePresence(const SearchArea& area, const Expectation& expected,
+                        const Hypothesis& h, bool no_fault,
+                        const Placement& none, double best_sigma,
+                        Placement& p) {
   Diagnosis report;
   report.sigma = none.excess / none.sigma;
   const double near_sigma = none.near_excess / none.sigma;
-  if (chosen == 0 && report.sigma < kPresentSigma &&
+  if (no_fault && report.sigma < kPresentSigma &&
       near_sigma >= kPresentNearSigma) {
     p.frame = p.near_frame;
     p.bin = p.near_bin;
     report.sigma = near_sigma;
   }
-  report.data_agreement = DataAgreement(map, expected, h, p.frame, p.bin);
+  report.data_agreement =
+      DataAgreement(area.map, expected, h, p.frame, p.bin);
   report.present =
       (report.sigma >= kPresentSigma || near_sigma >= kPresentNearSigma ||
        best_sigma >= kPresentAnyFaultSigma) &&
       report.data_agreement >= kDataAgreement;
+  return report;
+}
+
+// The grid hypothesis h puts at placement p: its start, its symbol
+// length and its tones from tone 0's bin.
+SymbolGrid PlacedGrid(const PowerMap& map, const SymbolGrid& grid,
+                      const Hypothesis& h, const Placement& p) {
   SymbolGrid found;
   found.start_s = map.StartOf(p.frame);
   found.symbol_s = grid.symbol_s * h.rate_factor;
@@ -762,6 +824,16 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     found.tones_hz[j] =
         tone0 + (grid.tones_hz[j] - grid.tones_hz[0]) * h.spacing_factor;
   }
+  return found;
+}
+
+// The transmission measured where it was found, refined only where it
+// stands out of the noise enough; there a tone left silent is a fault
+// of the symbols too, and the symbols are measured as it sends them.
+void MeasureFound(std::span<const float> samples, double sample_rate,
+                  const Expectation& expected, const Hypothesis& h,
+                  const SymbolGrid& found, double best_sigma,
+                  Diagnosis& report) {
   report.symbol_fault = h.symbol_fault;
   std::vector<int> sent = h.symbols;
   // Below this the refinement would fit the noise around the signal.
@@ -779,14 +851,13 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
           MeasureTransmission(samples, sample_rate, found, sent, refine);
     }
   }
-  if (!report.present) {
-    const SteadyTone steady =
-        FindSteadyTone(samples, sample_rate, expected, lowest_hz, highest_hz);
-    if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
-  }
+}
+
+// The symbols received unlike the expected ones, of those the recording
+// holds: only those are received at all.
+void CountSymbolErrors(double recorded_s, const Expectation& expected,
+                       Diagnosis& report) {
   const Measurement& m = report.measurement;
-  // Only the symbols the recording holds are received at all.
-  const double recorded_s = samples.size() / sample_rate;
   report.symbols_held = 0;
   for (std::size_t k = 0; k < expected.symbols.size(); ++k) {
     const double at = m.grid.start_s + (k + 0.5) * m.grid.symbol_s;
@@ -794,12 +865,17 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     ++report.symbols_held;
     if (m.received[k] != expected.symbols[k]) ++report.symbol_errors;
   }
-  if (!report.present) return report;
+}
 
+// Each fault found, as a beacon may have more than one: the symbols'
+// fault, then the spacing, the rate and the start measured against the
+// expected grid.
+void NameFaults(const Expectation& expected, Diagnosis& report) {
+  const SymbolGrid& grid = expected.grid;
+  const Measurement& m = report.measurement;
   const double spacing =
       (grid.tones_hz[3] - grid.tones_hz[0]) / 3;  // the expected slope
   const double late = m.grid.start_s - grid.start_s;
-  // Each fault found, as a beacon may have more than one.
   if (report.symbol_fault.fault != Fault::kNone) {
     report.faults.push_back(report.symbol_fault.fault);
   }
@@ -817,6 +893,33 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     report.faults.push_back(Fault::kLate);
   }
   report.fault = report.faults.empty() ? Fault::kNone : report.faults.front();
+}
+
+Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
+                   const Expectation& expected) {
+  const SearchArea area = MapSearchArea(samples, sample_rate, expected);
+  const std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
+  const std::vector<Placement> placed = PlaceEach(area, expected, hypotheses);
+  const std::size_t chosen = Choose(area, expected, hypotheses, placed);
+  const Hypothesis& h = hypotheses[chosen];
+  const Placement& none = placed[0];
+  const double best_sigma = BestSigma(placed);
+  if (std::optional<Diagnosis> drifting = DriftingInstead(
+          area, expected, h, placed[chosen], none, best_sigma)) {
+    return *drifting;
+  }
+  Placement p = placed[chosen];
+  Diagnosis report = JudgePresence(area, expected, h, chosen == 0, none,
+                                   best_sigma, p);
+  MeasureFound(samples, sample_rate, expected, h,
+               PlacedGrid(area.map, expected.grid, h, p), best_sigma, report);
+  if (!report.present) {
+    const SteadyTone steady = FindSteadyTone(
+        samples, sample_rate, expected, area.lowest_hz, area.highest_hz);
+    if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
+  }
+  CountSymbolErrors(samples.size() / sample_rate, expected, report);
+  if (report.present) NameFaults(expected, report);
   return report;
 }
 
