@@ -168,6 +168,9 @@ constexpr double kClearPosterior = 0.99;
 constexpr std::size_t kMinRuns = 3;
 // The silent slots a whole keying leaves at each end of its slots.
 constexpr int kSilentSlots = 2;
+// The slots beside a whole keying that must be silent of it.
+constexpr int kAdjacentSlots = 4;
+constexpr double kAdjacentShare = 0.3;
 
 // Samples a step of the tone powers holds: a fiftieth of a dot.
 constexpr int kBlock = 24;
@@ -237,6 +240,7 @@ struct KeyTones {
   double Of(bool tone_a, long from, long to) const {
     return tone_a ? A(from, to) : B(from, to);
   }
+  long length = 1;  // the blocks noise_a and noise_b are over
 };
 
 // Where the keying is: blocks [first, last] of the filters one dot long,
@@ -337,17 +341,15 @@ std::vector<DotClock> CandidateClocks(const KeyTones& tones,
   return kept;
 }
 
-// The blocks where the slots start, from 0.5 s before the stretch to
-// 0.5 s after (the moving mean has widened it by half that).
-std::vector<double> SlotStarts(const DotClock& clock,
-                               const KeyingStretch& stretch, long blocks) {
-  const double from =
-      clock.phase - std::ceil((2 * stretch.half) / clock.unit) * clock.unit;
+// The blocks where the slots start: all of the CW's samples, in step
+// with the clock. In a weak signal the stretch holds only a part of the
+// keying (where its tones happened to stand clearly over the noise).
+std::vector<double> SlotStarts(const DotClock& clock, long blocks) {
   std::vector<double> starts;
-  for (double t = from; t + std::lround(clock.unit) <= blocks &&
-                        t <= stretch.last + 2 * stretch.half;
+  const double from =
+      clock.phase - std::floor(clock.phase / clock.unit) * clock.unit;
+  for (double t = from; t + std::lround(clock.unit) <= blocks;
        t += clock.unit) {
-    if (t < 0) continue;
     starts.push_back(t);
   }
   return starts;
@@ -429,6 +431,7 @@ struct ClockReading {
   DotClock clock;
   std::vector<double> starts;
   double posterior = 0;
+  double rho = 0;  // the tones' SNR in a slot
 };
 
 // 4. The most likely text of one clock's slots, with a as key down and
@@ -438,9 +441,10 @@ ClockReading ReadClock(const KeyTones& tones, const KeyingStretch& stretch,
                        std::optional<bool> a_down = std::nullopt) {
   ClockReading reading;
   reading.clock = clock;
-  reading.starts = SlotStarts(clock, stretch, tones.a.steps());
+  reading.starts = SlotStarts(clock, tones.a.steps());
   SlotLikelihood likelihood(tones, reading.starts, clock.unit, length);
   likelihood.MeasureRho(stretch);
+  reading.rho = likelihood.rho();
   if (likelihood.rho() <= 0) return reading;
   const int slots = static_cast<int>(reading.starts.size());
   if (a_down) {
@@ -494,6 +498,30 @@ ClockReading ReadBestClock(const KeyTones& tones, const KeyingStretch& stretch,
   return ReadClock(tones, stretch, best.clock, length);
 }
 
+// Whether a reading's keying is all of the keying: the few slots just
+// before it and just after it hold, on both tones, under kAdjacentShare
+// of the keying's SNR (FSK keys one tone or the other throughout). A
+// keying of a few characters read inside a longer one is noise read as
+// Morse.
+bool IsWhole(const ClockReading& reading, const KeyTones& tones) {
+  const int first = reading.text.start;
+  const int last = first + KeyingUnits(reading.text.keying);
+  const int slots = static_cast<int>(reading.starts.size());
+  const long unit = std::lround(reading.clock.unit);
+  double sum = 0;
+  int count = 0;
+  for (int k = first - kAdjacentSlots; k < last + kAdjacentSlots; ++k) {
+    if (k >= first && k < last) k = last;
+    if (k < 0 || k >= slots) continue;
+    const long m = std::lround(reading.starts[k]);
+    sum += tones.A(m, m + unit) + tones.B(m, m + unit);
+    ++count;
+  }
+  const double rho = reading.rho * unit / tones.length;
+  return count == 0 ||
+         (sum / count - 2.0 * unit / tones.length) < kAdjacentShare * rho;
+}
+
 struct Keyed {
   std::optional<std::string> text;
   bool a_down = true;
@@ -520,7 +548,7 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   KeyTones tones{SteppedTonePower(samples, sample_rate, hz_a, kBlock),
                  SteppedTonePower(samples, sample_rate, hz_b, kBlock),
                  NoiseNear(samples, sample_rate, hz_a, length),
-                 NoiseNear(samples, sample_rate, hz_b, length)};
+                 NoiseNear(samples, sample_rate, hz_b, length), length};
   if (tones.noise_a <= 0 || tones.noise_b <= 0 ||
       tones.a.steps() < 4 * length) {
     return keyed;
@@ -548,7 +576,8 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   const int end_slot = best.text.start + KeyingUnits(best.text.keying);
   if (best.text.keying.size() < kMinRuns || best.posterior < kClearPosterior ||
       best.text.start < kSilentSlots ||
-      end_slot + kSilentSlots > static_cast<int>(best.starts.size())) {
+      end_slot + kSilentSlots > static_cast<int>(best.starts.size()) ||
+      !IsWhole(best, tones)) {
     return keyed;
   }
   keyed.a_down = best.a_down;

@@ -76,10 +76,10 @@ SteppedTonePower::SteppedTonePower(std::span<const float> samples,
   }
 }
 
-double SteppedTonePower::Power(long from, long to) const {
+std::complex<double> SteppedTonePower::Sum(long from, long to) const {
   from = std::clamp(from, 0L, steps());
   to = std::clamp(to, from, steps());
-  return std::norm(sums_[to] - sums_[from]);
+  return sums_[to] - sums_[from];
 }
 
 ToneBank::ToneBank(std::span<const double> frequencies_hz, double sample_rate,

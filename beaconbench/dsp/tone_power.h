@@ -34,7 +34,11 @@ class SteppedTonePower {
   // The whole steps the samples hold.
   long steps() const { return static_cast<long>(sums_.size()) - 1; }
   // P(from, to), with from and to kept within [0, steps()].
-  double Power(long from, long to) const;
+  double Power(long from, long to) const { return std::norm(Sum(from, to)); }
+  // S(to) - S(from), whose phase is the tone's against e^(2 pi i hz n /
+  // rate) from the first sample: the same for each stretch of one
+  // phase-continuous tone.
+  std::complex<double> Sum(long from, long to) const;
 
  private:
   std::vector<std::complex<double>> sums_;

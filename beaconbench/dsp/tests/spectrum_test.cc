@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 #include <utility>
@@ -113,6 +114,13 @@ TEST(SteppedTonePowerTest, IsTonePowerOverWholeSteps) {
                 0.02 * std::pow(0.5 * length / 2, 2))
         << from << " " << to;
   }
+  // One tone's stretches, apart, hold the same phase: their sums add as
+  // the sum over both.
+  const std::complex<double> halves =
+      stepped.Sum(0, 250) + stepped.Sum(250, 500);
+  EXPECT_NEAR(std::abs(halves - stepped.Sum(0, 500)), 0, 1e-9);
+  EXPECT_NEAR(std::arg(stepped.Sum(0, 125) * std::conj(stepped.Sum(375, 500))),
+              0, 0.05);
   // Stretches reaching outside the steps are cut to them.
   EXPECT_DOUBLE_EQ(stepped.Power(-10, 600), stepped.Power(0, 500));
   EXPECT_EQ(stepped.Power(300, 200), 0);
@@ -136,10 +144,10 @@ TEST(ToneBankTest, MeasuresEachFrequencyAsTonePowerDoes) {
   EXPECT_LT(bank.Power(tone, 3001, 0), 0.001 * full);
   for (const long start : {-1500L, 0L, 4567L, 9000L, 10500L, 13000L}) {
     for (int f = 0; f < 3; ++f) {
-      EXPECT_NEAR(bank.Power(tone, start, f),
-                  TonePower(tone, kRate, start / kRate, kL / kRate,
-                            frequencies[f]),
-                  1e-4 * full)
+      EXPECT_NEAR(
+          bank.Power(tone, start, f),
+          TonePower(tone, kRate, start / kRate, kL / kRate, frequencies[f]),
+          1e-4 * full)
           << start << " " << f;
     }
   }
