@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "beaconbench/check/average.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "beaconbench/check/decode.h"
@@ -9,24 +10,52 @@
 namespace beaconbench {
 namespace {
 
-// The candidates of a minute that are summed: the sync of a transmission
-// far below the threshold still stands among a minute's best few.
-constexpr int kCandidatesPerMinute = 4;
+// The candidates of a minute that are summed: a transmission too weak to
+// decode in one minute often has its sync among a minute's best few dozen,
+// and once two minutes hold it the sum's place is demodulated in every
+// minute after.
+constexpr int kCandidatesPerMinute = 32;
+// The sums' places each minute is demodulated at as well, the strongest
+// summed sync first: enough for every candidate of two minutes, few enough
+// that a long recording costs each minute the same.
+constexpr int kPlacesCarried = 64;
+
+bool SamePlace(const ModeShape& shape, const MinutePlace& a,
+               const MinutePlace& b) {
+  return a.inverted_sync == b.inverted_sync &&
+         std::abs(a.tone0_hz - b.tone0_hz) <= SearchStepHz(shape) &&
+         std::abs(a.start_seconds - b.start_seconds) < shape.symbol_seconds / 2;
+}
+
+MinutePlace PlaceOf(const Transmission& t, const ModeShape& shape) {
+  return {t.start_seconds, t.tone0_hz, t.shape.sync != shape.sync};
+}
 
 }  // namespace
 
-std::vector<Transmission> MinuteCandidates(const Recording& recording,
-                                           const ModeShape& shape,
-                                           const SearchRange& range,
-                                           double minute_start_s) {
-  std::vector<Transmission> read;
-  for (const Candidate& candidate :
+std::vector<Transmission> MinuteCandidates(
+    const Recording& recording, const ModeShape& shape,
+    const SearchRange& range, double minute_start_s,
+    const std::vector<MinutePlace>& also) {
+  std::vector<Candidate> candidates;
+  for (const MinutePlace& place : also) {
+    candidates.push_back({place.start_seconds + minute_start_s, place.tone0_hz,
+                          0, place.inverted_sync});
+  }
+  for (const Candidate& c :
        FindCandidates(recording, shape, range, kCandidatesPerMinute)) {
-    // Only the sum is decoded deep: a minute's own decode only moves its
-    // start and tone 0 to where its symbols lie.
+    const MinutePlace place{c.start_seconds - minute_start_s, c.tone0_hz,
+                            c.inverted_sync};
+    const bool known =
+        std::any_of(also.begin(), also.end(), [&](const MinutePlace& other) {
+          return SamePlace(shape, place, other);
+        });
+    if (!known) candidates.push_back(c);
+  }
+  std::vector<Transmission> read;
+  for (const Candidate& candidate : candidates) {
     Transmission t =
-        ReadTransmission(recording, shape, candidate, DecodeDepth::kTextbook);
-    if (t.soft_bits.empty()) continue;
+        ReadTransmission(recording, shape, candidate, DecodeDepth::kNone);
     t.start_seconds -= minute_start_s;
     read.push_back(std::move(t));
   }
@@ -34,16 +63,11 @@ std::vector<Transmission> MinuteCandidates(const Recording& recording,
 }
 
 void SymbolAverage::Add(const std::vector<Transmission>& minute) {
-  const double step = SearchStepHz(shape_);
   for (const Transmission& t : minute) {
     Sum* into = nullptr;
     for (Sum& sum : sums_) {
-      const Transmission& s = sum.sum;
       if (sum.last_minute != minutes_added_ &&
-          std::abs(s.tone0_hz - t.tone0_hz) <= step &&
-          std::abs(s.start_seconds - t.start_seconds) <
-              t.shape.symbol_seconds / 2 &&
-          s.shape.sync == t.shape.sync) {
+          SamePlace(shape_, PlaceOf(sum.sum, shape_), PlaceOf(t, shape_))) {
         into = &sum;
         break;
       }
@@ -64,6 +88,22 @@ void SymbolAverage::Add(const std::vector<Transmission>& minute) {
     into->last_minute = minutes_added_;
   }
   ++minutes_added_;
+}
+
+std::vector<MinutePlace> SymbolAverage::Places() const {
+  std::vector<std::pair<double, MinutePlace>> ranked;
+  for (const Sum& sum : sums_) {
+    ranked.push_back({SyncTStatistic(sum.sum.shape, sum.sum.tone_powers),
+                      PlaceOf(sum.sum, shape_)});
+  }
+  const std::size_t count =
+      std::min(ranked.size(), static_cast<std::size_t>(kPlacesCarried));
+  std::partial_sort(
+      ranked.begin(), ranked.begin() + count, ranked.end(),
+      [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<MinutePlace> places;
+  for (std::size_t i = 0; i < count; ++i) places.push_back(ranked[i].second);
+  return places;
 }
 
 std::vector<SymbolAverage::Averaged> SymbolAverage::Decode() const {

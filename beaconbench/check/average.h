@@ -13,13 +13,23 @@
 
 namespace beaconbench {
 
-// The places in one minute where the sync stands highest, demodulated
-// whether or not they decode: their start in seconds from the minute's
-// start, their tone 0, their tones' powers and soft bits.
-std::vector<Transmission> MinuteCandidates(const Recording& recording,
-                                           const ModeShape& shape,
-                                           const SearchRange& range,
-                                           double minute_start_s);
+// A place in the minute where a beacon's transmission may start every
+// minute: the start in seconds from the minute's start and tone 0.
+struct MinutePlace {
+  double start_seconds = 0;
+  double tone0_hz = 0;
+  bool inverted_sync = false;
+};
+
+// One minute demodulated, not decoded, at the places where its sync stands
+// highest and at the places given (those of the sums so far, which a weak
+// beacon's sync may not reach among the minute's best): their start in
+// seconds from the minute's start, their tone 0, their tones' powers and
+// soft bits.
+std::vector<Transmission> MinuteCandidates(
+    const Recording& recording, const ModeShape& shape,
+    const SearchRange& range, double minute_start_s,
+    const std::vector<MinutePlace>& also);
 
 // Sums the minutes' soft symbols. Each Add takes one minute's candidates
 // (MinuteCandidates); those at the same tone 0 (within a step of the
@@ -30,6 +40,9 @@ class SymbolAverage {
   explicit SymbolAverage(const ModeShape& shape) : shape_(shape) {}
 
   void Add(const std::vector<Transmission>& minute);
+  // The places of the sums whose summed sync stands highest, for the next
+  // minute to be demodulated at too.
+  std::vector<MinutePlace> Places() const;
   // Each sum over two or more minutes that decodes: its tone powers are
   // the minutes' mean (so its SNR is one minute's), its start the
   // start in the minute, `minutes` set.

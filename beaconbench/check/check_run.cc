@@ -114,7 +114,7 @@ ChannelCheck CheckChannel(CheckCommand command,
       const double minute_s = window->minute_seconds - window->origin_seconds;
       average.Add(MinuteCandidates(window->recording, shape,
                                    SearchRanges(command, *window).front(),
-                                   minute_s));
+                                   minute_s, average.Places()));
     }
     for (const DecodeReport& decode : findings.decodes) {
       AddDecode(report, decode, window->origin_seconds);

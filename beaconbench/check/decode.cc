@@ -60,6 +60,8 @@ constexpr double kMinSyncScore = 5;
 // sidelobes) below 2.5, however strong.
 constexpr double kMinSyncTStatistic = 4;
 
+}  // namespace
+
 double SyncTStatistic(const ModeShape& shape,
                       const std::vector<TonePowers>& powers) {
   double sum = 0, squares = 0;
@@ -71,6 +73,8 @@ double SyncTStatistic(const ModeShape& shape,
   }
   return squares > 0 ? sum / std::sqrt(squares) : 0;
 }
+
+namespace {
 
 // The tones' powers, strongest tones and soft bits at the transmission's
 // start and frequency, in units of the noise.
@@ -159,6 +163,9 @@ std::optional<Decoded> DecodeBits(const Transmission& found,
 }  // namespace
 
 bool DecodeSoftBits(Transmission& found) {
+  if (SyncTStatistic(found.shape, found.tone_powers) < kMinSyncTStatistic) {
+    return false;
+  }
   const std::optional<Decoded> decoded = DecodeBits(found, DecodeDepth::kDeep);
   if (!decoded) return false;
   found.decoded_symbols = decoded->symbols;
@@ -183,7 +190,8 @@ Transmission ReadTransmission(const Recording& recording,
   const double noise =
       MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz);
   Demodulate(recording, noise, found);
-  if (SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
+  if (depth == DecodeDepth::kNone ||
+      SyncTStatistic(shape, found.tone_powers) < kMinSyncTStatistic) {
     return found;
   }
   const SymbolGrid aligned_to_sync =

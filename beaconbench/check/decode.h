@@ -11,12 +11,13 @@
 
 namespace beaconbench {
 
-// How far the decoder searches a transmission's soft bits: the textbook
-// Fano decoder alone, or, where that finds nothing, also a second pass
-// that decodes weaker signals (decode.cc). The second pass's rare wrong
+// How far the decoder searches a transmission's soft bits: not at all (the
+// candidate only demodulated where the search put it), the textbook Fano
+// decoder alone, or, where that finds nothing, also a second pass that
+// decodes weaker signals (decode.cc). The second pass's rare wrong
 // decodes add up where one place is tried many times over, as the drift
 // search's rates try it.
-enum class DecodeDepth { kTextbook, kDeep };
+enum class DecodeDepth { kNone, kTextbook, kDeep };
 
 // The transmission at a candidate, demodulated and, when the decoder
 // finds a message whose symbols match the received ones closely enough,
@@ -25,11 +26,17 @@ Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& shape,
                               const Candidate& candidate, DecodeDepth depth);
 
+// The sync's correlation with the tones' powers over the root of its
+// terms' summed squares: about normal on noise, 4 or more where a
+// transmission holds them, below 2.5 for a steady tone in one of the four.
+double SyncTStatistic(const ModeShape& shape,
+                      const std::vector<TonePowers>& powers);
+
 // Decodes the soft bits a transmission holds (its tone powers, strongest
 // tones and soft bits filled in, as ReadTransmission leaves them), as deep
 // as the decoder goes: fills in its message, re-encoded symbols, symbol
 // errors and SNR when it finds a message that passes the checks; false
-// otherwise.
+// otherwise, and where the sync does not stand out of its tones' powers.
 bool DecodeSoftBits(Transmission& found);
 
 // Every transmission of the mode in the range that decodes, each once, in

@@ -199,9 +199,13 @@ void ReportMinute(Listener& l, const MinuteWindow& window) {
   InstrumentWindow(check, ExpectRequestOf(check), window, findings);
   CheckReport report = WindowReport(check, findings);
   if (l.command.average_minutes > 0) {
+    // This minute is demodulated at the places the minutes before it sum
+    // to as well.
+    SymbolAverage before(l.shape);
+    for (const std::vector<Transmission>& minute : l.recent) before.Add(minute);
     l.recent.push_back(MinuteCandidates(
         window.recording, l.shape, SearchRanges(check, window).front(),
-        window.minute_seconds - window.origin_seconds));
+        window.minute_seconds - window.origin_seconds, before.Places()));
     if (static_cast<int>(l.recent.size()) > l.command.average_minutes) {
       l.recent.pop_front();
     }

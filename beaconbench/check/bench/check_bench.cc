@@ -207,7 +207,8 @@ int Average(std::string_view snr, int minutes, int files) {
            DecodeRecording(recording, shape, SearchRange{})) {
         single += found.message == encoded.sent_as;
       }
-      average.Add(MinuteCandidates(recording, shape, SearchRange{}, 0));
+      average.Add(MinuteCandidates(recording, shape, SearchRange{}, 0,
+                                   average.Places()));
     }
     bool right = false;
     for (const SymbolAverage::Averaged& a : average.Decode()) {

@@ -7,6 +7,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -22,7 +23,9 @@
 #include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/symbols.h"
 #include "beaconbench/beacon/tones.h"
+#include "beaconbench/check/average.h"
 #include "beaconbench/check/check_run.h"
+#include "beaconbench/check/decode.h"
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/check/recording.h"
 #include "beaconbench/check/report.h"
@@ -695,6 +698,48 @@ TEST(Average, DecodesFromMinutesTooWeakAlone) {
     EXPECT_NEAR(Number(averaged->items[0], "snr_db"), -26, 1.5);
     EXPECT_NEAR(Number(averaged->items[0], "dt_s"), 0, 0.1);
   }
+}
+
+// A beacon whose sync is not among a minute's best (here outside the band
+// searched) is still demodulated in it where the sums of the minutes
+// before lie, and its place leads those carried to the next minute.
+TEST(Average, DemodulatesEachMinuteWhereTheSumsLie) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
+  pi4_encode("DL0ABC", symbols.data());
+  const BeaconTones tones = PlanBeaconTones({});
+  std::vector<double> samples =
+      SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
+                             SymbolSeconds(Mode::kPi4), 1, {}, 60);
+  AddNoise(samples, -10, 3);
+  const Recording minute{std::vector<float>(samples.begin(), samples.end())};
+  SearchRange elsewhere;
+  elsewhere.min_hz = 2000;
+  elsewhere.max_hz = 2100;
+  const MinutePlace beacon{1, kPi4Tone0, false};
+  const auto at_beacon = [&](const Transmission& t) {
+    return std::abs(t.tone0_hz - kPi4Tone0) < 1 &&
+           std::abs(t.start_seconds - 1) < 0.01;
+  };
+
+  const std::vector<Transmission> searched =
+      MinuteCandidates(minute, shape, elsewhere, 0, {});
+  EXPECT_TRUE(std::none_of(searched.begin(), searched.end(), at_beacon));
+  const std::vector<Transmission> carried =
+      MinuteCandidates(minute, shape, elsewhere, 0, {beacon});
+  const auto found = std::find_if(carried.begin(), carried.end(), at_beacon);
+  ASSERT_NE(found, carried.end());
+  EXPECT_GT(SyncTStatistic(found->shape, found->tone_powers), 8);
+
+  SymbolAverage average(shape);
+  average.Add(carried);
+  average.Add(carried);
+  ASSERT_FALSE(average.Places().empty());
+  EXPECT_NEAR(average.Places().front().tone0_hz, kPi4Tone0, 0.01);
+  const std::vector<SymbolAverage::Averaged> decoded = average.Decode();
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
+  EXPECT_EQ(decoded[0].minutes, 2);
 }
 
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
