@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "beaconbench/check/drift.h"
 #include "beaconbench/dsp/noise_floor.h"
@@ -89,13 +90,6 @@ struct Placement {
   double near_excess = 0;
 };
 
-template <typename Value>
-double Median(std::vector<Value> values) {
-  auto middle = values.begin() + values.size() / 2;
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
-}
-
 // Where hypothesis h puts symbol k and tone j on the map, in frames and
 // bins from its first symbol's frame and tone 0's bin.
 struct Offsets {
@@ -162,19 +156,28 @@ Placement Search(const PowerMap& map, const std::vector<float>& columns,
   if (starts <= 0 || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
   // Each tone 0's scores over the starts side by side: every symbol adds
-  // its column, moved by its frame, to each in one sweep.
-  std::vector<float> scores(static_cast<std::size_t>(width) * starts, 0.0f);
+  // its column, moved by its frame, in one sweep, one tone 0 at a time
+  // so that its scores stay in the cache while the symbols add to them.
+  struct Term {
+    int moved;  // start s reads frame s + moved
+    int first, last;
+    int column;
+  };
+  std::vector<Term> terms;
   for (int k = 0; k < count; ++k) {
     if (h.symbols[k] == kNoTone) continue;
-    const int moved = frame_of[k] - lead;  // start s reads frame s + moved
-    const int first = std::max(0, -moved);
-    const int last = std::min(starts, map.frames - moved);
-    const int column = low_bin + bin_of[h.symbols[k]] + drift_of[k];
-    for (int b = 0; b < width; ++b) {
-      float* row = &scores[static_cast<std::size_t>(b) * starts];
+    const int moved = frame_of[k] - lead;
+    terms.push_back({moved, std::max(0, -moved),
+                     std::min(starts, map.frames - moved),
+                     low_bin + bin_of[h.symbols[k]] + drift_of[k]});
+  }
+  std::vector<float> scores(static_cast<std::size_t>(width) * starts, 0.0f);
+  for (int b = 0; b < width; ++b) {
+    float* row = &scores[static_cast<std::size_t>(b) * starts];
+    for (const Term& t : terms) {
       const float* power =
-          &columns[static_cast<std::size_t>(column + b) * map.frames];
-      for (int s = first; s < last; ++s) row[s] += power[s + moved];
+          &columns[static_cast<std::size_t>(t.column + b) * map.frames];
+      for (int s = t.first; s < t.last; ++s) row[s] += power[s + t.moved];
     }
   }
   // The best of the starts [from, to]: of equal scores the earliest
@@ -197,7 +200,7 @@ Placement Search(const PowerMap& map, const std::vector<float>& columns,
     return double{value};
   };
   const double top_score = best_of(0, starts - 1, best.frame, best.bin);
-  const double median = Median(scores);
+  const double median = Median<float>(scores);
   best.excess = top_score - median;
   near_first = std::max(near_first + lead, 0);
   near_last = std::min(near_last + lead, starts - 1);
@@ -207,7 +210,7 @@ Placement Search(const PowerMap& map, const std::vector<float>& columns,
         median;
   }
   for (float& v : scores) v = static_cast<float>(std::abs(v - median));
-  best.sigma = std::max(1.4826 * Median(std::move(scores)), 1e-9);
+  best.sigma = std::max(1.4826 * Median<float>(scores), 1e-9);
   return best;
 }
 
@@ -360,7 +363,7 @@ bool HeldThroughout(const PowerMap& map, const Expectation& expected,
     if (f >= 0 && f < map.frames) powers.push_back(map.At(f, column));
   }
   if (powers.size() < h.symbols.size() / 2) return false;
-  const double median = Median(powers);
+  const double median = Median<double>(powers);
   const auto on = std::count_if(powers.begin(), powers.end(),
                                 [&](double p) { return p > median / 2; });
   return on >= kSteadyShare * static_cast<double>(powers.size());

@@ -2,6 +2,7 @@
 // The DSP blocks on inputs whose answers are known in closed form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -21,6 +22,31 @@ std::vector<double> NoisePowers(double mean, int count, unsigned seed) {
   std::vector<double> powers(count);
   for (double& p : powers) p = power(random);
   return powers;
+}
+
+// The median by its histogram is nth_element's value of rank n / 2, for
+// few values and many, odd and even counts, ties, equal values and a
+// long tail (a strong signal's scores far above the rest).
+TEST(MedianTest, IsTheValueOfTheMiddleRank) {
+  std::mt19937_64 random(3);
+  std::exponential_distribution<float> noise(1);
+  const auto check = [](std::vector<float> values, const char* name) {
+    const double median = Median<float>(values);
+    std::nth_element(values.begin(), values.begin() + values.size() / 2,
+                     values.end());
+    EXPECT_EQ(median, values[values.size() / 2]) << name;
+  };
+  for (const int n : {1, 2, 1001, 100000, 100001}) {
+    std::vector<float> values(n);
+    for (float& v : values) v = noise(random);
+    check(values, "noise");
+    for (int k = 0; k < n / 100; ++k) values[k] = 1e6f * (k + 1);
+    check(values, "tail");
+    for (float& v : values) v = std::round(v * 2);
+    check(values, "ties");
+  }
+  check(std::vector<float>(50000, 2.5f), "equal");
+  EXPECT_EQ(Median<double>({}), 0);
 }
 
 TEST(NoiseFloorTest, IsTheMeanOfNoiseAlone) {
