@@ -114,28 +114,44 @@ const DecodeReport* DecodedInstead(const CheckReport& report,
   return other;
 }
 
+// What the decoder reaches, to say why a transmission found does not
+// decode. Both modes decode half their transmissions at about -24 dB;
+// from kDecodesFromDb on nearly all. It looks for starts up to
+// kDecoderLead_s before the recording (search.cc). A drift of
+// kNamedDriftHz is about half a bin of JT4A's over the transmission,
+// which a steady search begins to lose. A rate kDecoderGridTolerance
+// off puts the last of PI4's 146 symbols nearly half a symbol off, a
+// spacing as far off its tone 3 a third of a bin.
+constexpr double kDecodesFromDb = -20;
+constexpr double kDecoderLead_s = 2;
+constexpr double kNamedDriftHz = 2;
+constexpr double kDecoderGridTolerance = 0.003;
+
 // Why a transmission found without a fault does not decode: too weak, or
 // what of it the decoder does not search (drift, a start cut off), or
 // that nothing measured says why.
 std::string WhyNotDecoded(const Diagnosis& d, const Expectation& e) {
-  // Both modes decode half their transmissions at about -24 dB; from
-  // -20 dB on nearly all.
-  if (d.measurement.snr_db < -20) return "; too weak to decode without --expect";
+  if (d.measurement.snr_db < kDecodesFromDb) {
+    return "; too weak to decode without --expect";
+  }
   const Measurement& m = d.measurement;
   std::string why;
-  if (m.grid.start_s < -2) {
-    why += ", it starts more than 2 s before the recording, further than "
-           "the decoder looks";
+  if (m.grid.start_s < -kDecoderLead_s) {
+    why += Printed(", it starts more than %.0f s before the recording, "
+                   "further than the decoder looks",
+                   kDecoderLead_s);
   }
-  if (std::abs(m.drift_hz) > 2) {
+  if (std::abs(m.drift_hz) > kNamedDriftHz) {
     why += Printed(", its tones drift %+.1f Hz", m.drift_hz);
   }
   const double spacing = (e.grid.tones_hz[3] - e.grid.tones_hz[0]) / 3;
-  if (m.spacing_hz != 0 && std::abs(m.spacing_hz / spacing - 1) > 0.003) {
+  if (m.spacing_hz != 0 &&
+      std::abs(m.spacing_hz / spacing - 1) > kDecoderGridTolerance) {
     why += Printed(", its spacing %.2f Hz", m.spacing_hz);
   }
   if (m.symbol_rate_baud != 0 &&
-      std::abs(m.symbol_rate_baud * e.grid.symbol_s - 1) > 0.003) {
+      std::abs(m.symbol_rate_baud * e.grid.symbol_s - 1) >
+          kDecoderGridTolerance) {
     why += Printed(", %.4f baud", m.symbol_rate_baud);
   }
   if (why.empty()) return "; strong enough to decode, yet nothing measured "
@@ -181,14 +197,20 @@ SignalMeasurement MeasureDecode(const Recording& recording,
 }
 
 std::vector<std::vector<int>> OtherMessages(Mode mode) {
+  // Whole messages of the mode (PI4 sends 8 characters, JT4 13), drawn
+  // from a fixed seed, so that every check compares with the same ones:
+  // a fault's fit to the expected message must beat its fit to each
+  // (FitOver).
+  constexpr std::size_t kCount = 16;
+  constexpr std::uint32_t kSeed = 35;
   const std::string_view alphabet =
       mode == Mode::kPi4 ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ /"
                          : "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ+-./?";
   const int length = mode == Mode::kPi4 ? 8 : 13;
-  std::mt19937 random(35);
+  std::mt19937 random(kSeed);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::vector<std::vector<int>> others;
-  while (others.size() < 16) {
+  while (others.size() < kCount) {
     std::string text;
     for (int i = 0; i < length; ++i) text += alphabet[pick(random)];
     const BeaconSymbols encoded = EncodeBeacon(mode, text);

@@ -35,21 +35,34 @@ constexpr float kSyncClip = 3 * 2;
 // The frequencies whose sync is searched in time: the 32 of most power,
 // or four for each candidate asked for when that is more.
 constexpr int kMinFrequencies = 32;
+constexpr int kFrequenciesPerCandidate = 4;
+// The spectra of the search: one every half symbol, so that a start
+// falls within a quarter symbol of a row, each zero-padded to this many
+// times its length or more (a power of two), so that a tone between bins
+// loses little.
+constexpr int kRowsPerSymbol = 2;
+constexpr int kPadding = 2;
 // Two candidates nearer than a symbol in time and this many tone spacings
 // in frequency are one transmission found twice.
 constexpr double kApartSpacings = 2.5;
 
-// Power spectra of one symbol's length, every half symbol, zero-padded to
-// twice the length or more so that a tone between bins loses little; only
-// the bins the search needs are kept: bins [first_bin, first_bin + bins)
-// of rows [first_row, first_row + rows).
+// The search's FFT length: the smallest power of two kPadding symbols
+// long or more.
+int SearchFftSize(const ModeShape& shape) {
+  int size = 1;
+  while (size < kPadding * SymbolLength(shape)) size *= 2;
+  return size;
+}
+
+// Power spectra of one symbol's length, kRowsPerSymbol a symbol, padded
+// to SearchFftSize; only the bins the search needs are kept: bins
+// [first_bin, first_bin + bins) of rows [first_row, first_row + rows).
 PowerMap MakeSpectrogram(const Recording& recording, const ModeShape& shape,
                          int first_row, int rows, int first_bin, int bins) {
   PowerMapLayout layout;
   layout.frame_samples = SymbolLength(shape);
-  layout.fft_size = 1;
-  while (layout.fft_size < 2 * layout.frame_samples) layout.fft_size *= 2;
-  layout.hop_samples = shape.symbol_seconds / 2 * SampleRate;
+  layout.fft_size = SearchFftSize(shape);
+  layout.hop_samples = shape.symbol_seconds / kRowsPerSymbol * SampleRate;
   layout.first_frame = first_row;
   layout.frame_count = rows;
   // The bins' frequencies are exact: SampleRate over a power of two.
@@ -139,8 +152,8 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
   SyncRow sync{std::vector<float>(starts, 0), std::vector<float>(starts, 0)};
   for (int k = 0; k < shape.symbol_count; ++k) {
     const float sign = shape.sync[k] ? scale : -scale;
-    const float* clipped_k = &clipped[2 * k];
-    const float* difference_k = &difference[2 * k];
+    const float* clipped_k = &clipped[kRowsPerSymbol * k];
+    const float* difference_k = &difference[kRowsPerSymbol * k];
     for (int t = 0; t < starts; ++t) {
       sync.score[t] += sign * clipped_k[t];
       sync.strength[t] += sign * difference_k[t];
@@ -168,9 +181,7 @@ float SmallestOf(const std::array<SyncRow, 3>& rows) {
 }  // namespace
 
 double SearchStepHz(const ModeShape& shape) {
-  int size = 1;
-  while (size < 2 * SymbolLength(shape)) size *= 2;
-  return static_cast<double>(SampleRate) / size;
+  return static_cast<double>(SampleRate) / SearchFftSize(shape);
 }
 
 namespace {
@@ -196,7 +207,7 @@ std::optional<SearchPlan> PlanSearch(const Recording& recording,
                                      const ModeShape& shape,
                                      const SearchRange& range, int margin = 0) {
   SearchPlan plan;
-  const double row_seconds = shape.symbol_seconds / 2;
+  const double row_seconds = shape.symbol_seconds / kRowsPerSymbol;
   plan.row_seconds = row_seconds;
   const double duration = DurationSeconds(recording);
   const double span = shape.symbol_count * shape.symbol_seconds;
@@ -208,10 +219,9 @@ std::optional<SearchPlan> PlanSearch(const Recording& recording,
   plan.first_row = static_cast<int>(std::floor(earliest / row_seconds));
   plan.starts =
       static_cast<int>(std::floor(latest / row_seconds)) - plan.first_row + 1;
-  plan.rows = plan.starts + 2 * (shape.symbol_count - 1);
+  plan.rows = plan.starts + kRowsPerSymbol * (shape.symbol_count - 1);
 
-  int size = 1;
-  while (size < 2 * SymbolLength(shape)) size *= 2;
+  const int size = SearchFftSize(shape);
   plan.size = size;
   const double bin_hz = static_cast<double>(SampleRate) / size;
   plan.bin_hz = bin_hz;
@@ -408,10 +418,9 @@ std::vector<Candidate> CandidatesOf(const PowerMap& spectrogram,
   // First the frequencies whose four tones hold the most power over the
   // whole recording, then the sync in time at each of them.
   std::vector<Found> found;
-  for (const Scored& peak :
-       StrongestFrequencies(plan, mean,
-                            static_cast<std::size_t>(
-                                std::max(kMinFrequencies, 4 * max_count)))) {
+  const auto frequencies = static_cast<std::size_t>(
+      std::max(kMinFrequencies, kFrequenciesPerCandidate * max_count));
+  for (const Scored& peak : StrongestFrequencies(plan, mean, frequencies)) {
     FindStarts(spectrogram, shape, plan, duration, peak, shifts, found);
   }
   return KeepApart(std::move(found), shape, max_count);
