@@ -68,7 +68,11 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const Process& process);
 
-#ifndef _WIN32
+#ifdef _WIN32
+// "CALL failed with error N (the system's words for N)", for a test's
+// failure message: N is what GetLastError() gave right after CALL.
+std::string SystemFailure(std::string_view call, unsigned long error);
+#else
 // In a child about to exec, as the runner's own does: sets each variable,
 // removes each one without a value.
 void SetEnvironment(

@@ -7,9 +7,51 @@
 #include <thread>
 
 #include "shared/testing/run_process.h"
+#include "shared/testing/start_windows.h"
 #include "shared/text/utf16_windows.h"
 
 namespace test_support {
+
+std::string SystemFailure(std::string_view call, unsigned long error) {
+  const std::string failure =
+      std::string(call) + " failed with error " + std::to_string(error);
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words = shared::Narrow(std::wstring_view(text, length));
+  LocalFree(text);
+  words.erase(words.find_last_not_of(" .\r\n") + 1);
+  return words.empty() ? failure : failure + " (" + words + ")";
+}
+
+PROCESS_INFORMATION StartChild(const std::wstring& program,
+                               std::wstring command_line,
+                               const StandardHandles& handles, DWORD flags,
+                               wchar_t* environment, const wchar_t* folder) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = handles.input;
+  startup.hStdOutput = handles.output;
+  startup.hStdError = handles.errors;
+  constexpr int kStarts = 5;
+  DWORD failure = 0;
+  for (int start = 0; start < kStarts; ++start) {
+    // CreateProcessW may change the command line it is given.
+    std::wstring line = command_line;
+    PROCESS_INFORMATION child = {};
+    if (CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                       flags, environment, folder, &startup, &child)) {
+      return child;
+    }
+    failure = GetLastError();
+    if (failure != ERROR_INTERNAL_ERROR) break;
+  }
+  throw std::runtime_error(
+      SystemFailure("CreateProcessW of " + shared::Narrow(program), failure));
+}
 
 namespace {
 
@@ -51,6 +93,19 @@ std::wstring Environment(const Process& process) {
   return block + L'\0';
 }
 
+// A pipe that the child inherits but for the end this process keeps, its
+// read end with `keep_read`, else its write end.
+void OpenPipe(HANDLE& read, HANDLE& write, bool keep_read) {
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  if (!CreatePipe(&read, &write, &inherit, 0)) {
+    throw std::runtime_error(SystemFailure("CreatePipe", GetLastError()));
+  }
+  if (!SetHandleInformation(keep_read ? read : write, HANDLE_FLAG_INHERIT, 0)) {
+    throw std::runtime_error(
+        SystemFailure("SetHandleInformation", GetLastError()));
+  }
+}
+
 // Appends what the pipe holds now; false once its writer has gone and
 // all is read.
 bool ReadPending(HANDLE pipe, std::string& text) {
@@ -71,55 +126,30 @@ bool ReadPending(HANDLE pipe, std::string& text) {
 
 ProcessResult RunProcess(const Process& process) {
   if (process.argv.empty()) throw std::invalid_argument("no program");
-  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE output_read, output_write, errors_read, errors_write;
-  if (!CreatePipe(&output_read, &output_write, &inherit, 0) ||
-      !CreatePipe(&errors_read, &errors_write, &inherit, 0)) {
-    throw std::runtime_error("CreatePipe failed");
-  }
-  SetHandleInformation(output_read, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errors_read, HANDLE_FLAG_INHERIT, 0);
+  OpenPipe(output_read, output_write, /*keep_read=*/true);
+  OpenPipe(errors_read, errors_write, /*keep_read=*/true);
   HANDLE input = nullptr, input_write = nullptr;
   if (process.input) {
-    if (!CreatePipe(&input, &input_write, &inherit, 0)) {
-      throw std::runtime_error("CreatePipe failed");
-    }
-    SetHandleInformation(input_write, HANDLE_FLAG_INHERIT, 0);
+    OpenPipe(input, input_write, /*keep_read=*/false);
   } else if (!process.input_closed) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     input = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ, &inherit,
                         OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) {
+      throw std::runtime_error(
+          SystemFailure("CreateFileW of NUL", GetLastError()));
+    }
   }
 
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = output_write;
-  startup.hStdError = errors_write;
-  std::wstring line = CommandLine(process);
   std::wstring environment = Environment(process);
   std::wstring folder = process.folder.wstring();
   const auto start = Clock::now();
-  PROCESS_INFORMATION child = {};
-  // Wine now and then fails a start on a busy machine; that is no verdict
-  // on the program, so a start is tried a few times.
-  DWORD failure = 0;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (CreateProcessW(shared::Widen(process.argv[0]).c_str(), line.data(),
-                       nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                       environment.empty() ? nullptr : environment.data(),
-                       folder.empty() ? nullptr : folder.c_str(), &startup,
-                       &child)) {
-      failure = 0;
-      break;
-    }
-    failure = GetLastError();
-    Sleep(100);
-  }
-  if (failure != 0) {
-    throw std::runtime_error("CreateProcessW failed with error " +
-                             std::to_string(failure));
-  }
+  PROCESS_INFORMATION child = StartChild(
+      shared::Widen(process.argv[0]), CommandLine(process),
+      {input, output_write, errors_write}, CREATE_UNICODE_ENVIRONMENT,
+      environment.empty() ? nullptr : environment.data(),
+      folder.empty() ? nullptr : folder.c_str());
   CloseHandle(output_write);
   CloseHandle(errors_write);
   if (input != nullptr) CloseHandle(input);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "shared/testing/intel_hex.h"
 #include "shared/testing/json.h"
+#include "shared/testing/run_process.h"
 
 namespace test_support {
 namespace {
@@ -80,6 +82,27 @@ TEST(ParseJsonTest, RejectsWhatIsNotJson) {
     EXPECT_FALSE(ParseJson(text)) << text;
   }
 }
+
+#ifdef _WIN32
+// A start that fails names the program, the system's error code and its
+// words for it, on one line.
+TEST(RunProcessTest, AFailedStartSaysWhatTheSystemSaid) {
+  Process process;
+  process.argv = {"no_such_program.exe"};
+  try {
+    RunProcess(process);
+    ADD_FAILURE() << "no_such_program.exe started";
+  } catch (const std::runtime_error& failure) {
+    const std::string what = failure.what();
+    EXPECT_TRUE(
+        what.starts_with("CreateProcessW of no_such_program.exe "
+                         "failed with error 2 ("))
+        << what;
+    EXPECT_TRUE(what.ends_with(")")) << what;
+    EXPECT_EQ(what.find_first_of("\r\n"), std::string::npos) << what;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace test_support

@@ -2,15 +2,26 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string_view>
 
+#include "shared/testing/start_windows.h"
 #include "shared/text/utf16_windows.h"
 #include "talvor/tests/run_program.h"
 
 namespace talvor {
 
+namespace {
+
+std::runtime_error Failure(std::string_view call) {
+  return std::runtime_error(test_support::SystemFailure(call, GetLastError()));
+}
+
+}  // namespace
+
 std::wstring TalvorPath() {
   wchar_t own[MAX_PATH];
-  GetModuleFileNameW(nullptr, own, MAX_PATH);
+  const DWORD length = GetModuleFileNameW(nullptr, own, MAX_PATH);
+  if (length == 0 || length == MAX_PATH) throw Failure("GetModuleFileNameW");
   return (std::filesystem::path(own).parent_path() / L"talvor.exe").wstring();
 }
 
@@ -35,21 +46,21 @@ RunResult RunTalvor(const std::filesystem::path& folder, Process process) {
 PROCESS_INFORMATION StartAtConsole(const std::filesystem::path& folder,
                                    const std::wstring& command_line,
                                    HANDLE screen) {
-  HANDLE input;
-  DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),
-                  GetCurrentProcess(), &input, 0, TRUE, DUPLICATE_SAME_ACCESS);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input;
-  startup.hStdOutput = screen;
-  startup.hStdError = screen;
-  std::wstring line = command_line;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(TalvorPath().c_str(), line.data(), nullptr, nullptr, TRUE,
-                      0, nullptr, folder.wstring().c_str(), &startup,
-                      &process)) {
-    throw std::runtime_error("CreateProcessW failed");
+  // This process's console input, as a handle the child inherits.
+  HANDLE input = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_INPUT_HANDLE),
+                       GetCurrentProcess(), &input, 0, TRUE,
+                       DUPLICATE_SAME_ACCESS)) {
+    throw Failure("DuplicateHandle of the console's input");
+  }
+  PROCESS_INFORMATION process;
+  try {
+    process = test_support::StartChild(TalvorPath(), command_line,
+                                       {input, screen, screen}, 0, nullptr,
+                                       folder.wstring().c_str());
+  } catch (...) {
+    CloseHandle(input);
+    throw;
   }
   CloseHandle(input);
   return process;

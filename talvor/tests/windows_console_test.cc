@@ -56,6 +56,11 @@ struct Row {
   WORD attributes;
 };
 
+// The system's words for the failure of `call`, just made.
+std::string LastFailure(std::string_view call) {
+  return test_support::SystemFailure(call, GetLastError());
+}
+
 // Ctrl+C typed into the shared console goes to every process on it; the
 // test's own must outlive it.
 BOOL WINAPI KeepRunning(DWORD event) {
@@ -74,10 +79,14 @@ class ConsoleTest : public testing::Test {
     screen_ = CreateConsoleScreenBuffer(
         GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
         &inherit, CONSOLE_TEXTMODE_BUFFER, nullptr);
-    ASSERT_NE(screen_, INVALID_HANDLE_VALUE);
-    SetConsoleScreenBufferSize(screen_, COORD{kWidth, kHeight});
-    SetConsoleTextAttribute(screen_, kStartAttributes);
-    FlushConsoleInputBuffer(input_);
+    ASSERT_NE(screen_, INVALID_HANDLE_VALUE)
+        << LastFailure("CreateConsoleScreenBuffer");
+    ASSERT_TRUE(SetConsoleScreenBufferSize(screen_, COORD{kWidth, kHeight}))
+        << LastFailure("SetConsoleScreenBufferSize");
+    ASSERT_TRUE(SetConsoleTextAttribute(screen_, kStartAttributes))
+        << LastFailure("SetConsoleTextAttribute");
+    ASSERT_TRUE(FlushConsoleInputBuffer(input_))
+        << LastFailure("FlushConsoleInputBuffer");
   }
   void TearDown() override {
     if (screen_ != nullptr) CloseHandle(screen_);
@@ -87,16 +96,22 @@ class ConsoleTest : public testing::Test {
 
   void Send(const std::vector<INPUT_RECORD>& events) {
     DWORD written = 0;
-    ASSERT_TRUE(WriteConsoleInputW(
-        input_, events.data(), static_cast<DWORD>(events.size()), &written));
+    ASSERT_TRUE(WriteConsoleInputW(input_, events.data(),
+                                   static_cast<DWORD>(events.size()), &written))
+        << LastFailure("WriteConsoleInputW");
     ASSERT_EQ(written, events.size());
   }
 
   std::vector<INPUT_RECORD> Pending() {
     DWORD count = 0;
-    GetNumberOfConsoleInputEvents(input_, &count);
+    if (!GetNumberOfConsoleInputEvents(input_, &count)) {
+      ADD_FAILURE() << LastFailure("GetNumberOfConsoleInputEvents");
+    }
     std::vector<INPUT_RECORD> events(count + 1);
-    PeekConsoleInputW(input_, events.data(), count + 1, &count);
+    if (!PeekConsoleInputW(input_, events.data(), count + 1, &count)) {
+      ADD_FAILURE() << LastFailure("PeekConsoleInputW");
+      count = 0;
+    }
     events.resize(count);
     return events;
   }
@@ -105,11 +120,18 @@ class ConsoleTest : public testing::Test {
   // be ended after the time limit, which only guards against a hang.
   int Finish(PROCESS_INFORMATION& process) {
     int status = -1;
-    if (WaitForSingleObject(process.hProcess, kHangMs) == WAIT_OBJECT_0) {
+    const DWORD waited = WaitForSingleObject(process.hProcess, kHangMs);
+    if (waited == WAIT_OBJECT_0) {
       DWORD code;
-      GetExitCodeProcess(process.hProcess, &code);
-      status = static_cast<int>(code);
+      if (GetExitCodeProcess(process.hProcess, &code)) {
+        status = static_cast<int>(code);
+      } else {
+        ADD_FAILURE() << LastFailure("GetExitCodeProcess");
+      }
     } else {
+      if (waited == WAIT_FAILED) {
+        ADD_FAILURE() << LastFailure("WaitForSingleObject");
+      }
       TerminateProcess(process.hProcess, 99);
       WaitForSingleObject(process.hProcess, INFINITE);
     }
@@ -120,7 +142,10 @@ class ConsoleTest : public testing::Test {
 
   std::vector<Row> Screen() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    GetConsoleScreenBufferInfo(screen_, &info);
+    if (!GetConsoleScreenBufferInfo(screen_, &info)) {
+      ADD_FAILURE() << LastFailure("GetConsoleScreenBufferInfo");
+      return {};
+    }
     std::vector<Row> rows;
     for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
       wchar_t text[kWidth];
