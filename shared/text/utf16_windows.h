@@ -10,7 +10,12 @@
 
 namespace shared {
 
-std::wstring Widen(std::string_view utf8);
+// The Windows code page of UTF-8, CP_UTF8.
+inline constexpr unsigned kUtf8CodePage = 65001;
+
+// `text` as UTF-16: UTF-8, or the text of another code page such as the
+// system's ANSI one (CP_ACP).
+std::wstring Widen(std::string_view text, unsigned code_page = kUtf8CodePage);
 std::string Narrow(std::wstring_view utf16);
 
 }  // namespace shared

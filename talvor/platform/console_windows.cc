@@ -8,11 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "shared/safe_file/windows_errors.h"
+#include "shared/text/utf16_windows.h"
 #include "talvor/core/command_line.h"
 #include "talvor/core/console_keys.h"
 #include "talvor/core/line_input.h"
 #include "talvor/platform/console.h"
-#include "shared/safe_file/windows_errors.h"
 
 namespace talvor {
 
@@ -36,16 +37,6 @@ bool IsConsole(HANDLE handle) {
          GetConsoleMode(handle, &mode);
 }
 
-std::wstring Widen(std::string_view text, UINT code_page) {
-  if (text.empty()) return {};
-  int size = MultiByteToWideChar(code_page, 0, text.data(),
-                                 static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()),
-                      wide.data(), size);
-  return wide;
-}
-
 // A character the code page lacks becomes SUB, as on POSIX, and never a
 // look-alike (no "best fit": a fullwidth C is not sent as C).
 std::string ToAnsi(std::wstring_view wide) {
@@ -62,7 +53,7 @@ std::string ToAnsi(std::wstring_view wide) {
 }
 
 PromptResult TypedLine(const std::string& shown) {
-  PromptResult result = PromptResult::Line(ToAnsi(Widen(shown, CP_UTF8)));
+  PromptResult result = PromptResult::Line(ToAnsi(shared::Widen(shown)));
   result.shown = shown;
   return result;
 }
@@ -114,11 +105,11 @@ void EraseBehindCursor() {
 
 void WriteEcho(std::string_view utf8) {
   for (size_t erase; (erase = utf8.find("\b \b")) != std::string_view::npos;) {
-    WriteToConsole(Widen(utf8.substr(0, erase), CP_UTF8));
+    WriteToConsole(shared::Widen(utf8.substr(0, erase)));
     EraseBehindCursor();
     utf8.remove_prefix(erase + 3);
   }
-  WriteToConsole(Widen(utf8, CP_UTF8));
+  WriteToConsole(shared::Widen(utf8));
 }
 
 KeyEvent ToKeyEvent(const KEY_EVENT_RECORD& record) {
@@ -203,12 +194,7 @@ PromptResult ReadConsoleLine() {
       break;
     }
     any = true;
-    std::wstring_view wide(buffer, count);
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, nullptr, 0,
-                                   nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), count, utf8.data(), size,
-                        nullptr, nullptr);
+    const std::string utf8 = shared::Narrow(std::wstring_view(buffer, count));
     for (char b : utf8) EditLine(line, static_cast<unsigned char>(b));
   }
   return TypedLine(line.shown);
@@ -278,15 +264,7 @@ std::string MessageCharacters(std::string_view tail_text) {
 const bool TailKeepsQuotes = true;
 
 std::string TailUtf8(const std::string& tail_part) {
-  std::wstring wide = Widen(tail_part, CP_ACP);
-  if (wide.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                 static_cast<int>(wide.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                      utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return shared::Narrow(shared::Widen(tail_part, CP_ACP));
 }
 
 Console OpenConsole() {
@@ -327,7 +305,7 @@ void LineEnd(Console& console, int count) {
 void Flush(Console& console) {
   if (!console.pending.empty()) {
     int error = console.output_is_terminal
-                    ? WriteToConsole(Widen(console.pending, CP_ACP))
+                    ? WriteToConsole(shared::Widen(console.pending, CP_ACP))
                     : WriteBytes(Output(), console.pending);
     if (console.output_error == 0) console.output_error = error;
   }
