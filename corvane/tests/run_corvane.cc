@@ -4,9 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "shared/testing/run_process.h"
 
 namespace corvane {
@@ -44,13 +41,6 @@ CorvaneRun RunCorvane(const std::vector<std::string>& args,
   run.out = result.output;
   run.err = result.errors;
   return run;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 }  // namespace corvane

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/testing/files.h"
+
 namespace corvane {
 
 struct CorvaneRun {
@@ -36,8 +38,7 @@ struct RunSettings {
 CorvaneRun RunCorvane(const std::vector<std::string>& args,
                       const RunSettings& settings = {});
 
-// The whole file, or "" when it cannot be read.
-std::string ReadFile(const std::string& path);
+using test_support::ReadFile;
 
 }  // namespace corvane
 

@@ -16,27 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "shared/testing/files.h"
 #include "talvor/tests/program_cases.h"
 
 namespace talvor {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Attribute;
+using test_support::Stat;
 
 constexpr char kAcl[] = "system.posix_acl_access";
 constexpr gid_t kSharedGroup = 4242;  // a group nobody is not in by default
-
-std::string Attribute(const fs::path& path, const char* name) {
-  char value[4096];
-  ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
-  return size < 0 ? "" : std::string(value, static_cast<size_t>(size));
-}
-
-struct stat Stat(const fs::path& path) {
-  struct stat info = {};
-  lstat(path.c_str(), &info);
-  return info;
-}
 
 // A tool of the system, run like talvor; its exit status.
 int RunTool(const fs::path& folder, const char* tool,

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/testing/files.h"
+
 namespace talvor {
 
 // A fresh folder under the temporary folder, removed with everything in
@@ -19,8 +21,8 @@ struct TempFolder {
   std::filesystem::path path;
 };
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& content);
+using test_support::ReadFile;
+using test_support::WriteFile;
 // The names in a folder, sorted.
 std::vector<std::string> ListFolder(const std::filesystem::path& path);
 

@@ -20,28 +20,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "shared/testing/files.h"
 #include "shared/testing/run_process.h"
 
 namespace safe_file {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Attribute;
+using test_support::ReadFile;
+using test_support::Stat;
+using test_support::WriteFile;
 
 constexpr char kOld[] = "old content a user wants kept\n";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -145,18 +140,6 @@ struct SceneCase {
 };
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
-
-std::string Attribute(const fs::path& path, const char* name) {
-  char value[4096];
-  ssize_t size = lgetxattr(path.c_str(), name, value, sizeof value);
-  return size < 0 ? "" : std::string(value, static_cast<size_t>(size));
-}
-
-struct stat Stat(const fs::path& path) {
-  struct stat info = {};
-  lstat(path.c_str(), &info);
-  return info;
-}
 
 void Old(const Scene& s) { WriteFile(s.File(), kOld); }
 
