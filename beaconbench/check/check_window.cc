@@ -36,6 +36,11 @@ SearchRange FreeRange(SearchRange range, const MinuteWindow& window) {
   range.earliest_seconds += window.minute_seconds;
   if (!window.last) range.latest_seconds = range.earliest_seconds + 61;
   range.earliest_seconds -= window.origin_seconds;
+  // The recording's first window: a transmission begun before it.
+  if (window.origin_seconds == 0) {
+    range.earliest_seconds =
+        std::min(range.earliest_seconds, -kMaxSecondsBeforeRecording);
+  }
   range.latest_seconds -= window.origin_seconds;
   return range;
 }

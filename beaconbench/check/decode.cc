@@ -85,19 +85,55 @@ void Demodulate(const Recording& recording, double noise, Transmission& found) {
   found.soft_bits = SoftBits(found.shape, found.tone_powers);
 }
 
-// The symbols whose strongest tone is not the one sent.
-int SymbolErrors(const std::vector<std::uint8_t>& received,
+// Whether the recording holds symbol k of a transmission: received, and
+// its middle inside (one cut by the recording's start holds too little
+// of itself to be read).
+bool Held(const Transmission& found, int k) {
+  return found.start_seconds + (k + 0.5) * found.shape.symbol_seconds >= 0 &&
+         HeldSymbol(found.tone_powers[k]);
+}
+
+// The symbols the recording holds whose strongest tone is not the one
+// sent; a symbol it does not hold is neither received nor wrong.
+int SymbolErrors(const Transmission& found,
                  const std::vector<std::uint8_t>& sent) {
   int errors = 0;
-  for (std::size_t k = 0; k < sent.size(); ++k)
-    errors += received[k] != sent[k];
+  for (int k = 0; k < found.shape.symbol_count; ++k) {
+    errors += Held(found, k) && found.hard_symbols[k] != sent[k];
+  }
   return errors;
 }
 
-// How many of the received symbols' strongest tones may differ from the
-// re-encoded message's: on noise about three quarters do, at the decoding
-// threshold about two fifths.
-int MaxSymbolErrors(const ModeShape& shape) { return shape.symbol_count / 2; }
+// How the received symbols bear out a decode, over those the recording
+// holds (a transmission begun before it lacks its first), at least half
+// of them: at most half of their strongest tones differ from the
+// re-encoded message's (on noise about three quarters do, at the decoding
+// threshold about two fifths), and their sync bits agree with the sync
+// vector clearly more than chance, disagreeing in three standard
+// deviations fewer than half (at PI4's threshold about a quarter
+// disagree): a strong transmission's leakage into tones beside it fits
+// some of a message's tones, but not the sync throughout.
+// The message of all zero bits sends the sync alone, on the lower two
+// tones, so a strong transmission whose upper tones fall on them (a
+// faulty beacon's, which does not decode as itself) fits it wherever it
+// sends those, sync and all: that message stands only where nearly every
+// symbol bears it out.
+bool BorneOut(const Transmission& found,
+              const std::vector<std::uint8_t>& sent) {
+  const ModeShape& shape = found.shape;
+  int held = 0, sync_errors = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    if (!Held(found, k)) continue;
+    ++held;
+    sync_errors += (found.hard_symbols[k] & 1) != shape.sync[k];
+  }
+  const bool sync_alone = std::all_of(sent.begin(), sent.end(),
+                                      [](std::uint8_t s) { return s < 2; });
+  const int errors = SymbolErrors(found, sent);
+  return 2 * held >= shape.symbol_count &&
+         (sync_alone ? 8 * errors <= held : 2 * errors <= held) &&
+         sync_errors <= held / 2.0 - 1.5 * std::sqrt(held);
+}
 
 // Whether the weaker of two decodes lies in the stronger one's band while
 // it is on the air: its tones, or the bins beside them where the stronger
@@ -120,9 +156,9 @@ struct Decoded {
 };
 
 // One pass of the Fano decoder over a transmission's soft bits, and the
-// checks of its message: re-encoded, at most half the symbols' strongest
-// tones differ; the path fits the received bits as well as the pass asks;
-// the bits unpack to a message.
+// checks of its message: re-encoded, the received symbols bear it out;
+// the path fits the received bits as well as the pass asks; the bits
+// unpack to a message.
 std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
                                       const FanoPass& pass) {
   const ModeShape& shape = found.shape;
@@ -140,8 +176,7 @@ std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
   Decoded decoded;
   decoded.symbols = EncodeMessageBits(shape, fano.bits);
   const double fit = fano.metric + double{pass.bias} * shape.symbol_count;
-  if (SymbolErrors(found.hard_symbols, decoded.symbols) >
-          MaxSymbolErrors(shape) ||
+  if (!BorneOut(found, decoded.symbols) ||
       fit < pass.min_fit_per_coded_bit * shape.symbol_count ||
       fit < shape.message_bits + pass.min_fit_above_message_bits) {
     return std::nullopt;
@@ -169,7 +204,7 @@ bool DecodeSoftBits(Transmission& found) {
   const std::optional<Decoded> decoded = DecodeBits(found, DecodeDepth::kDeep);
   if (!decoded) return false;
   found.decoded_symbols = decoded->symbols;
-  found.symbol_errors = SymbolErrors(found.hard_symbols, decoded->symbols);
+  found.symbol_errors = SymbolErrors(found, decoded->symbols);
   found.message = *decoded->message;
   found.snr_db = SnrOfSymbols(found.shape, found.tone_powers, decoded->symbols);
   return true;
@@ -218,7 +253,7 @@ Transmission ReadTransmission(const Recording& recording,
       MeasureNoisePerBin(recording, shape, found.start_seconds, found.tone0_hz),
       found);
   found.decoded_symbols = symbols;
-  found.symbol_errors = SymbolErrors(found.hard_symbols, symbols);
+  found.symbol_errors = SymbolErrors(found, symbols);
   found.message = *message;
   found.snr_db = SnrOfSymbols(shape, found.tone_powers, symbols);
   return found;

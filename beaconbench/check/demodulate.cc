@@ -163,13 +163,21 @@ std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers) {
   return symbols;
 }
 
+bool HeldSymbol(const TonePowers& powers) {
+  return powers[0] + powers[1] + powers[2] + powers[3] > 0;
+}
+
 double SnrOfSymbols(const ModeShape& shape,
                     const std::vector<TonePowers>& powers,
                     const std::vector<std::uint8_t>& symbols) {
   double sent = 0;
-  for (int k = 0; k < shape.symbol_count; ++k)
+  int held = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    if (!HeldSymbol(powers[k])) continue;
     sent += powers[k][symbols[k] & 3];
-  return SnrIn2500Hz(sent / shape.symbol_count, shape.symbol_seconds);
+    ++held;
+  }
+  return SnrIn2500Hz(held > 0 ? sent / held : 0, shape.symbol_seconds);
 }
 
 SymbolGrid AlignToSymbols(const Recording& recording, const ModeShape& shape,

@@ -46,8 +46,13 @@ std::vector<float> SoftBits(const ModeShape& shape,
 // The strongest tone of each symbol.
 std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers);
 
+// Whether a symbol was received at all: before or after the recording,
+// or where it is digitally silent, every tone's power is nil.
+bool HeldSymbol(const TonePowers& powers);
+
 // The signal to noise ratio in 2500 Hz of a transmission whose symbols
-// are known: the mean power of the sent tones above the noise.
+// are known: the mean power of the sent tones above the noise, over the
+// symbols received.
 double SnrOfSymbols(const ModeShape& shape,
                     const std::vector<TonePowers>& powers,
                     const std::vector<std::uint8_t>& symbols);

@@ -146,9 +146,12 @@ Placement Search(const PowerMap& map, const std::vector<float>& columns,
   low_bin = std::max(low_bin, -*least);
   high_bin = std::min(high_bin, map.bins - 1 - top - *most);
   // A transmission may start before the recording does, by as much as
-  // a receiver looks for one early; score s starts at frame s - lead.
+  // a receiver looks for one early, or as the decoder found it; score s
+  // starts at frame s - lead.
+  const double earliest_s =
+      std::max(kEarliest_s, kNearStart_s - expected.look_start_s.value_or(0));
   const int lead = static_cast<int>(
-      std::lround(kEarliest_s * map.sample_rate / map.layout.hop_samples));
+      std::lround(earliest_s * map.sample_rate / map.layout.hop_samples));
   // And end after it by as much again: a recording stopped early, or one
   // shorter than a transmission, holds the rest.
   const int starts = 2 * lead + map.frames - frame_of.back();

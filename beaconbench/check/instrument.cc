@@ -116,31 +116,25 @@ const DecodeReport* DecodedInstead(const CheckReport& report,
 
 // What the decoder reaches, to say why a transmission found does not
 // decode. Both modes decode half their transmissions at about -24 dB;
-// from kDecodesFromDb on nearly all. It looks for starts up to
-// kDecoderLead_s before the recording (search.cc). A drift of
-// kNamedDriftHz is about half a bin of JT4A's over the transmission,
-// which a steady search begins to lose. A rate kDecoderGridTolerance
-// off puts the last of PI4's 146 symbols nearly half a symbol off, a
-// spacing as far off its tone 3 a third of a bin.
+// from kDecodesFromDb on nearly all. A drift of kNamedDriftHz is about
+// half a bin of JT4A's over the transmission, which a steady search
+// begins to lose. A rate kDecoderGridTolerance off puts the last of
+// PI4's 146 symbols nearly half a symbol off, a spacing as far off its
+// tone 3 a third of a bin.
 constexpr double kDecodesFromDb = -20;
-constexpr double kDecoderLead_s = 2;
 constexpr double kNamedDriftHz = 2;
 constexpr double kDecoderGridTolerance = 0.003;
 
 // Why a transmission found without a fault does not decode: too weak, or
-// what of it the decoder does not search (drift, a start cut off), or
-// that nothing measured says why.
+// what of it the decoder does not search (drift, spacing, rate), or that
+// nothing measured says why. A start cut off decodes as far back as
+// --expect looks.
 std::string WhyNotDecoded(const Diagnosis& d, const Expectation& e) {
   if (d.measurement.snr_db < kDecodesFromDb) {
     return "; too weak to decode without --expect";
   }
   const Measurement& m = d.measurement;
   std::string why;
-  if (m.grid.start_s < -kDecoderLead_s) {
-    why += Printed(", it starts more than %.0f s before the recording, "
-                   "further than the decoder looks",
-                   kDecoderLead_s);
-  }
   if (std::abs(m.drift_hz) > kNamedDriftHz) {
     why += Printed(", its tones drift %+.1f Hz", m.drift_hz);
   }

@@ -66,13 +66,17 @@ struct SentSymbols {
 };
 
 // The start and the symbol length from how far the first and the last
-// quarter of the symbols lie from the grid. One tone alone has no symbol
-// boundaries to find.
+// quarter of the symbols the recording holds lie from the grid (a
+// transmission begun before the recording lacks its first). One tone
+// alone has no symbol boundaries to find.
 void RefineTiming(const SentSymbols& tx, int sent_tones, Measurement& m) {
   SymbolGrid& g = m.grid;
   const int count = static_cast<int>(tx.symbols.size());
-  const int quarter = count / 4;
-  if (sent_tones >= 2) {
+  // The symbols before the recording.
+  const int cut = std::clamp(
+      static_cast<int>(std::ceil(-g.start_s / g.symbol_s)), 0, count);
+  const int quarter = (count - cut) / 4;
+  if (sent_tones >= 2 && quarter > 0) {
     const ToneBank bank = tx.BankOf(g, g.tones_hz);
     const auto shift_of = [&](int first) {
       return Maximize(-g.symbol_s / 2, g.symbol_s / 2, [&](double d) {
@@ -81,11 +85,11 @@ void RefineTiming(const SentSymbols& tx, int sent_tones, Measurement& m) {
         return tx.SymbolPower(bank, moved, first, first + quarter);
       });
     };
-    const double early = shift_of(0);
+    const double early = shift_of(cut);
     const double late = shift_of(count - quarter);
     // From one quarter's centre to the other's.
-    const double stretch = (late - early) / (count - quarter);
-    g.start_s += early - stretch * quarter / 2.0;
+    const double stretch = (late - early) / (count - quarter - cut);
+    g.start_s += early - stretch * (cut + quarter / 2.0);
     g.symbol_s += stretch;
     m.symbol_rate_baud = 1 / g.symbol_s;
   }

@@ -15,12 +15,6 @@
 namespace beaconbench {
 namespace {
 
-// A recording started after the beacon did holds the rest of its
-// transmission. Up to 6 s missing (a quarter of PI4's symbols, an eighth
-// of JT4's) still decodes, but a search reaching so far found a strong
-// faulty beacon's leakage decoding as the message of all zero bits:
-// --expect looks further.
-constexpr double kMaxSecondsBeforeStart = 2;
 // The noise of a bin is the median over this many hertz around it, and
 // over 16 bins at least: wide enough that a transmission's four tones
 // fill under half of it.
@@ -212,7 +206,7 @@ std::optional<SearchPlan> PlanSearch(const Recording& recording,
   const double duration = DurationSeconds(recording);
   const double span = shape.symbol_count * shape.symbol_seconds;
   const double earliest =
-      std::max(range.earliest_seconds, -kMaxSecondsBeforeStart);
+      std::max(range.earliest_seconds, -kMaxSecondsBeforeRecording);
   const double latest =
       std::min(range.latest_seconds, duration - span + kMaxSecondsOutside);
   if (latest < earliest) return std::nullopt;

@@ -14,6 +14,10 @@ namespace beaconbench {
 // How much of a transmission may lie outside the recording, in seconds:
 // a beacon whose clock runs two seconds off still starts or ends in it.
 inline constexpr double kMaxSecondsOutside = 2;
+// How long before the recording's start a transmission may have begun: a
+// recording started late holds the rest of it, which decodes where it
+// suffices (PI4 keeps three fifths of its symbols, JT4 four fifths).
+inline constexpr double kMaxSecondsBeforeRecording = 10;
 
 struct SearchRange {
   // Tone 0 lies within these.

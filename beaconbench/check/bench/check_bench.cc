@@ -4,10 +4,19 @@
 // synthesis, noise and 16-bit rounding), so that hundreds of them take
 // seconds:
 //
-//   check_bench pi4|jt4 SNR FILES [DRIFT]
+//   check_bench pi4|jt4 SNR FILES [DRIFT [DT]]
 //                               PI4 minutes (or JT4A transmissions) at
 //                               SNR dB, random messages, drifting DRIFT
-//                               Hz a minute (0)
+//                               Hz a minute (0), starting DT seconds late
+//                               (0; early when negative, cut by the
+//                               file's start)
+//   check_bench faulty SNR FILES
+//                               faulty PI4 beacons' minutes at SNR dB
+//                               (none for "clean"), each of FILES random
+//                               messages sent with each fault of
+//                               ApplySymbolFault's, on time and 3 s
+//                               early; a false decode is any but the
+//                               message
 //   check_bench noise FILES [jt4]
 //                               minutes of noise alone, searched for PI4
 //                               (or JT4A)
@@ -43,12 +52,22 @@
 #include "beaconbench/check/average.h"
 #include "beaconbench/check/cw_read.h"
 #include "beaconbench/check/decode.h"
+#include "beaconbench/check/diagnose.h"
+#include "beaconbench/check/search.h"
 #include "beaconbench/sound/minute_plan.h"
 #include "beaconbench/sound/noise.h"
 #include "beaconbench/sound/synthesis.h"
 
 namespace beaconbench {
 namespace {
+
+// Where check looks in a file of one minute: from as far before its
+// start as a transmission may have begun.
+SearchRange FileRange() {
+  SearchRange range;
+  range.earliest_seconds = -kMaxSecondsBeforeRecording;
+  return range;
+}
 
 // The sound's samples as the check reads them from a 16-bit file.
 Recording AsRead(const std::vector<double>& samples) {
@@ -61,6 +80,20 @@ Recording AsRead(const std::vector<double>& samples) {
   return recording;
 }
 
+// Decodes a minute as check would, counting its decodes of the message
+// sent and of any other.
+void CountDecodes(const std::vector<double>& samples, const ModeShape& shape,
+                  const std::string& sent, int& decoded, int& wrong) {
+  for (const Transmission& found :
+       DecodeRecording(AsRead(samples), shape, FileRange())) {
+    if (found.message == sent) {
+      ++decoded;
+    } else {
+      ++wrong;
+    }
+  }
+}
+
 std::string RandomMessage(std::mt19937_64& random) {
   std::string message;
   for (int k = 0; k < PI4_MESSAGE_LENGTH; ++k) {
@@ -71,7 +104,8 @@ std::string RandomMessage(std::mt19937_64& random) {
 
 // PI4's whole minute with its CW; JT4's transmission alone, as the sound
 // makes them by default.
-int Decodes(Mode mode, double snr_db, int files, double drift_hz_per_minute) {
+int Decodes(Mode mode, double snr_db, int files, double drift_hz_per_minute,
+            double dt_s) {
   const ModeShape shape = ShapeOf(mode, 'A');
   const BeaconTones tones = PlanBeaconTones({.mode = mode});
   std::mt19937_64 random(1);
@@ -85,18 +119,12 @@ int Decodes(Mode mode, double snr_db, int files, double drift_hz_per_minute) {
     request.tones_hz = tones.hz;
     request.sequence = mode == Mode::kPi4;
     request.cw = "DL0ABC JO62QM";
+    request.dt_s = dt_s;
     const MinutePlan plan = PlanMinute(request);
     std::vector<double> samples =
         SynthesizeTrack(plan.track, {0, drift_hz_per_minute}, plan.seconds);
     AddNoise(samples, snr_db, 1000 + file);
-    for (const Transmission& found :
-         DecodeRecording(AsRead(samples), shape, SearchRange{})) {
-      if (found.message == encoded.sent_as) {
-        ++decoded;
-      } else {
-        ++wrong;
-      }
-    }
+    CountDecodes(samples, shape, encoded.sent_as, decoded, wrong);
   }
   std::printf("decoded %d of %d, false %d\n", decoded, files, wrong);
   return 0;
@@ -109,9 +137,67 @@ int Noise(Mode mode, int files) {
     std::vector<double> samples(60 * SampleRate, 0.0);
     AddNoise(samples, 0, 5000 + file);
     wrong += static_cast<int>(
-        DecodeRecording(AsRead(samples), shape, SearchRange{}).size());
+        DecodeRecording(AsRead(samples), shape, FileRange()).size());
   }
   std::printf("decoded 0 of %d, false %d\n", files, wrong);
+  return 0;
+}
+
+// The faults of a beacon's symbols that ApplySymbolFault makes.
+std::vector<SymbolFault> SymbolFaults() {
+  std::vector<SymbolFault> faults = {{Fault::kPackingReversed},
+                                     {Fault::kOrderReversed},
+                                     {Fault::kDataSyncSwapped}};
+  for (int tone = 0; tone < 4; ++tone) {
+    faults.push_back({Fault::kToneStuck, tone});
+    faults.push_back({Fault::kToneMissing, tone, kNoTone});
+    for (int other = tone + 1; other < 4; ++other) {
+      faults.push_back({Fault::kTonesExchanged, tone, other});
+    }
+  }
+  return faults;
+}
+
+// The symbols sent from dt_s on; a missing tone sends nothing, the
+// oscillator silent there.
+ToneTrack FaultyTrack(const std::vector<int>& sent,
+                      std::span<const double> tones_hz, double dt_s) {
+  const double symbol_s = SymbolSeconds(Mode::kPi4);
+  ToneTrack track;
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    const double start = dt_s + k * symbol_s;
+    if (sent[k] == kNoTone || start + symbol_s <= 0) continue;
+    const double from = std::max(start, 0.0);
+    track.push_back({from, start + symbol_s - from, tones_hz[sent[k]]});
+  }
+  return track;
+}
+
+int Faulty(std::string_view snr, int files) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  const BeaconTones tones = PlanBeaconTones({});
+  std::mt19937_64 random(2);
+  int decoded = 0, wrong = 0, minutes = 0;
+  for (int file = 0; file < files; ++file) {
+    const BeaconSymbols encoded =
+        EncodeBeacon(Mode::kPi4, RandomMessage(random));
+    const std::vector<int> symbols(encoded.symbols.begin(),
+                                   encoded.symbols.end());
+    for (const SymbolFault& fault : SymbolFaults()) {
+      for (const double dt_s : {0.0, -3.0}) {
+        std::vector<double> samples = SynthesizeTrack(
+            FaultyTrack(ApplySymbolFault(symbols, fault), tones.hz, dt_s), {},
+            60);
+        if (snr != "clean") {
+          AddNoise(samples, std::atof(std::string(snr).c_str()),
+                   7000 + minutes);
+        }
+        ++minutes;
+        CountDecodes(samples, shape, encoded.sent_as, decoded, wrong);
+      }
+    }
+  }
+  std::printf("decoded %d of %d, false %d\n", decoded, minutes, wrong);
   return 0;
 }
 
@@ -230,11 +316,15 @@ int Average(std::string_view snr, int minutes, int files) {
 int main(int argc, char** argv) {
   const std::vector<std::string_view> words(argv + 1, argv + argc);
   using beaconbench::Mode;
-  if ((words.size() == 3 || words.size() == 4) &&
+  if (words.size() >= 3 && words.size() <= 5 &&
       (words[0] == "pi4" || words[0] == "jt4")) {
     return beaconbench::Decodes(words[0] == "pi4" ? Mode::kPi4 : Mode::kJt4,
                                 std::atof(argv[2]), std::atoi(argv[3]),
-                                argc > 4 ? std::atof(argv[4]) : 0);
+                                argc > 4 ? std::atof(argv[4]) : 0,
+                                argc > 5 ? std::atof(argv[5]) : 0);
+  }
+  if (words.size() == 3 && words[0] == "faulty") {
+    return beaconbench::Faulty(words[1], std::atoi(argv[3]));
   }
   if (words.size() >= 4 && words.size() <= 5 && words[0] == "cw") {
     // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4]
@@ -262,7 +352,8 @@ int main(int argc, char** argv) {
                               std::atoi(argv[2]));
   }
   std::fputs(
-      "Usage: check_bench pi4|jt4 SNR FILES [DRIFT] | noise FILES [jt4] |\n"
+      "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
+      "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
       "       average SNR|noise MINUTES FILES\n",
       stderr);

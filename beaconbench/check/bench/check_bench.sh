@@ -10,7 +10,9 @@
 #           minutes of noise alone, and minutes drifting 200 Hz a minute
 #           either way at -20 dB (check_bench); JT4A's transmissions
 #           drifting up to 200 Hz a minute at -20 and -24 dB, and noise
-#           searched for JT4A;
+#           searched for JT4A; PI4 minutes begun 3 to 10 s before the
+#           recording, and faulty beacons' minutes, clean and at -10 dB,
+#           whose every decode but their message is false;
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
 #           and 20 words per minute, read right, wrong and not at all;
 #           of noise alone, a steady tone on the key-down tone, minutes
@@ -133,6 +135,15 @@ for snr in -20 -24; do
   done
 done
 printf '%11s  %s\n' "JT4A noise" "$("$check_bench" noise "$noise_files" jt4)"
+
+echo "PI4 begun before the recording, cut by its start, 20 files"
+for dt in -3 -6 -8 -10; do
+  printf '%8s dB  %+ds  %s\n' -20 "$dt" "$("$check_bench" pi4 -20 20 0 "$dt")"
+done
+echo "Faulty PI4 beacons: 17 faults, each on time and 3 s early, 10 messages"
+for snr in clean -10; do
+  printf '%11s  %s\n' "$snr" "$("$check_bench" faulty "$snr" 10)"
+done
 
 echo
 echo "CW identification, read as check reads it (the plan's tones, outside"

@@ -27,6 +27,7 @@
 #include "beaconbench/check/check_run.h"
 #include "beaconbench/check/decode.h"
 #include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/diagnose.h"
 #include "beaconbench/check/recording.h"
 #include "beaconbench/check/report.h"
 #include "beaconbench/sound/noise.h"
@@ -788,6 +789,33 @@ TEST(NoiseFile, DecodesNothing) {
         Decodes(CheckJson({"--mode", "jt4", "--submode", "A", wav.path()}))
             .items.empty())
         << "seed " << seed;
+  }
+}
+
+// A clean faulty beacon, whose transmission cannot decode as itself: its
+// upper tones fall on a candidate's lower two, and with tones 0 and 1
+// exchanged they send the sync there wherever a data bit is 1, so the
+// message of all zero bits fitted; with tones 2 and 3 exchanged their
+// leakage fitted half the symbols but not the sync (before: "00000000"
+// at 18 and 23 dB).
+TEST(FaultyBeacon, ItsLeakageDecodesAsNothing) {
+  const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, "AY XKOS2");
+  const std::vector<int> symbols(encoded.symbols.begin(),
+                                 encoded.symbols.end());
+  const BeaconTones tones = PlanBeaconTones({});
+  for (const SymbolFault& fault : {SymbolFault{Fault::kTonesExchanged, 0, 1},
+                                   SymbolFault{Fault::kTonesExchanged, 2, 3}}) {
+    const std::vector<int> faulty = ApplySymbolFault(symbols, fault);
+    const std::vector<std::uint8_t> sent(faulty.begin(), faulty.end());
+    const TempFile wav("faulty.wav");
+    WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+               {SynthesizeTransmission(sent, std::span(tones.hz).first(4),
+                                       SymbolSeconds(Mode::kPi4), 0, {}, 60)});
+    const JsonValue report = CheckJson({"--minute", wav.path()});
+    for (const JsonValue& decode : Decodes(report).items) {
+      EXPECT_EQ(Text(decode, "message"), "AY XKOS2")
+          << "tones " << fault.tone << " and " << fault.other;
+    }
   }
 }
 

@@ -1107,22 +1107,26 @@ TEST_F(CheckCommandTest, NamesTheMessageDecodedInsteadOfTheExpectedOne) {
 }
 
 // A recording that starts after the beacon did, or a transmission late
-// in its minute: decoded, measured on what the file holds, said to be
-// cut, and its start judged the right way (before: tone_stuck, 112 of 146
-// wrong; 'late' for an early JT4; -6 dB and 5.01 s for a 40 dB 5.10 s).
+// in its minute: decoded, measured on what the file holds (its rate from
+// the symbols it holds), said to be cut, and its start judged the right
+// way (before: tone_stuck, 112 of 146 wrong; 'late' for an early JT4;
+// -6 dB and 5.01 s for a 40 dB 5.10 s; PI4 begun 3 s or more before the
+// recording not decoded, 8 s or more not found by --expect either).
 TEST_F(CheckCommandTest, MeasuresATransmissionCutByTheRecordingsStart) {
   struct Case {
     std::vector<std::string> sound;
     std::vector<std::string> check;
-    double dt;   // of the decode; NAN: it starts too early to decode
+    double dt;   // of the decode
     double cut;  // seconds before the recording; 0: not cut
     const char* fault;
   };
   const Case cases[] = {
-      {{"--dt", "-3", "--cw", "X", "DL0ABC"}, {"--expect", "DL0ABC"}, NAN, 3,
+      {{"--dt", "-3", "--cw", "X", "DL0ABC"}, {"--expect", "DL0ABC"}, -3, 3,
        nullptr},
-      {{"--dt", "-5", "--cw", "X", "DL0ABC"}, {"--expect", "DL0ABC"}, NAN, 5,
+      {{"--dt", "-5", "--cw", "X", "DL0ABC"}, {"--expect", "DL0ABC"}, -5, 5,
        nullptr},
+      {{"--dt", "-9.5", "--cw", "X", "DL0ABC"}, {"--expect", "DL0ABC"}, -9.5,
+       9.5, nullptr},
       {{"--mode", "jt4", "--dt", "-3", "CQ DL0ABC JO62"},
        {"--mode", "jt4", "--minute", "--expect", "CQ DL0ABC JO62"}, -3, 2,
        "early"},
@@ -1141,30 +1145,25 @@ TEST_F(CheckCommandTest, MeasuresATransmissionCutByTheRecordingsStart) {
                     "recording", c.cut);
       EXPECT_NE(text.out.find(cut), std::string::npos) << text.out;
     }
-    if (std::isnan(c.dt)) {
-      EXPECT_NE(text.out.find("; strong enough to decode, yet it does not: "
-                              "it starts more than 2 s before the recording"),
-                std::string::npos)
-          << text.out;
-    }
     check.insert(check.begin(), {"--format", "json"});
     const CheckOutput out = Run(check);
     ASSERT_EQ(out.status, 0) << out.err;
     const auto json = test_support::ParseJson(out.out);
     ASSERT_TRUE(json) << out.out;
     const auto& decodes = json->Find("decodes")->items;
-    if (std::isnan(c.dt)) {
-      EXPECT_TRUE(decodes.empty()) << out.out;
+    ASSERT_EQ(decodes.size(), 1u) << out.out;
+    EXPECT_NEAR(decodes[0].Find("dt_s")->number, c.dt, 0.02) << out.out;
+    EXPECT_GT(decodes[0].Find("snr_db")->number, 25) << out.out;
+    EXPECT_EQ(decodes[0].Find("symbol_errors")->number, 0) << out.out;
+    const Mode mode = c.sound[0] == "--mode" ? Mode::kJt4 : Mode::kPi4;
+    EXPECT_NEAR(decodes[0].Find("symbol_rate_baud")->number,
+                1 / SymbolSeconds(mode), 1e-3)
+        << out.out;
+    if (c.cut > 0) {
+      EXPECT_NEAR(decodes[0].Find("cut_s")->number, c.cut, 0.02) << out.out;
     } else {
-      ASSERT_EQ(decodes.size(), 1u) << out.out;
-      EXPECT_NEAR(decodes[0].Find("dt_s")->number, c.dt, 0.02) << out.out;
-      EXPECT_GT(decodes[0].Find("snr_db")->number, 25) << out.out;
-      if (c.cut > 0) {
-        EXPECT_NEAR(decodes[0].Find("cut_s")->number, c.cut, 0.02) << out.out;
-      } else {
-        EXPECT_EQ(decodes[0].Find("cut_s")->kind,
-                  test_support::JsonValue::Kind::kNull);
-      }
+      EXPECT_EQ(decodes[0].Find("cut_s")->kind,
+                test_support::JsonValue::Kind::kNull);
     }
     const test_support::JsonValue& expected = *json->Find("expected");
     EXPECT_TRUE(expected.Find("present")->boolean) << out.out;
