@@ -51,6 +51,11 @@ constexpr double kGridMarginSigma = 3.0;
 // this many standard deviations better than its version of each other
 // message (a fault of the expected message at -15 dB: about 8).
 constexpr double kOtherMarginSigma = 3.0;
+// A fault of the symbols is searched at another spacing or rate only
+// where the expected symbols there still leave more than this share of
+// the symbols' strongest tones elsewhere (a clean signal of the wrong
+// rate: a few in a hundred at -15 dB).
+constexpr double kStillWrongShare = 0.1;
 // A stuck tone: on in this share of the symbols of the transmission's
 // time, at this power over a symbol's noise or more (noise alone reaches
 // it in 2 % of symbols, a tone of the data in a quarter).
@@ -276,6 +281,50 @@ std::vector<Hypothesis> Hypotheses(std::span<const int> symbols) {
 
 bool IsSymbolFault(const Hypothesis& h) {
   return h.symbol_fault.fault != Fault::kNone;
+}
+
+bool IsOtherGrid(const Hypothesis& h) {
+  return h.spacing_factor != 1 || h.rate_factor != 1;
+}
+
+// The spacing or rate, of those searched with the expected symbols, that
+// beats them at theirs by more than noise does: its index, else 0.
+std::size_t BestGrid(const std::vector<Hypothesis>& hypotheses,
+                     const std::vector<Placement>& placed) {
+  const Placement& none = placed[0];
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    if (IsSymbolFault(hypotheses[i]) || !IsOtherGrid(hypotheses[i])) continue;
+    if (placed[i].excess > none.excess + kGridMarginSigma * none.sigma &&
+        placed[i].excess > placed[best].excess) {
+      best = i;
+    }
+  }
+  return best;
+}
+
+// The share of the symbols of h, placed at (frame, bin), whose tone is
+// not the strongest of the four on the map.
+double WrongShare(const PowerMap& map, const Expectation& expected,
+                  const Hypothesis& h, int frame, int bin) {
+  const Offsets o = OffsetsOf(map, expected, h);
+  int held = 0, wrong = 0;
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    const int f = frame + o.frame_of[k];
+    if (h.symbols[k] == kNoTone || f < 0 || f >= map.frames) continue;
+    const auto power = [&](int tone) {
+      const int column = bin + o.bin_of[tone] + o.drift_of[k];
+      return column < 0 || column >= map.bins ? 0.0f : map.At(f, column);
+    };
+    ++held;
+    for (int j = 0; j < 4; ++j) {
+      if (power(j) > power(h.symbols[k])) {
+        ++wrong;
+        break;
+      }
+    }
+  }
+  return held > 0 ? static_cast<double>(wrong) / held : 0;
 }
 
 // The tone whose symbols carry no power while the others do: a tone the
@@ -732,17 +781,47 @@ std::vector<Placement> PlaceEach(const SearchArea& area,
   return placed;
 }
 
+// A beacon may have two faults at once, one of its symbols and one of its
+// spacing or rate. Where another spacing or rate (hypotheses[grid]) beats
+// the expected one and still leaves many symbols wrong, each fault of the
+// symbols is searched at that spacing and rate as well: only then, so that
+// a beacon with one fault, or none, costs no more.
+void AddFaultsAtGrid(const SearchArea& area, const Expectation& expected,
+                     std::size_t grid, std::vector<Hypothesis>& hypotheses,
+                     std::vector<Placement>& placed) {
+  if (grid == 0 ||
+      WrongShare(area.map, expected, hypotheses[grid], placed[grid].frame,
+                 placed[grid].bin) <= kStillWrongShare) {
+    return;
+  }
+  std::vector<Hypothesis> at_grid;
+  for (const Hypothesis& h : hypotheses) {
+    // A tone held throughout has no rate or spacing to be wrong.
+    const Fault fault = h.symbol_fault.fault;
+    if (fault == Fault::kNone || fault == Fault::kToneStuck) continue;
+    at_grid.push_back(h);
+    at_grid.back().spacing_factor = hypotheses[grid].spacing_factor;
+    at_grid.back().rate_factor = hypotheses[grid].rate_factor;
+  }
+  for (const Placement& p : PlaceEach(area, expected, at_grid)) {
+    placed.push_back(p);
+  }
+  hypotheses.insert(hypotheses.end(), at_grid.begin(), at_grid.end());
+}
+
 // The hypothesis that stands clearly above no fault (the first), or no
 // fault: another spacing or rate by more than noise does, a fault of the
-// symbols by kFaultGain and kFaultMarginSigma, and only where it fits
-// the expected message better than the others.
+// symbols by kFaultGain and kFaultMarginSigma over the expected symbols
+// at its spacing and rate (no fault, or hypotheses[grid]), and only where
+// it fits the expected message better than the others.
 std::size_t Choose(const SearchArea& area, const Expectation& expected,
                    const std::vector<Hypothesis>& hypotheses,
-                   const std::vector<Placement>& placed) {
+                   const std::vector<Placement>& placed, std::size_t grid) {
   const Placement& none = placed[0];
   std::size_t chosen = 0;
   for (std::size_t i = 0; i < placed.size(); ++i) {
     const bool better = placed[i].excess > placed[chosen].excess;
+    const Placement& base = IsOtherGrid(hypotheses[i]) ? placed[grid] : none;
     if (!IsSymbolFault(hypotheses[i])) {
       // Another spacing or rate must beat the expected one by more than
       // noise does, or a weak signal's noise would name one.
@@ -752,16 +831,17 @@ std::size_t Choose(const SearchArea& area, const Expectation& expected,
       }
     } else if (better &&
                placed[i].excess >
-                   kFaultGain * none.excess + kFaultMarginSigma * none.sigma) {
+                   kFaultGain * base.excess + kFaultMarginSigma * none.sigma) {
       chosen = i;
     }
   }
   // A fault that fits another message as well as the expected one is no
-  // finding: the expected message is then judged as it is.
+  // finding: the expected message is then judged as it is, at the
+  // spacing or rate that stands.
   if (IsSymbolFault(hypotheses[chosen]) &&
       !FitsBetterThanOthers(area.map, expected, hypotheses[chosen],
                             placed[chosen].frame, placed[chosen].bin)) {
-    chosen = 0;
+    chosen = grid;
   }
   return chosen;
 }
@@ -904,9 +984,11 @@ void NameFaults(const Expectation& expected, Diagnosis& report) {
 Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
                    const Expectation& expected) {
   const SearchArea area = MapSearchArea(samples, sample_rate, expected);
-  const std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
-  const std::vector<Placement> placed = PlaceEach(area, expected, hypotheses);
-  const std::size_t chosen = Choose(area, expected, hypotheses, placed);
+  std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
+  std::vector<Placement> placed = PlaceEach(area, expected, hypotheses);
+  const std::size_t grid = BestGrid(hypotheses, placed);
+  AddFaultsAtGrid(area, expected, grid, hypotheses, placed);
+  const std::size_t chosen = Choose(area, expected, hypotheses, placed, grid);
   const Hypothesis& h = hypotheses[chosen];
   const Placement& none = placed[0];
   const double best_sigma = BestSigma(placed);

@@ -167,6 +167,14 @@ const FaultCase kFaultCases[] = {
      {Fault::kPackingReversed}, 1, Pi4SymbolSeconds, 0.9, Fault::kLate},
     {"tones_exchanged_and_early", Fault::kTonesExchanged,
      {Fault::kTonesExchanged, 0, 3}, 1, Pi4SymbolSeconds, -0.8, Fault::kEarly},
+    {"packing_reversed_and_rate_slow", Fault::kPackingReversed,
+     {Fault::kPackingReversed}, 1, Pi4SymbolSeconds * 1.04, 0,
+     Fault::kRateWrong},
+    {"tones_exchanged_and_rate_fast", Fault::kTonesExchanged,
+     {Fault::kTonesExchanged, 0, 3}, 1, Pi4SymbolSeconds * 0.97, 0,
+     Fault::kRateWrong},
+    {"order_reversed_and_spacing_wide", Fault::kOrderReversed,
+     {Fault::kOrderReversed}, 1.03, Pi4SymbolSeconds, 0, Fault::kSpacingWrong},
 };
 
 class FaultTable
