@@ -142,15 +142,37 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
     clipped[r] = std::clamp(difference[r], -kSyncClip, kSyncClip);
   }
   const float scale = 1.0f / std::sqrt(kSyncTermVariance * shape.symbol_count);
-  // Symbol by symbol, each adding its term to every start at once.
-  SyncRow sync{std::vector<float>(starts, 0), std::vector<float>(starts, 0)};
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    const float sign = shape.sync[k] ? scale : -scale;
+  // The sum of +x over the symbols whose sync bit is 1 and -x over the
+  // others is twice the first less the sum over all symbols; that one,
+  // over the rows a symbol apart from t, is a difference of running
+  // sums. So only the symbols of sync bit 1 add their terms, each to
+  // every start at once.
+  const int count = shape.symbol_count;
+  const auto all_symbols = [&](const std::vector<float>& x) {
+    // running[r + step]: the sum of x at r, r - step, r - 2 step, ...
+    const std::size_t step = kRowsPerSymbol;
+    std::vector<double> running(x.size() + step, 0);
+    for (std::size_t r = 0; r < x.size(); ++r) {
+      running[r + step] = running[r] + x[r];
+    }
+    std::vector<float> sums(starts);
+    for (int t = 0; t < starts; ++t) {
+      sums[t] = static_cast<float>(running[t + step * count] - running[t]);
+    }
+    return sums;
+  };
+  SyncRow sync{all_symbols(clipped), all_symbols(difference)};
+  for (int t = 0; t < starts; ++t) {
+    sync.score[t] *= -scale;
+    sync.strength[t] *= -scale;
+  }
+  for (int k = 0; k < count; ++k) {
+    if (!shape.sync[k]) continue;
     const float* clipped_k = &clipped[kRowsPerSymbol * k];
     const float* difference_k = &difference[kRowsPerSymbol * k];
     for (int t = 0; t < starts; ++t) {
-      sync.score[t] += sign * clipped_k[t];
-      sync.strength[t] += sign * difference_k[t];
+      sync.score[t] += 2 * scale * clipped_k[t];
+      sync.strength[t] += 2 * scale * difference_k[t];
     }
   }
   return sync;
