@@ -28,15 +28,17 @@ constexpr int kMaxCandidates = 8;
 // only where the first found nothing. The first has the textbook bias, the
 // code's rate: near the decoding threshold the channel carries less than
 // half a bit a coded bit, the correct path's metric sinks and the decoder
-// gives up. With a bias below that the correct path climbs again and the
-// decoder reaches it, but it then also completes wrong paths: a random
+// gives up. The second's bias is the rate of the whole block, message bits
+// over coded bits, for the 31 flush bits carry no message: the correct
+// path's metric then climbs wherever the block can be decoded at all, and
+// the decoder reaches it. It then also completes wrong paths: a random
 // wrong message reaches a fit of f bits (below) with a chance of at most
 // 2^-f, and there are 2^message_bits of them, so the second pass's decode
 // must fit by more bits than the message has.
 struct FanoPass {
-  float bias;           // bits a coded bit
-  float step;           // the threshold's step, in bits
-  long cycles_per_bit;  // moves a code bit before it gives up
+  bool block_rate_bias;  // else the code's rate, 1/2
+  float step;            // the threshold's step, in bits
+  long cycles_per_bit;   // moves a code bit before it gives up
   // The least fit of a decode, in bits: how much likelier the received
   // bits are with its path sent than with a random one. It must reach
   // both of these.
@@ -44,8 +46,8 @@ struct FanoPass {
   double min_fit_above_message_bits;
 };
 constexpr FanoPass kTextbookPass = {
-    0.5f, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
-constexpr FanoPass kDeepPass = {0.3f, 2.0f, 100000, 0, 2};
+    false, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
+constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, 2};
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
@@ -162,11 +164,15 @@ struct Decoded {
 std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
                                       const FanoPass& pass) {
   const ModeShape& shape = found.shape;
+  const float bias =
+      pass.block_rate_bias
+          ? static_cast<float>(shape.message_bits) / shape.symbol_count
+          : 0.5f;
   // The soft bits in the encoder's output order.
   std::vector<std::array<float, 2>> metrics(shape.symbol_count);
   for (int i = 0; i < shape.symbol_count; ++i) {
-    metrics[i] = FanoBitMetric(
-        found.soft_bits[shape.position_of_coded_bit[i]], pass.bias);
+    metrics[i] =
+        FanoBitMetric(found.soft_bits[shape.position_of_coded_bit[i]], bias);
   }
   const int depth = shape.symbol_count / 2;
   const FanoResult fano =
@@ -175,7 +181,7 @@ std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
   if (!fano.complete) return std::nullopt;
   Decoded decoded;
   decoded.symbols = EncodeMessageBits(shape, fano.bits);
-  const double fit = fano.metric + double{pass.bias} * shape.symbol_count;
+  const double fit = fano.metric + double{bias} * shape.symbol_count;
   if (!BorneOut(found, decoded.symbols) ||
       fit < pass.min_fit_per_coded_bit * shape.symbol_count ||
       fit < shape.message_bits + pass.min_fit_above_message_bits) {
