@@ -116,6 +116,29 @@ class ConsoleTest : public testing::Test {
     return events;
   }
 
+  // Waits until the console holds no more input events, as the child has
+  // read them all; false if it ended first or the time limit, which only
+  // guards against a hang, passed.
+  bool AwaitInputRead(const PROCESS_INFORMATION& process) {
+    const ULONGLONG deadline = GetTickCount64() + kHangMs;
+    for (;;) {
+      DWORD count = 0;
+      if (!GetNumberOfConsoleInputEvents(input_, &count)) {
+        ADD_FAILURE() << LastFailure("GetNumberOfConsoleInputEvents");
+        return false;
+      }
+      if (count == 0) return true;
+      // The pause between looks is a wait on the child, so that its end
+      // is seen at once.
+      const DWORD waited = WaitForSingleObject(process.hProcess, 5);
+      if (waited == WAIT_OBJECT_0 || GetTickCount64() > deadline) return false;
+      if (waited == WAIT_FAILED) {
+        ADD_FAILURE() << LastFailure("WaitForSingleObject");
+        return false;
+      }
+    }
+  }
+
   // Waits for talvor to end and returns its exit status, -1 if it had to
   // be ended after the time limit, which only guards against a hang.
   int Finish(PROCESS_INFORMATION& process) {
@@ -271,19 +294,26 @@ TEST_F(ConsoleTest, QuotedMessageIsNamedBeforeTheKeyWait) {
             1);
 }
 
-// Nothing but a real key press ends the wait.
+// Nothing but a real key press ends the wait. The key wait reads one
+// event at a time and takes the next only once it has passed over the one
+// before, so a console that holds no more events means it has passed over
+// all but the last; the last is a second Shift, which the first has shown
+// to be passed over.
 TEST_F(ConsoleTest, KeyWaitOutlastsModifiersAndReleases) {
-  Send({Key(VK_SHIFT), Key(VK_CONTROL), Key(VK_MENU), Key(VK_CAPITAL),
-        Key(VK_NUMLOCK), Key(VK_SCROLL), Key(VK_LSHIFT), Key('A', L'a', false),
-        Mouse()});
+  const std::vector<INPUT_RECORD> passed_over = {
+      Key(VK_SHIFT),   Key(VK_CONTROL), Key(VK_MENU),   Key(VK_CAPITAL),
+      Key(VK_NUMLOCK), Key(VK_SCROLL),  Key(VK_LSHIFT), Key('A', L'a', false),
+      Mouse(),         Key(VK_SHIFT)};
+  Send(passed_over);
   PROCESS_INFORMATION process =
       StartAtConsole(folder_.path, L"talvor PI4 TEST", screen_);
-  // Once the key wait has taken every event, it is still waiting.
-  for (DWORD waited = 0; !Pending().empty() && waited < kHangMs; waited += 5) {
-    Sleep(5);
+  const bool read_all = AwaitInputRead(process);
+  EXPECT_TRUE(read_all) << "talvor left " << Pending().size() << " of the "
+                        << passed_over.size() << " events unread";
+  if (read_all) {
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 0), WAIT_TIMEOUT)
+        << "talvor ended once it had read every event";
   }
-  EXPECT_TRUE(Pending().empty());
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 200), WAIT_TIMEOUT);
 
   Send({Key('X', L'x')});
   EXPECT_EQ(Finish(process), 0);
