@@ -24,11 +24,11 @@ constexpr double kSearchSeconds = 60;
 // The candidates tried in each; a transmission's sync stands out far above
 // noise even below the decoding threshold, so the first few hold it.
 constexpr int kMaxCandidates = 8;
-// The Fano decoder's passes over a transmission's soft bits, the second
-// only where the first found nothing. The first has the textbook bias, the
-// code's rate: near the decoding threshold the channel carries less than
-// half a bit a coded bit, the correct path's metric sinks and the decoder
-// gives up. The second's bias is the rate of the whole block, message bits
+// The Fano decoder's passes over a transmission's soft bits (DecodeBits
+// says which decode stands where both complete). The first has the
+// textbook bias, the code's rate: near the decoding threshold the channel
+// carries less than half a bit a coded bit, the correct path's metric
+// sinks and the decoder gives up. The second's bias is the rate of the whole block, message bits
 // over coded bits, for the 31 flush bits carry no message: the correct
 // path's metric then climbs wherever the block can be decoded at all, and
 // the decoder reaches it. It then also completes wrong paths: a random
@@ -45,9 +45,13 @@ struct FanoPass {
   double min_fit_per_coded_bit;
   double min_fit_above_message_bits;
 };
+// How much better, in bits, a decode must fit than the wrong messages
+// it could be: all of them at random (the second pass's rule above), or
+// one that a search of the code tree found.
+constexpr double kMarginBits = 2;
 constexpr FanoPass kTextbookPass = {
     false, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
-constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, 2};
+constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, kMarginBits};
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
@@ -153,16 +157,16 @@ bool InBandOf(const Transmission& weaker, const Transmission& stronger) {
 }
 
 struct Decoded {
+  std::vector<std::uint8_t> bits;
   std::vector<std::uint8_t> symbols;
   std::optional<std::string> message;
+  double fit = 0;  // bits, as FanoPass's
 };
 
-// One pass of the Fano decoder over a transmission's soft bits, and the
-// checks of its message: re-encoded, the received symbols bear it out;
-// the path fits the received bits as well as the pass asks; the bits
-// unpack to a message.
-std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
-                                      const FanoPass& pass) {
+// One pass of the Fano decoder over a transmission's soft bits: the path
+// it completes, re-encoded, and its message if the bits are one.
+std::optional<Decoded> FollowPath(const Transmission& found,
+                                  const FanoPass& pass) {
   const ModeShape& shape = found.shape;
   const float bias =
       pass.block_rate_bias
@@ -180,25 +184,47 @@ std::optional<Decoded> DecodeBitsOnce(const Transmission& found,
                  pass.cycles_per_bit * depth);
   if (!fano.complete) return std::nullopt;
   Decoded decoded;
+  decoded.bits = fano.bits;
   decoded.symbols = EncodeMessageBits(shape, fano.bits);
-  const double fit = fano.metric + double{bias} * shape.symbol_count;
-  if (!BorneOut(found, decoded.symbols) ||
-      fit < pass.min_fit_per_coded_bit * shape.symbol_count ||
-      fit < shape.message_bits + pass.min_fit_above_message_bits) {
-    return std::nullopt;
-  }
   decoded.message = MessageOfBits(shape, fano.bits);
-  if (!decoded.message) return std::nullopt;
+  decoded.fit = fano.metric + double{bias} * shape.symbol_count;
   return decoded;
 }
 
+// Whether a pass's path stands on its own: re-encoded, the received
+// symbols bear it out; it fits the received bits as well as the pass
+// asks; the bits unpack to a message.
+bool Stands(const Transmission& found, const Decoded& decoded,
+            const FanoPass& pass) {
+  const ModeShape& shape = found.shape;
+  return BorneOut(found, decoded.symbols) &&
+         decoded.fit >= pass.min_fit_per_coded_bit * shape.symbol_count &&
+         decoded.fit >= shape.message_bits + pass.min_fit_above_message_bits &&
+         decoded.message.has_value();
+}
+
+// The textbook pass's decode, or where it finds none, the deep one's.
+// Where both complete, they are two searches of the code tree, and near
+// the threshold they can end on different messages that differ only in a
+// stretch of bits: both fit, and the one the first pass finds may be the
+// wrong one. Of two, a decode stands only where it fits by the margin
+// better than the other.
 std::optional<Decoded> DecodeBits(const Transmission& found,
                                   DecodeDepth depth) {
-  std::optional<Decoded> decoded = DecodeBitsOnce(found, kTextbookPass);
-  if (!decoded && depth == DecodeDepth::kDeep) {
-    decoded = DecodeBitsOnce(found, kDeepPass);
+  std::optional<Decoded> first = FollowPath(found, kTextbookPass);
+  const bool stands = first && Stands(found, *first, kTextbookPass);
+  if (depth == DecodeDepth::kTextbook) {
+    return stands ? first : std::nullopt;
   }
-  return decoded;
+  std::optional<Decoded> deep = FollowPath(found, kDeepPass);
+  const bool deep_stands = deep && Stands(found, *deep, kDeepPass);
+  if (!stands) return deep_stands ? deep : std::nullopt;
+  if (!deep || deep->bits == first->bits ||
+      first->fit >= deep->fit + kMarginBits) {
+    return first;
+  }
+  if (deep_stands && deep->fit >= first->fit + kMarginBits) return deep;
+  return std::nullopt;
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace beaconbench {
 
 // How far the decoder searches a transmission's soft bits: not at all (the
 // candidate only demodulated where the search put it), the textbook Fano
-// decoder alone, or, where that finds nothing, also a second pass that
-// decodes weaker signals (decode.cc). The second pass's rare wrong
+// decoder alone, or also a second pass that decodes weaker signals where
+// the first finds nothing and searches again where it decodes (decode.cc). The second pass's rare wrong
 // decodes add up where one place is tried many times over, as the drift
 // search's rates try it.
 enum class DecodeDepth { kNone, kTextbook, kDeep };

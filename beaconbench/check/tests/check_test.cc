@@ -819,6 +819,22 @@ TEST(FaultyBeacon, ItsLeakageDecodesAsNothing) {
   }
 }
 
+// A transmission at the decoding threshold decodes as its message or as
+// nothing, never as another: in this one the textbook pass ends on a
+// message that differs from the sent one in a stretch of bits and fits
+// about as well, which the deep pass's search finds.
+TEST(WeakFile, DecodesNoOtherMessage) {
+  const TempFile wav("weak.wav");
+  const std::vector<std::string_view> sound = {
+      "--mode", "jt4", "--snr", "-24", "--seed", "1014",
+      "--output", wav.path(), "HF25RVCV"};
+  ASSERT_EQ(RunSound(sound), 0);
+  const JsonValue report = CheckJson({"--mode", "jt4", wav.path()});
+  for (const JsonValue& decode : Decodes(report).items) {
+    EXPECT_EQ(Text(decode, "message"), "HF25RVCV");
+  }
+}
+
 // A search reaching past the band check searches (tone 0 from 100 Hz,
 // tone 3 under 4000 Hz) looks inside it alone, and says so; one
 // narrower than the search's step, which would fall between its bins,
