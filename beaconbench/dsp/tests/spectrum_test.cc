@@ -83,7 +83,7 @@ TEST(TonePowerTest, MeasuresATonesPowerAtItsExactFrequency) {
   // Half the stretch before the samples: half the samples count.
   EXPECT_NEAR(TonePower(tone, kRate, -0.125, 0.25, hz), full / 4, 0.01 * full);
   EXPECT_EQ(TonePower(tone, kRate, 2, 0.25, hz), 0);
-  // Any length, not only a multiple of the rotation's four lanes.
+  // Any length, not only a multiple of four.
   for (const double seconds : {0.1, 0.1 + 1 / kRate, 0.1 + 3 / kRate}) {
     const double length = std::round(seconds * kRate);
     EXPECT_NEAR(TonePower(tone, kRate, 0.3, seconds, hz),
