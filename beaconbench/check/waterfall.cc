@@ -223,8 +223,7 @@ void DrawSpectra(Canvas& canvas, const PowerMap& map, int left) {
 }
 
 // The axes under and left of the spectra, down to the row `bottom`.
-void DrawAxes(Canvas& canvas, const RgbImage& image, double sample_rate,
-              int bottom) {
+void DrawAxes(Canvas& canvas, double sample_rate, int bottom) {
   const int text_height = kGlyphHeight * kScale;
   // Frequency ticks every 100 Hz, labelled every 500 Hz.
   for (int hz = 200; hz <= 3000; hz += 100) {
@@ -468,7 +467,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
               kWaterfallTop + rows, Palette(0));
   DrawSpectra(canvas, map, kWaterfallLeft);
   const int bottom = kWaterfallTop + rows;
-  DrawAxes(canvas, image, sample_rate, bottom);
+  DrawAxes(canvas, sample_rate, bottom);
   DrawScale(canvas, image, map, marks.full_scale);
   int wrong_right = kWaterfallLeft;
   for (const WaterfallZoom& zoom : zooms) {
