@@ -54,7 +54,7 @@ TEST(Jt4RefusalTextTest, NamesACharacterOutsideTheCodePage) {
   const std::string named = Jt4RefusalText(encoding, raw, false, "CQ \xCE\xA9");
   EXPECT_TRUE(named.starts_with("Cannot send the message: '\xCE\xA9' is not"))
       << named;
-  for (const std::string typed : {std::string(""), raw}) {
+  for (const std::string& typed : {std::string(""), raw}) {
     const std::string unnamed = Jt4RefusalText(encoding, raw, false, typed);
     EXPECT_TRUE(unnamed.starts_with("Cannot send the message: a character "
                                     "outside the code page is not"))

@@ -238,7 +238,9 @@ TEST(CheckExpected, DigitalSilenceIsNoTransmission) {
     e.tolerance_hz = 150;  // to the carrier, 117 Hz over tone 0
     const Diagnosis d = CheckExpected(samples, SampleRate, e);
     EXPECT_EQ(d.present, c.present) << c.from_s << " to " << c.to_s;
-    if (!c.present) EXPECT_TRUE(d.faults.empty()) << c.from_s;
+    if (!c.present) {
+      EXPECT_TRUE(d.faults.empty()) << c.from_s;
+    }
   }
 }
 
@@ -575,7 +577,9 @@ TEST(ReadCw, LooksWhereThePlanPutsTheCwAndTheCarrier) {
     EXPECT_NEAR(*cw.carrier_hz, 1270, 0.2) << seed;
     ASSERT_TRUE(cw.carrier_drift_hz) << seed;
     EXPECT_NEAR(*cw.carrier_drift_hz, 0, 0.3) << seed;
-    if (cw.text) EXPECT_EQ(*cw.text, kIdentification) << seed;
+    if (cw.text) {
+      EXPECT_EQ(*cw.text, kIdentification) << seed;
+    }
   }
 }
 
