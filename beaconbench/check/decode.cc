@@ -338,6 +338,12 @@ constexpr int kMaxDriftSteps = 16;
 // on noise the best line of a rate stands out by about 4 to 6 deviations.
 constexpr int kMaxDriftEstimates = 3;
 constexpr double kMinDriftScore = 6.5;
+// How long before the recording's start a drifting transmission may have
+// begun: less than a steady one may (kMaxSecondsBeforeRecording). One both
+// drifting and begun that far back is rare, and every start searched
+// before the recording brings, at each rate, candidates whose Fano runs
+// fail on the noise of a minute where nothing decodes.
+constexpr double kMaxDriftingSecondsBeforeRecording = 2;
 
 // The rates a window's samples are searched at for a drift (none at 0,
 // which the steady search covers): the grid's, or where it would be too
@@ -406,15 +412,17 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
   const double latest =
       std::min(part.latest_seconds,
                DurationSeconds(recording) - span + kMaxSecondsOutside);
-  if (latest < part.earliest_seconds) return {};
+  SearchRange within = part;
+  within.earliest_seconds =
+      std::max(part.earliest_seconds, -kMaxDriftingSecondsBeforeRecording);
+  within.latest_seconds = latest;
+  if (within.latest_seconds < within.earliest_seconds) return {};
   const long size = static_cast<long>(recording.samples.size());
   const long first = std::clamp<long>(
-      std::lround((part.earliest_seconds - 2) * SampleRate), 0, size);
+      std::lround((within.earliest_seconds - 2) * SampleRate), 0, size);
   const long last = std::clamp<long>(
       std::lround((latest + span + 2) * SampleRate), first, size);
   const double offset = static_cast<double>(first) / SampleRate;
-  SearchRange within = part;
-  within.latest_seconds = latest;
   const double middle =
       (std::max(within.earliest_seconds - offset, 0.0) + latest - offset) / 2;
   const std::vector<double> rates =
