@@ -45,13 +45,18 @@ struct FanoPass {
   double min_fit_per_coded_bit;
   double min_fit_above_message_bits;
 };
-// How much better, in bits, a decode must fit than the wrong messages
-// it could be: all of them at random (the second pass's rule above), or
-// one that a search of the code tree found.
+// How much better, in bits, a decode must fit than the one other
+// message that a second search of the code tree found.
 constexpr double kMarginBits = 2;
+// How much better the second pass's decode must fit than the message
+// has bits: a wrong decode keeps a chance of at most 2^-12 a search.
+// The bound is one search's, and the check searches many candidates and
+// windows a minute: with a margin of a few bits wrong messages came
+// through near the threshold.
+constexpr double kDeepMarginBits = 12;
 constexpr FanoPass kTextbookPass = {
     false, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
-constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, kMarginBits};
+constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, kDeepMarginBits};
 
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough

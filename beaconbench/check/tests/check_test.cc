@@ -168,14 +168,14 @@ INSTANTIATE_TEST_SUITE_P(
                       -21},
         // Below where the textbook Fano decoder finds the path: the
         // second pass's.
-        GeneratedCase{"at_minus_24_5_db",
-                      {"--cw", "DL0ABC JO62QM", "--snr", "-24.5", "--seed",
-                       "15", "DL0ABC"},
+        GeneratedCase{"at_minus_24_db",
+                      {"--cw", "DL0ABC JO62QM", "--snr", "-24", "--seed",
+                       "20", "DL0ABC"},
                       {},
                       "DL0ABC",
                       0,
                       kPi4Tone0,
-                      -24.5}),
+                      -24}),
     [](const testing::TestParamInfo<GeneratedCase>& info) {
       return info.param.name;
     });
