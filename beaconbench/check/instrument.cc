@@ -423,8 +423,12 @@ void AddExpectedMarks(const BuiltExpectation& expected,
                          g.tones_hz[3] + kMarginHz, "Expected data", true});
   const double up = expected.tones[KeyUpTone];
   const double down = expected.tones[KeyDownTone];
-  marks.found.push_back({end, cw.text ? cw.end_s : g.start_s + 60,
-                         std::min(up, down) - kMarginHz,
+  // The CW ends where it was read to, else where the carrier was found
+  // to begin, else with the minute.
+  const double cw_end = cw.text         ? cw.end_s
+                        : cw.carrier_hz ? cw.carrier_start_s
+                                        : g.start_s + 60;
+  marks.found.push_back({end, cw_end, std::min(up, down) - kMarginHz,
                          std::max(up, down) + kMarginHz, "Expected CW", true});
   if (!found) return;
   const std::vector<int>& received = diagnosis->measurement.received;

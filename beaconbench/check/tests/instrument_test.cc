@@ -782,6 +782,19 @@ TEST(Waterfall, ExpectMarksItsWindowsAndTheWrongSymbols) {
   int windows = 0;
   for (const FoundMark& m : marks.found) windows += m.expected;
   EXPECT_EQ(windows, 2);  // the data's and the CW's
+  // A CW not read ends where the carrier was found to begin.
+  CwReading carrier_only;
+  carrier_only.carrier_hz = 1270;
+  carrier_only.carrier_start_s = 40.5;
+  carrier_only.carrier_end_s = 59.5;
+  int cw_windows = 0;
+  for (const FoundMark& m :
+       MarksOf(CheckReport{}, "", expected, diagnosis, carrier_only).found) {
+    if (m.label != "Expected CW") continue;
+    ++cw_windows;
+    EXPECT_EQ(m.end_s, 40.5);
+  }
+  EXPECT_EQ(cw_windows, 1);
   // Without --expect (no diagnosis) nothing is expected.
   for (const FoundMark& m :
        MarksOf(CheckReport{}, "", expected, std::nullopt, CwReading{}).found) {
