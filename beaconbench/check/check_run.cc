@@ -25,6 +25,7 @@
 #include "beaconbench/check/report.h"
 #include "beaconbench/check/search.h"
 #include "beaconbench/check/waterfall.h"
+#include "beaconbench/core/options.h"
 #include "shared/safe_file/safe_file.h"
 
 namespace beaconbench {
@@ -160,17 +161,13 @@ void NameMinutes(const CheckCommand& command, CheckReport& report) {
   for (DecodeReport& decode : report.decodes) {
     const double sent = decode.transmission.start_seconds -
                         TransmissionStart(command.mode);
-    char text[16];
     if (start) {
       const auto minute =
           static_cast<std::time_t>(60 * std::llround((*start + sent) / 60));
-      std::tm tm{};
-      gmtime_r(&minute, &tm);
-      std::snprintf(text, sizeof text, "%02d%02d", tm.tm_hour, tm.tm_min);
+      decode.minute = UtcText(minute, "%H%M");
     } else {
-      std::snprintf(text, sizeof text, "+%ld:00", std::lround(sent / 60));
+      decode.minute = "+" + std::to_string(std::lround(sent / 60)) + ":00";
     }
-    decode.minute = text;
   }
 }
 

@@ -161,12 +161,16 @@ std::string ReadStart(std::string_view name, std::string_view value,
   return {};
 }
 
-std::string IsoUtc(std::time_t seconds) {
+std::string UtcText(std::time_t seconds, const char* format) {
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::strftime(text, sizeof text, format, &tm);
   return text;
+}
+
+std::string IsoUtc(std::time_t seconds) {
+  return UtcText(seconds, "%Y-%m-%dT%H:%M:%SZ");
 }
 
 }  // namespace beaconbench

@@ -83,6 +83,9 @@ std::optional<double> ReadUtc(std::string_view text);
 std::string ReadStart(std::string_view name, std::string_view value,
                       std::optional<double>& utc);
 
+// A time in UTC as strftime's `format` writes it (at most 31 characters).
+std::string UtcText(std::time_t seconds, const char* format);
+
 // A time as "2027-01-02T10:03:00Z", to the second.
 std::string IsoUtc(std::time_t seconds);
 

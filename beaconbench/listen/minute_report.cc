@@ -4,18 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "beaconbench/core/options.h"
 #include "beaconbench/listen/listen_command.h"
 
 namespace beaconbench {
 namespace {
-
-std::string HourMinute(std::time_t utc) {
-  std::tm tm{};
-  gmtime_r(&utc, &tm);
-  char text[8];
-  std::strftime(text, sizeof text, "%H%M", &tm);
-  return text;
-}
 
 // "+0.02" to `decimals` places; no "-0.00" for what rounds to nothing.
 std::string Signed(double value, int decimals) {
@@ -86,7 +79,7 @@ std::string AveragedLines(const CheckReport& report, const std::string& minute) 
 
 std::string FormatMinuteLines(const CheckReport& report,
                               const MinuteNotes& notes) {
-  const std::string minute = HourMinute(notes.utc);
+  const std::string minute = UtcText(notes.utc, "%H%M");
   if (report.decodes.empty()) {
     return minute + "  nothing decoded" + Tail(report, notes) + "\n" +
            AveragedLines(report, minute);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "beaconbench/check/waterfall.h"
+#include "beaconbench/core/options.h"
 #include "beaconbench/sound/wav_file.h"
 #include "shared/safe_file/safe_file.h"
 
@@ -36,11 +37,7 @@ MinuteSaver::MinuteSaver(std::string folder, double limit_mb)
       limit_bytes_(static_cast<std::uintmax_t>(limit_mb * 1e6)) {}
 
 std::string MinuteSaver::MinuteName(std::time_t utc) {
-  std::tm tm{};
-  gmtime_r(&utc, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%MZ", &tm);
-  return text;
+  return UtcText(utc, "%Y%m%dT%H%MZ");
 }
 
 std::string MinuteSaver::Prepare() {
