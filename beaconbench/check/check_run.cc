@@ -271,36 +271,99 @@ ChannelCheck CheckChannels(const CheckCommand& command,
   return checked;
 }
 
-}  // namespace
-
-CheckOutput Check(std::span<const std::string_view> words) {
-  const CheckCommand command = ParseCheckCommand(words);
+// What stops a check before it reads the recording: a bad command line,
+// --help, or a picture that would overwrite the recording.
+std::optional<CheckOutput> Refusal(const CheckCommand& command) {
   if (command.action == CheckAction::kUsageError) {
     return UsageError(command.error);
   }
   if (command.action == CheckAction::kHelp) {
-    return {0, std::string(CheckUsage), ""};
+    return CheckOutput{0, std::string(CheckUsage), ""};
   }
   if (command.plot && safe_file::SameFile(*command.plot, command.file)) {
     return UsageError("--plot " + *command.plot +
                       " is the recording being checked; give the picture "
                       "another name");
   }
-  const ExpectRequest expect_request = ExpectRequestOf(command);
-  int status = 0;
-  std::string warnings;
+  return std::nullopt;
+}
+
+// The lines said before any reading: the command line's notes and, as
+// `sound` says it, what the mode changed of the expected message (not the
+// spaces that fill out a short one). Returns the expectation's error, or
+// empty.
+std::string SayExpectation(const CheckCommand& command,
+                           const ExpectRequest& expect_request,
+                           std::string& warnings) {
   for (const std::string& note : command.notes) {
     warnings += "beaconbench: " + note + "\n";
   }
-  if (command.expect) {
-    const BuiltExpectation expected = BuildExpectation(expect_request);
-    if (!expected.error.empty()) return UsageError(expected.error);
-    // As `sound` says it: what the mode changed of the message, not the
-    // spaces that fill out a short one.
-    if (Trimmed(expected.sent_as) != *command.expect) {
-      warnings +=
-          "beaconbench: the message is sent as '" + expected.sent_as + "'\n";
-    }
+  if (!command.expect) return {};
+  const BuiltExpectation expected = BuildExpectation(expect_request);
+  if (!expected.error.empty()) return expected.error;
+  if (Trimmed(expected.sent_as) != *command.expect) {
+    warnings +=
+        "beaconbench: the message is sent as '" + expected.sent_as + "'\n";
+  }
+  return {};
+}
+
+// --plot: the waterfall of the window kept, with the report's marks in
+// it. A picture that cannot be written costs the picture, not the
+// report: returns the exit status, 1 then.
+int DrawPlot(const CheckCommand& command, const ChannelCheck& checked,
+             std::string& warnings) {
+  const WindowFindings& shown = *checked.kept;
+  CheckReport in_window = checked.report;
+  in_window.decodes = shown.decodes;
+  const std::string title =
+      "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
+      std::filesystem::path(command.file).filename().string();
+  WaterfallMarks marks =
+      MarksOf(in_window, title, shown.expected, shown.diagnosis, shown.cw);
+  marks.full_scale = shown.recording.full_scale;
+  const RgbImage image =
+      DrawWaterfall(shown.recording.samples, SampleRate, marks);
+  const std::string png = EncodePng(image);
+  const std::string failure =
+      png.empty() ? "libpng failed" : safe_file::SaveFile(*command.plot, png);
+  if (!failure.empty()) {
+    warnings += "beaconbench: cannot write " + *command.plot + ": " + failure +
+                "; no picture written\n";
+    return 1;
+  }
+  if (checked.windows > 1) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "beaconbench: the waterfall shows %.0f s to %.0f s of "
+                  "the recording\n",
+                  shown.origin_seconds,
+                  shown.origin_seconds + DurationSeconds(shown.recording));
+    warnings += line;
+  }
+  return 0;
+}
+
+// The report as --format asks: JSON, or the decodes' lines and then the
+// instrument's.
+std::string Formatted(const CheckCommand& command, const CheckReport& report,
+                      const WindowFindings& shown) {
+  if (command.format == ReportFormat::kJson) return FormatJson(report);
+  return FormatText(report) +
+         FormatInstrument(report, shown.expected, shown.diagnosis);
+}
+
+}  // namespace
+
+CheckOutput Check(std::span<const std::string_view> words) {
+  const CheckCommand command = ParseCheckCommand(words);
+  if (std::optional<CheckOutput> refused = Refusal(command)) return *refused;
+  const ExpectRequest expect_request = ExpectRequestOf(command);
+  std::string warnings;
+  if (const std::string error =
+          SayExpectation(command, expect_request, warnings);
+      !error.empty()) {
+    return UsageError(error);
   }
 
   ChannelCheck checked = CheckChannels(command, expect_request, warnings);
@@ -311,49 +374,14 @@ CheckOutput Check(std::span<const std::string_view> words) {
 
   // The instrument's report: what each decode's signal measures (in its
   // own window), the comparison with the expected message, the CW and
-  // the carrier, from the window kept.
-  CheckReport& report = checked.report;
-  WindowFindings& shown = *checked.kept;
-  // A long recording's minutes told apart; --start asks for UTC in any.
-  if (checked.windows > 1 || command.start_utc) NameMinutes(command, report);
-  ReportFindings(command, shown, report);
-  CheckReport in_window = report;
-  in_window.decodes = shown.decodes;
-
-  if (command.plot) {
-    const std::string title =
-        "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
-        std::filesystem::path(command.file).filename().string();
-    WaterfallMarks marks =
-        MarksOf(in_window, title, shown.expected, shown.diagnosis, shown.cw);
-    marks.full_scale = shown.recording.full_scale;
-    const RgbImage image =
-        DrawWaterfall(shown.recording.samples, SampleRate, marks);
-    // A picture that cannot be written costs the picture, not the report.
-    const std::string png = EncodePng(image);
-    const std::string failure =
-        png.empty() ? "libpng failed" : safe_file::SaveFile(*command.plot, png);
-    if (!failure.empty()) {
-      status = 1;
-      warnings += "beaconbench: cannot write " + *command.plot + ": " +
-                  failure + "; no picture written\n";
-    } else if (checked.windows > 1) {
-      char line[160];
-      std::snprintf(line, sizeof line,
-                    "beaconbench: the waterfall shows %.0f s to %.0f s of "
-                    "the recording\n",
-                    shown.origin_seconds,
-                    shown.origin_seconds + DurationSeconds(shown.recording));
-      warnings += line;
-    }
+  // the carrier, from the window kept. A long recording's minutes told
+  // apart; --start asks for UTC in any.
+  if (checked.windows > 1 || command.start_utc) {
+    NameMinutes(command, checked.report);
   }
-  return {
-      status,
-      command.format == ReportFormat::kJson
-          ? FormatJson(report)
-          : FormatText(report) +
-                FormatInstrument(report, shown.expected, shown.diagnosis),
-      warnings};
+  ReportFindings(command, *checked.kept, checked.report);
+  const int status = command.plot ? DrawPlot(command, checked, warnings) : 0;
+  return {status, Formatted(command, checked.report, *checked.kept), warnings};
 }
 
 int RunCheck(std::span<const std::string_view> words) {
