@@ -271,6 +271,34 @@ void TakeIn(Listener& l, Block& block) {
   }
 }
 
+// The stream's end: the resampler's last outputs, which wait for inputs
+// after them, and the minutes they complete.
+void TakeEnd(Listener& l) {
+  if (!l.resampler) return;
+  std::vector<float> out;
+  l.resampler->Finish(out);
+  l.cutter->Push(out);
+  while (std::optional<MinuteWindow> window = l.cutter->Next()) {
+    ReportMinute(l, *window);
+  }
+}
+
+// The blocks as they come, until the stream ends or a signal asks.
+void ListenUntilStopped(Listener& l, BlockQueue& queue) {
+  const double offset_s = l.command.clock_offset_s;
+  CheckClock(l, NowUtc(offset_s));
+  while (!stop_requested) {
+    std::optional<Block> block = queue.Take();
+    if (!block) continue;
+    if (block->end) {
+      TakeEnd(l);
+      return;
+    }
+    TakeIn(l, *block);
+    CheckClock(l, NowUtc(offset_s));
+  }
+}
+
 int Fail(const std::string& line) {
   Say(line);
   return 1;
@@ -283,10 +311,9 @@ int UsageError(const std::string& line) {
   return 2;
 }
 
-}  // namespace
-
-int RunListen(std::span<const std::string_view> words) {
-  const ListenCommand command = ParseListenCommand(words);
+// What a command line asks other than a run: its refusal, the help, the
+// cards; returns its exit status, none for a run.
+std::optional<int> RunOtherAction(const ListenCommand& command) {
   switch (command.action) {
     case ListenAction::kUsageError:
       return UsageError(command.error);
@@ -298,76 +325,96 @@ int RunListen(std::span<const std::string_view> words) {
     case ListenAction::kRun:
       break;
   }
-  if (command.check.expect) {
-    const BuiltExpectation expected =
-        BuildExpectation(ExpectRequestOf(command.check));
-    if (!expected.error.empty()) return UsageError(expected.error);
+  return std::nullopt;
+}
+
+// An --expect message that cannot be sent, as check refuses it; empty
+// when there is none.
+std::string ExpectationError(const CheckCommand& check) {
+  if (!check.expect) return {};
+  return BuildExpectation(ExpectRequestOf(check)).error;
+}
+
+// The log and the --save folder, opened before any sound is read so that
+// a run that cannot keep its minutes fails at once.
+std::string OpenOutputs(Listener& l) {
+  const ListenCommand& command = l.command;
+  if (command.log) {
+    if (std::string error = l.log.Open(*command.log); !error.empty()) {
+      return error;
+    }
+  }
+  if (command.save) {
+    l.saver.emplace(*command.save, command.save_limit_mb);
+    return l.saver->Prepare();
+  }
+  return {};
+}
+
+// Standard input, read on a thread of its own into the queue.
+std::string StartStandardInput(Listener& l, BlockQueue& queue) {
+  const ListenCommand& command = l.command;
+  std::optional<RawFormat> raw;
+  if (command.raw_rate) {
+    raw = RawFormat{*command.raw_rate, command.raw_channels};
+  }
+  SoundReader::Opened opened =
+      SoundReader::Open("-", command.check.channel, raw);
+  if (!opened.reader) return opened.error;
+  l.rate = opened.reader->rate();
+  std::thread(ReadStandardInput, std::move(*opened.reader), std::ref(queue),
+              command.clock_offset_s)
+      .detach();
+  return {};
+}
+
+// The card, recorded on a thread of its own into the queue, each block
+// stamped with the time it came.
+std::string StartCard(Listener& l, BlockQueue& queue) {
+  const ListenCommand& command = l.command;
+  KeepStandardErrorForListen();
+  SoundCardOpened card =
+      OpenSoundCard(command.device, command.check.channel, command.raw_rate);
+  if (!card.error.empty()) return card.error;
+  l.rate = card.rate;
+  Say("recording from " + card.name + " at " + std::to_string(card.rate) +
+      " Hz");
+  StartSoundCard(std::move(card), command.device, command.check.channel,
+                 [&queue, offset = command.clock_offset_s](
+                     std::vector<float> samples, std::string note) {
+                   Block block;
+                   block.arrived_utc = NowUtc(offset);
+                   block.samples = std::move(samples);
+                   block.note = std::move(note);
+                   queue.Put(std::move(block));
+                 });
+  return {};
+}
+
+}  // namespace
+
+int RunListen(std::span<const std::string_view> words) {
+  const ListenCommand command = ParseListenCommand(words);
+  if (const std::optional<int> status = RunOtherAction(command)) {
+    return *status;
+  }
+  if (const std::string error = ExpectationError(command.check);
+      !error.empty()) {
+    return UsageError(error);
   }
   for (const std::string& note : command.check.notes) Say(note);
   Listener l(command);
   l.shape = ShapeOf(command.check.mode, command.check.submode);
   l.live = !command.start_utc;
-  if (command.log) {
-    if (const std::string error = l.log.Open(*command.log); !error.empty()) {
-      return Fail(error);
-    }
+  if (const std::string error = OpenOutputs(l); !error.empty()) {
+    return Fail(error);
   }
-  if (command.save) {
-    l.saver.emplace(*command.save, command.save_limit_mb);
-    if (const std::string error = l.saver->Prepare(); !error.empty()) {
-      return Fail(error);
-    }
-  }
-
   BlockQueue queue;
-  if (command.from_stdin) {
-    std::optional<RawFormat> raw;
-    if (command.raw_rate) raw = RawFormat{*command.raw_rate, command.raw_channels};
-    SoundReader::Opened opened =
-        SoundReader::Open("-", command.check.channel, raw);
-    if (!opened.reader) return Fail(opened.error);
-    l.rate = opened.reader->rate();
-    std::thread(ReadStandardInput, std::move(*opened.reader), std::ref(queue),
-                command.clock_offset_s)
-        .detach();
-  } else {
-    KeepStandardErrorForListen();
-    SoundCardOpened card =
-        OpenSoundCard(command.device, command.check.channel, command.raw_rate);
-    if (!card.error.empty()) return Fail(card.error);
-    l.rate = card.rate;
-    Say("recording from " + card.name + " at " + std::to_string(card.rate) +
-        " Hz");
-    StartSoundCard(std::move(card), command.device, command.check.channel,
-                   [&queue, offset = command.clock_offset_s](
-                       std::vector<float> samples, std::string note) {
-                     Block block;
-                     block.arrived_utc = NowUtc(offset);
-                     block.samples = std::move(samples);
-                     block.note = std::move(note);
-                     queue.Put(std::move(block));
-                   });
-  }
+  const std::string error =
+      command.from_stdin ? StartStandardInput(l, queue) : StartCard(l, queue);
+  if (!error.empty()) return Fail(error);
   CatchSignals();
-  CheckClock(l, NowUtc(command.clock_offset_s));
-  while (!stop_requested) {
-    std::optional<Block> block = queue.Take();
-    if (!block) continue;
-    if (block->end) {
-      // The resampler's last outputs, which wait for inputs after them.
-      if (l.resampler) {
-        std::vector<float> out;
-        l.resampler->Finish(out);
-        l.cutter->Push(out);
-        while (std::optional<MinuteWindow> window = l.cutter->Next()) {
-          ReportMinute(l, *window);
-        }
-      }
-      break;
-    }
-    TakeIn(l, *block);
-    CheckClock(l, NowUtc(command.clock_offset_s));
-  }
+  ListenUntilStopped(l, queue);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
