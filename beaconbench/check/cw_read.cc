@@ -198,6 +198,12 @@ constexpr int kNoiseBinsAway = 5;
 // those 3 Hz to 0.17 Hz, an eighth of a word gap's filter.
 constexpr double kRefineReachHz = 1.5;
 constexpr int kRefineSteps = 6;
+// Those filters lie across key changes, which turn the phase of a tone
+// whose shift is no whole number of cycles a unit and so move it by up to
+// half a hertz; the runs read then give it within kRunReachHz, ten
+// golden-section steps narrowing it to 0.012 Hz.
+constexpr double kRunReachHz = 0.75;
+constexpr int kRunSteps = 10;
 
 // A tone's frequency to a fraction of a hertz, as the runs of the keying
 // are summed coherently: the frequency within kRefineReachHz of `hz`
@@ -522,6 +528,32 @@ bool IsWhole(const ClockReading& reading, const KeyTones& tones) {
          (sum / count - 2.0 * unit / tones.length) < kAdjacentShare * rho;
 }
 
+// A tone's frequency from the runs a reading holds it on: the frequency
+// within kRunReachHz of `hz` whose filters, one over each run, hold the
+// most power in sum (a golden-section search). A phase-continuous
+// oscillator keyed between two tones whose shift is no whole number of
+// cycles a unit turns each tone's phase at every key change, so a
+// filter across a change sees the tone moved; one within a run does not.
+double ToneOfRuns(std::span<const float> samples, double sample_rate, double hz,
+                  const ClockReading& reading, bool tone_a) {
+  const double block_s = kBlock / sample_rate;
+  std::vector<std::pair<double, double>> runs;  // start and length, in s
+  int slot = reading.text.start;
+  for (const KeyRun& run : reading.text.keying) {
+    const double from = reading.starts[slot] * block_s;
+    if (run.down == (tone_a == reading.a_down))
+      runs.emplace_back(from, run.units * reading.clock.unit * block_s);
+    slot += run.units;
+  }
+  const auto power = [&](double f) {
+    double sum = 0;
+    for (const auto& [from, length] : runs)
+      sum += TonePower(samples, sample_rate, from, length, f);
+    return sum;
+  };
+  return Maximize(hz - kRunReachHz, hz + kRunReachHz, power, kRunSteps);
+}
+
 struct Keyed {
   std::optional<std::string> text;
   bool a_down = true;
@@ -537,7 +569,9 @@ struct Keyed {
 //  4. for each, the most likely text of the slots from the
 //     log-likelihoods of the runs, each in one filter the run long
 //     (ReadClock), and of those the likeliest;
-//  5. the text stands only when it is clear: its keying's posterior
+//  5. the tones' frequencies again, from the runs it holds each on
+//     (ToneOfRuns), and the slots of its clock read with them;
+//  6. the text stands only when it is clear: its keying's posterior
 //     probability among all keyings of its clock kClearPosterior or more.
 Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
                 double hz_b) {
@@ -569,8 +603,16 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
   tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
 
-  const ClockReading best =
+  ClockReading best =
       ReadBestClock(tones, *stretch, length, sample_rate / kBlock);
+  if (!best.text.text.empty()) {
+    // 5. The tones from its runs, and the clock's slots read again.
+    keyed.hz_a = ToneOfRuns(samples, sample_rate, keyed.hz_a, best, true);
+    keyed.hz_b = ToneOfRuns(samples, sample_rate, keyed.hz_b, best, false);
+    tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
+    tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
+    best = ReadClock(tones, *stretch, best.clock, length);
+  }
   // A keying that runs into either end of the slots may go on beyond
   // them (the stretch found cut short): a part is no reading.
   const int end_slot = best.text.start + KeyingUnits(best.text.keying);

@@ -556,6 +556,32 @@ INSTANTIATE_TEST_SUITE_P(
                       "DL0XYZ/B JN58TD"}),
     [](const auto& info) { return info.param.name; });
 
+// A phase-continuous oscillator keyed between tones 402 Hz apart (a
+// DDS's steps, as on the PIC beacon at 10 GHz) turns each tone's phase
+// by 0.2 of a cycle a unit of the other: the word gap, read in one filter
+// 0.7 s long, needs the key-up tone's frequency to a tenth of a hertz.
+// Before, the tones were measured by filters across key changes, 0.3 Hz
+// off, and "G4ABC IO91" read "G4ABCEIO91" with its posterior over 0.99.
+TEST(ReadCw, ReadsAShiftOfNoWholeCyclesAUnit) {
+  MinuteRequest request;
+  request.symbols = EncodeBeacon(Mode::kPi4, "G4ABC").symbols;
+  request.tones_hz = PlanBeaconTones({}).hz;
+  request.tones_hz[KeyUpTone] = 403.06;
+  request.tones_hz[KeyDownTone] = 805.4;
+  request.cw = "G4ABC IO91";
+  const MinutePlan minute = PlanMinute(request);
+  for (const std::uint64_t seed : {1, 2, 3, 4}) {
+    std::vector<double> samples =
+        SynthesizeTrack(minute.track, {}, minute.seconds);
+    AddNoise(samples, -10, seed);
+    const CwReading cw = ReadCw(ToFloat(samples), SampleRate, 0,
+                                146 * Pi4SymbolSeconds, CwPlan{800, 400, 1270});
+    ASSERT_TRUE(cw.text) << seed;
+    EXPECT_EQ(*cw.text, "G4ABC IO91") << seed;
+    EXPECT_NEAR(cw.key_up_hz, 403.06, 0.1) << seed;
+  }
+}
+
 // An interferer near the beacon, steady through the minute: with the
 // plan, the carrier is the beacon's, and the CW is read right or not at
 // all (before, the interferer was the carrier and the CW read "O").
