@@ -81,6 +81,7 @@ void AddDecode(CheckReport& report, DecodeReport decode, double origin) {
 // the instrument looked at, and how many windows the recording gave.
 struct ChannelCheck {
   std::string error;  // the recording could not be read
+  int channel = 1;
   CheckReport report;
   std::optional<WindowFindings> kept;
   int windows = 0;
@@ -94,6 +95,8 @@ ChannelCheck CheckChannel(CheckCommand command,
                           const ExpectRequest& expect_request, int channel) {
   command.channel = channel;
   ChannelCheck result;
+  result.channel = channel;
+  result.report.channel = channel;
   MinuteSource::Opened opened = MinuteSource::Open(command.file, channel);
   if (!opened.source) {
     result.error = opened.error;
@@ -182,7 +185,7 @@ double MeanPower(const Recording& recording) {
 // one decoded in both (the same message within a second: a receiver on
 // both inputs) is one, the stronger reading, named with both channels.
 void MergeDecodes(std::vector<DecodeReport>& into,
-                  std::vector<DecodeReport>& other) {
+                  std::vector<DecodeReport> other) {
   for (DecodeReport& decode : other) {
     const auto same =
         std::find_if(into.begin(), into.end(), [&](const DecodeReport& d) {
@@ -212,7 +215,7 @@ void MergeDecodes(std::vector<DecodeReport>& into,
 
 // Channel 2's averaged decodes added to channel 1's, a message averaged
 // in both once.
-void MergeAveraged(CheckReport& into, CheckReport& other) {
+void MergeAveraged(CheckReport& into, CheckReport other) {
   for (std::size_t k = 0; k < other.averaged.size(); ++k) {
     DecodeReport& decode = other.averaged[k];
     const auto same = std::find_if(
@@ -228,47 +231,106 @@ void MergeAveraged(CheckReport& into, CheckReport& other) {
   }
 }
 
-// The channel --channel names, or in a stereo file without it both: where
-// both decode, each one's decodes (the instrument's lines channel 1's);
-// else the one that decodes, or holds more power, said when it is
-// channel 2.
-ChannelCheck CheckChannels(const CheckCommand& command,
-                           const ExpectRequest& expect_request,
-                           std::string& warnings) {
-  ChannelCheck checked = CheckChannel(command, expect_request, command.channel);
-  if (!checked.error.empty() || checked.channels != 2 ||
+// The channel --channel names, or in a stereo file without it both where
+// both decode; else the one that decodes, or holds more power, said when
+// it is channel 2.
+std::vector<ChannelCheck> CheckChannels(const CheckCommand& command,
+                                        const ExpectRequest& expect_request,
+                                        std::string& warnings) {
+  std::vector<ChannelCheck> checked;
+  checked.push_back(CheckChannel(command, expect_request, command.channel));
+  if (!checked.front().error.empty() || checked.front().channels != 2 ||
       command.channel_given) {
     return checked;
   }
   ChannelCheck second = CheckChannel(command, expect_request, 2);
-  const bool first_decodes = !checked.report.decodes.empty();
+  const ChannelCheck& first = checked.front();
+  const bool first_decodes = !first.report.decodes.empty();
   const bool second_decodes = !second.report.decodes.empty();
   if (first_decodes && second_decodes) {
-    CheckReport& report = checked.report;
-    MergeDecodes(report.decodes, second.report.decodes);
-    MergeAveraged(report, second.report);
-    // Channels that hold the same (one receiver on both inputs) need no
-    // telling apart.
-    const auto in_one = [](const DecodeReport& d) {
-      return d.channels.size() == 1;
-    };
-    report.channels_named =
-        std::any_of(report.decodes.begin(), report.decodes.end(), in_one) ||
-        std::any_of(report.averaged.begin(), report.averaged.end(), in_one);
-    if (report.channels_named) {
-      warnings +=
-          "beaconbench: both channels decode; the lines after the decodes "
-          "are channel 1's, --channel 2 checks channel 2 alone\n";
-    }
+    checked.push_back(std::move(second));
   } else if (second_decodes ||
              (!first_decodes && MeanPower(second.kept->recording) >
-                                    MeanPower(checked.kept->recording))) {
+                                    MeanPower(first.kept->recording))) {
     if (second_decodes) {
       warnings += "beaconbench: the transmission is in channel 2\n";
     }
-    checked = std::move(second);
+    checked.front() = std::move(second);
   }
   return checked;
+}
+
+// The report of the channels checked, each with its instrument's findings
+// (ReportFindings): one channel's as it is. Of two, the decodes of both;
+// where they decode the same (one receiver on both inputs), the findings
+// of channel 1 alone, the second dropped; else each channel's findings in
+// by_channel, and as the report's own channel 1's, or channel 2's where
+// only it holds the expected message.
+CheckReport CombinedReport(std::vector<ChannelCheck>& checked) {
+  if (checked.size() == 1) return checked.front().report;
+  const CheckReport& first = checked[0].report;
+  const CheckReport& second = checked[1].report;
+  CheckReport merged = first;
+  MergeDecodes(merged.decodes, second.decodes);
+  MergeAveraged(merged, second);
+  const auto in_one = [](const DecodeReport& d) {
+    return d.channels.size() == 1;
+  };
+  const bool unlike =
+      std::any_of(merged.decodes.begin(), merged.decodes.end(), in_one) ||
+      std::any_of(merged.averaged.begin(), merged.averaged.end(), in_one);
+  if (!unlike) {
+    checked.pop_back();
+    return merged;
+  }
+  const auto found = [](const CheckReport& r) {
+    return r.expected && r.expected->present;
+  };
+  CheckReport report = found(second) && !found(first) ? second : first;
+  report.decodes = std::move(merged.decodes);
+  report.averaged = std::move(merged.averaged);
+  report.averaged_minutes = std::move(merged.averaged_minutes);
+  report.channels_named = true;
+  report.by_channel = {first, second};
+  return report;
+}
+
+// Each line of a channel's instrument lines that is not a line's
+// continuation (indented) starts with its channel, as a decode's does.
+std::string ChannelNamed(const std::string& lines, int channel) {
+  std::string named;
+  std::size_t from = 0;
+  while (from < lines.size()) {
+    const std::size_t end = lines.find('\n', from);
+    const std::size_t next = end == std::string::npos ? lines.size() : end + 1;
+    if (lines[from] != ' ') named += "ch" + std::to_string(channel) + "  ";
+    named.append(lines, from, next - from);
+    from = next;
+  }
+  return named;
+}
+
+// The k-th channel's report of those checked: the report itself where
+// one channel is.
+const CheckReport& ChannelReport(const CheckReport& report, std::size_t k) {
+  return report.by_channel.empty() ? report : report.by_channel[k];
+}
+
+// A channel's waterfall: the window it kept, with its own marks; titled
+// with its channel where named.
+RgbImage DrawPanel(const CheckCommand& command, const ChannelCheck& channel,
+                   const CheckReport& report, bool named) {
+  const WindowFindings& shown = *channel.kept;
+  const std::string title =
+      "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
+      std::filesystem::path(command.file).filename().string() +
+      (named ? "  channel " + std::to_string(channel.channel) : "");
+  CheckReport in_window = report;
+  in_window.decodes = shown.decodes;
+  WaterfallMarks marks =
+      MarksOf(in_window, title, shown.expected, shown.diagnosis, shown.cw);
+  marks.full_scale = shown.recording.full_scale;
+  return DrawWaterfall(shown.recording.samples, SampleRate, marks);
 }
 
 // What stops a check before it reads the recording: a bad command line,
@@ -308,23 +370,33 @@ std::string SayExpectation(const CheckCommand& command,
   return {};
 }
 
-// --plot: the waterfall of the window kept, with the report's marks in
-// it. A picture that cannot be written costs the picture, not the
-// report: returns the exit status, 1 then.
-int DrawPlot(const CheckCommand& command, const ChannelCheck& checked,
-             std::string& warnings) {
-  const WindowFindings& shown = *checked.kept;
-  CheckReport in_window = checked.report;
-  in_window.decodes = shown.decodes;
-  const std::string title =
-      "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
-      std::filesystem::path(command.file).filename().string();
-  WaterfallMarks marks =
-      MarksOf(in_window, title, shown.expected, shown.diagnosis, shown.cw);
-  marks.full_scale = shown.recording.full_scale;
-  const RgbImage image =
-      DrawWaterfall(shown.recording.samples, SampleRate, marks);
-  const std::string png = EncodePng(image);
+// --plot: the waterfall of the window each channel checked kept, with
+// the report's marks in it, one under the other, each then titled with
+// its channel. A picture that cannot be written costs the picture, not
+// the report: returns the exit status, 1 then.
+int DrawPlot(const CheckCommand& command,
+             const std::vector<ChannelCheck>& checked,
+             const CheckReport& report, std::string& warnings) {
+  const bool both = checked.size() > 1;
+  std::vector<RgbImage> panels;
+  std::string shown_lines;
+  for (std::size_t k = 0; k < checked.size(); ++k) {
+    panels.push_back(
+        DrawPanel(command, checked[k], ChannelReport(report, k), both));
+    if (checked[k].windows == 1) continue;
+    const WindowFindings& shown = *checked[k].kept;
+    const std::string channel =
+        both ? " in channel " + std::to_string(checked[k].channel) : "";
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "beaconbench: the waterfall shows %.0f s to %.0f s of "
+                  "the recording%s\n",
+                  shown.origin_seconds,
+                  shown.origin_seconds + DurationSeconds(shown.recording),
+                  channel.c_str());
+    shown_lines += line;
+  }
+  const std::string png = EncodePng(both ? StackImages(panels) : panels[0]);
   const std::string failure =
       png.empty() ? "libpng failed" : safe_file::SaveFile(*command.plot, png);
   if (!failure.empty()) {
@@ -332,25 +404,24 @@ int DrawPlot(const CheckCommand& command, const ChannelCheck& checked,
                 "; no picture written\n";
     return 1;
   }
-  if (checked.windows > 1) {
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "beaconbench: the waterfall shows %.0f s to %.0f s of "
-                  "the recording\n",
-                  shown.origin_seconds,
-                  shown.origin_seconds + DurationSeconds(shown.recording));
-    warnings += line;
-  }
+  warnings += shown_lines;
   return 0;
 }
 
 // The report as --format asks: JSON, or the decodes' lines and then the
-// instrument's.
+// instrument's, each channel's named where there are two.
 std::string Formatted(const CheckCommand& command, const CheckReport& report,
-                      const WindowFindings& shown) {
+                      const std::vector<ChannelCheck>& checked) {
   if (command.format == ReportFormat::kJson) return FormatJson(report);
-  return FormatText(report) +
-         FormatInstrument(report, shown.expected, shown.diagnosis);
+  std::string text = FormatText(report);
+  for (std::size_t k = 0; k < checked.size(); ++k) {
+    const WindowFindings& shown = *checked[k].kept;
+    const std::string lines = FormatInstrument(ChannelReport(report, k),
+                                               shown.expected, shown.diagnosis);
+    text +=
+        checked.size() == 1 ? lines : ChannelNamed(lines, checked[k].channel);
+  }
+  return text;
 }
 
 }  // namespace
@@ -366,22 +437,29 @@ CheckOutput Check(std::span<const std::string_view> words) {
     return UsageError(error);
   }
 
-  ChannelCheck checked = CheckChannels(command, expect_request, warnings);
-  if (!checked.error.empty()) return Failure(1, checked.error);
-  if (!checked.shortfall.empty()) {
-    warnings += "beaconbench: " + checked.shortfall + "\n";
+  std::vector<ChannelCheck> checked =
+      CheckChannels(command, expect_request, warnings);
+  if (!checked.front().error.empty()) {
+    return Failure(1, checked.front().error);
+  }
+  if (!checked.front().shortfall.empty()) {
+    warnings += "beaconbench: " + checked.front().shortfall + "\n";
   }
 
   // The instrument's report: what each decode's signal measures (in its
   // own window), the comparison with the expected message, the CW and
-  // the carrier, from the window kept. A long recording's minutes told
-  // apart; --start asks for UTC in any.
-  if (checked.windows > 1 || command.start_utc) {
-    NameMinutes(command, checked.report);
+  // the carrier, from each channel's window kept. A long recording's
+  // minutes told apart; --start asks for UTC in any.
+  for (ChannelCheck& channel : checked) {
+    ReportFindings(command, *channel.kept, channel.report);
   }
-  ReportFindings(command, *checked.kept, checked.report);
-  const int status = command.plot ? DrawPlot(command, checked, warnings) : 0;
-  return {status, Formatted(command, checked.report, *checked.kept), warnings};
+  CheckReport report = CombinedReport(checked);
+  if (checked.front().windows > 1 || command.start_utc) {
+    NameMinutes(command, report);
+  }
+  const int status =
+      command.plot ? DrawPlot(command, checked, report, warnings) : 0;
+  return {status, Formatted(command, report, checked), warnings};
 }
 
 int RunCheck(std::span<const std::string_view> words) {

@@ -86,6 +86,65 @@ std::string JsonChannels(const DecodeReport& decode) {
   return json + "]";
 }
 
+// A decode's object in the report's "decodes".
+std::string JsonDecode(const DecodeReport& decode, const std::string& mode) {
+  const Transmission& found = decode.transmission;
+  std::string json =
+      "{\"message\": " + JsonString(Trimmed(found.message)) +
+      ", \"mode\": " + JsonString(mode) + ", \"minute\": " +
+      (decode.minute.empty() ? "null" : JsonString(decode.minute)) +
+      ", \"channels\": " + JsonChannels(decode) +
+      ", \"dt_s\": " + Fixed(decode.dt_seconds, 3) +
+      ", \"snr_db\": " + Fixed(found.snr_db, 1) +
+      ", \"freq_hz\": " + Fixed(found.tone0_hz, 2) +
+      ", \"symbol_errors\": " + std::to_string(found.symbol_errors) +
+      ", \"tones_hz\": [";
+  for (std::size_t k = 0; k < decode.measured.tones_hz.size(); ++k) {
+    if (k > 0) json += ", ";
+    json += Fixed(decode.measured.tones_hz[k], 2);
+  }
+  return json + "], \"symbol_rate_baud\": " +
+         JsonNumber(decode.measured.symbol_rate_baud, 4) +
+         ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) +
+         ", \"cut_s\": " + JsonNumber(decode.measured.cut_s, 2) + "}";
+}
+
+// The instrument's keys of a report: the CW, the carrier and, with
+// --expect, the expected object.
+std::string JsonFindings(const CheckReport& report) {
+  std::string json =
+      "\"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
+      ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2) +
+      ", \"carrier_error_hz\": " + JsonNumber(report.carrier_error_hz, 2) +
+      ", \"planned_carrier_hz\": " + JsonNumber(report.planned_carrier_hz, 2) +
+      ", \"carrier_plan\": " +
+      (report.planned_carrier_hz
+           ? JsonString(report.carrier_plan_given ? "given" : "default")
+           : std::string("null")) +
+      ", \"carrier_error_ppm\": " + JsonNumber(report.carrier_error_ppm, 4) +
+      ", \"carrier_drift_hz\": " + JsonNumber(report.carrier_drift_hz, 2);
+  if (report.expected) {
+    const ExpectedReport& expected = *report.expected;
+    json += std::string(", \"expected\": {\"present\": ") +
+            (expected.present ? "true" : "false") +
+            ", \"snr_db\": " + JsonNumber(expected.snr_db, 1) +
+            ", \"symbol_errors\": " +
+            (expected.symbol_errors ? std::to_string(*expected.symbol_errors)
+                                    : "null") +
+            ", \"fault\": " +
+            (expected.fault ? JsonString(*expected.fault) : "null") +
+            ", \"faults\": [";
+    for (std::size_t k = 0; k < expected.faults.size(); ++k) {
+      json += (k > 0 ? ", " : "") + JsonString(expected.faults[k]);
+    }
+    json += "], \"decoded_instead\": " +
+            (expected.decoded_instead ? JsonString(*expected.decoded_instead)
+                                      : "null") +
+            "}";
+  }
+  return json;
+}
+
 }  // namespace
 
 std::string ModeName(Mode mode, char submode) {
@@ -138,27 +197,7 @@ std::string FormatJson(const CheckReport& report) {
   const std::string mode = ModeName(report.mode, report.submode);
   std::string json = "{\"decodes\": [";
   for (std::size_t i = 0; i < report.decodes.size(); ++i) {
-    const DecodeReport& decode = report.decodes[i];
-    const Transmission& found = decode.transmission;
-    if (i > 0) json += ", ";
-    json += "{\"message\": " + JsonString(Trimmed(found.message)) +
-            ", \"mode\": " + JsonString(mode) +
-            ", \"minute\": " +
-            (decode.minute.empty() ? "null" : JsonString(decode.minute)) +
-            ", \"channels\": " + JsonChannels(decode) +
-            ", \"dt_s\": " + Fixed(decode.dt_seconds, 3) +
-            ", \"snr_db\": " + Fixed(found.snr_db, 1) +
-            ", \"freq_hz\": " + Fixed(found.tone0_hz, 2) +
-            ", \"symbol_errors\": " + std::to_string(found.symbol_errors) +
-            ", \"tones_hz\": [";
-    for (std::size_t k = 0; k < decode.measured.tones_hz.size(); ++k) {
-      if (k > 0) json += ", ";
-      json += Fixed(decode.measured.tones_hz[k], 2);
-    }
-    json += "], \"symbol_rate_baud\": " +
-            JsonNumber(decode.measured.symbol_rate_baud, 4) +
-            ", \"drift_hz\": " + JsonNumber(decode.measured.drift_hz, 2) +
-            ", \"cut_s\": " + JsonNumber(decode.measured.cut_s, 2) + "}";
+    json += (i > 0 ? ", " : "") + JsonDecode(report.decodes[i], mode);
   }
   json += "], \"averaged\": [";
   for (std::size_t i = 0; i < report.averaged.size(); ++i) {
@@ -171,35 +210,17 @@ std::string FormatJson(const CheckReport& report) {
             ", \"snr_db\": " + Fixed(t.snr_db, 1) +
             ", \"freq_hz\": " + Fixed(t.tone0_hz, 2) + "}";
   }
-  json += "], \"cw\": " + (report.cw ? JsonString(*report.cw) : "null") +
-          ", \"carrier_hz\": " + JsonNumber(report.carrier_hz, 2) +
-          ", \"carrier_error_hz\": " + JsonNumber(report.carrier_error_hz, 2) +
-          ", \"planned_carrier_hz\": " +
-          JsonNumber(report.planned_carrier_hz, 2) + ", \"carrier_plan\": " +
-          (report.planned_carrier_hz
-               ? JsonString(report.carrier_plan_given ? "given" : "default")
-               : std::string("null")) +
-          ", \"carrier_error_ppm\": " +
-          JsonNumber(report.carrier_error_ppm, 4) +
-          ", \"carrier_drift_hz\": " + JsonNumber(report.carrier_drift_hz, 2);
-  if (report.expected) {
-    const ExpectedReport& expected = *report.expected;
-    json += std::string(", \"expected\": {\"present\": ") +
-            (expected.present ? "true" : "false") +
-            ", \"snr_db\": " + JsonNumber(expected.snr_db, 1) +
-            ", \"symbol_errors\": " +
-            (expected.symbol_errors ? std::to_string(*expected.symbol_errors)
-                                    : "null") +
-            ", \"fault\": " +
-            (expected.fault ? JsonString(*expected.fault) : "null") +
-            ", \"faults\": [";
-    for (std::size_t k = 0; k < expected.faults.size(); ++k) {
-      json += (k > 0 ? ", " : "") + JsonString(expected.faults[k]);
+  json += "], " + JsonFindings(report);
+  // Each channel's own findings, marked as a decode marks its channels.
+  if (!report.by_channel.empty()) {
+    json += ", \"by_channel\": [";
+    for (std::size_t k = 0; k < report.by_channel.size(); ++k) {
+      const CheckReport& channel = report.by_channel[k];
+      json += std::string(k > 0 ? ", " : "") + "{\"channels\": [" +
+              std::to_string(channel.channel) + "], " + JsonFindings(channel) +
+              "}";
     }
-    json += "], \"decoded_instead\": " +
-            (expected.decoded_instead ? JsonString(*expected.decoded_instead)
-                                      : "null") +
-            "}";
+    json += "]";
   }
   return json + "}\n";
 }

@@ -76,6 +76,12 @@ struct CheckReport {
   std::optional<double> carrier_drift_hz;
   // Only with --expect.
   std::optional<ExpectedReport> expected;
+  // Where both channels of a stereo file decode and channels_named: each
+  // channel's own report, in channel order, for its CW, carrier and
+  // expected; the report's own are one of them (FormatJson).
+  std::vector<CheckReport> by_channel;
+  // In by_channel: the channel it is of.
+  int channel = 0;
 };
 
 // "PI4" or "JT4A" to "JT4G".

@@ -32,6 +32,8 @@ constexpr int kScaleArea = 160;
 constexpr int kScaleBarWidth = 14;
 constexpr int kScaleBarHeight = 180;
 constexpr int kBottom = 34;
+// The grey of the picture around the map and its panels.
+constexpr std::uint8_t kBackground = 0x20;
 // The noise's level: two lines of text, kScaleNoiseGap rows under the bar.
 constexpr int kScaleNoiseGap = 20;
 constexpr int kScaleFoot = kWaterfallTop + kScaleBarHeight + kScaleNoiseGap +
@@ -461,7 +463,7 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   }
   image.height = std::max(kWaterfallTop + rows, kScaleFoot) + kBottom;
   image.rgb.assign(static_cast<std::size_t>(image.width) * image.height * 3,
-                   0x20);
+                   kBackground);
   Canvas canvas{image};
   canvas.Fill(kWaterfallLeft, kWaterfallTop, kWaterfallLeft + columns,
               kWaterfallTop + rows, Palette(0));
@@ -479,6 +481,26 @@ RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
   DrawFoundMarks(canvas, marks.found, sample_rate, columns, bottom);
   canvas.Text(kWaterfallLeft, 6, marks.title, 0xFFFFFF);
   return image;
+}
+
+RgbImage StackImages(std::span<const RgbImage> images) {
+  RgbImage stacked;
+  for (const RgbImage& image : images) {
+    stacked.width = std::max(stacked.width, image.width);
+    stacked.height += image.height;
+  }
+  stacked.rgb.assign(
+      static_cast<std::size_t>(stacked.width) * stacked.height * 3,
+      kBackground);
+  auto to = stacked.rgb.begin();
+  for (const RgbImage& image : images) {
+    const std::size_t row = static_cast<std::size_t>(image.width) * 3;
+    for (int y = 0; y < image.height; ++y) {
+      std::copy_n(image.rgb.begin() + y * row, row, to);
+      to += stacked.width * 3;
+    }
+  }
+  return stacked;
 }
 
 namespace {

@@ -129,6 +129,10 @@ double NoiseDbfsPerHz(const PowerMap& map, double full_scale);
 RgbImage DrawWaterfall(std::span<const float> samples, double sample_rate,
                        const WaterfallMarks& marks);
 
+// Pictures one under the other, in order, the narrower filled out on the
+// right with the waterfall's background.
+RgbImage StackImages(std::span<const RgbImage> images);
+
 // The picture as the bytes of an 8-bit RGB PNG, by libpng; empty if
 // libpng failed. The file is written by the safe writer.
 std::string EncodePng(const RgbImage& image);

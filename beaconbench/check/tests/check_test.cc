@@ -4,6 +4,7 @@
 // builder has, each decoding, and those refused; noise that must not
 // decode; the command line's refusals.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -452,9 +453,6 @@ TEST(FloatFile, DecodesThroughNansInfinitiesAndAnyScale) {
 // each one's decodes, each line naming its channel, and one decoded in
 // both once.
 TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
-  const std::string both =
-      "both channels decode; the lines after the decodes are channel 1's, "
-      "--channel 2 checks channel 2 alone";
   struct Case {
     const char* first;  // nullptr for noise alone
     const char* second;
@@ -462,14 +460,15 @@ TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
     // them ("ch2  ..." only where the channels decode different ones).
     std::vector<std::pair<std::string, std::string>> reported;
     std::string note;
+    bool named;
   };
   for (const Case& c :
        {Case{nullptr, "WANTED", {{"WANTED", "2"}},
-             "the transmission is in channel 2"},
-        Case{"WANTED", nullptr, {{"WANTED", "1"}}, ""},
-        Case{"WANTED", "OTHER", {{"WANTED", "1"}, {"OTHER", "2"}}, both},
+             "the transmission is in channel 2", false},
+        Case{"WANTED", nullptr, {{"WANTED", "1"}}, "", false},
+        Case{"WANTED", "OTHER", {{"WANTED", "1"}, {"OTHER", "2"}}, "", true},
         // The same in both: no channel to tell apart.
-        Case{"WANTED", "WANTED", {{"WANTED", "1+2"}}, ""}}) {
+        Case{"WANTED", "WANTED", {{"WANTED", "1+2"}}, "", false}}) {
     std::vector<std::vector<double>> channels;
     for (const char* message : {c.first, c.second}) {
       channels.push_back(message ? Pi4AtRate(message, 12000, 1.5, 30)
@@ -500,13 +499,114 @@ TEST(StereoFile, SearchesBothChannelsWithoutChannel) {
       EXPECT_EQ(listed, named);
       std::string line;
       ASSERT_TRUE(std::getline(lines, line));
-      const std::string column = c.note == both ? "ch" + named + "  " : "";
+      const std::string column = c.named ? "ch" + named + "  " : "";
       EXPECT_TRUE(line.starts_with(column + "-10 ") &&
                   line.ends_with("  PI4  " + message))
           << line;
       ASSERT_TRUE(std::getline(lines, line));  // its measurements
     }
   }
+}
+
+// A minute as the sound's run makes it, read back.
+std::vector<double> SoundSamples(std::vector<std::string_view> words) {
+  const TempFile wav("minute.wav");
+  words.insert(words.end(), {"--output", wav.path()});
+  EXPECT_EQ(RunSound(words), 0);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(wav.path().c_str(), SFM_READ, &info);
+  if (file == nullptr) {
+    ADD_FAILURE() << sf_strerror(nullptr);
+    return {};
+  }
+  std::vector<double> samples(static_cast<std::size_t>(info.frames));
+  sf_readf_double(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
+}
+
+// The height of a PNG picture, 0 where it cannot be read.
+unsigned PictureHeight(const std::string& path) {
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&read, path.c_str())) return 0;
+  png_image_free(&read);
+  return read.height;
+}
+
+// Two beacons, one in each channel, each a whole minute with its own CW
+// and carrier (the second 37 Hz high): each channel that decodes gets
+// its own CW, carrier and --expect lines, named by their channel, and in
+// JSON its own object in by_channel; the report's own keys are those of
+// the channel that holds the expected message; the waterfall draws both.
+TEST(StereoFile, EachDecodingChannelIsMeasuredOnItsOwn) {
+  const TempFile wav("two_beacons.wav");
+  WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000,
+             {SoundSamples({"--cw", "DL0ABC JO62QM", "--snr", "-5", "--seed",
+                            "1", "DL0ABC"}),
+              SoundSamples({"--cw", "PA3XYZ JO22", "--offset-hz", "37",
+                            "--snr", "-5", "--seed", "2", "PA3XYZ"})});
+  const CheckOutput text =
+      Check(std::vector<std::string_view>{"--expect", "PA3XYZ", wav.path()});
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.err, "");
+  // After the two decodes and their measurements, each channel's lines,
+  // the carrier's own measurements indented under it.
+  const std::vector<std::string> tail = {
+      "ch1  CW DL0ABC JO62QM",
+      "ch1  Carrier ",
+      "  ",
+      "ch1  Expected PA3XYZ: DL0ABC decoded instead; PA3XYZ not found",
+      "ch2  CW PA3XYZ JO22",
+      "ch2  Carrier ",
+      "  ",
+      "ch2  Expected PA3XYZ: present at "};
+  std::istringstream lines(text.out);
+  std::vector<std::string> read;
+  for (std::string line; std::getline(lines, line);) read.push_back(line);
+  ASSERT_EQ(read.size(), 4 + tail.size()) << text.out;
+  for (std::size_t k = 0; k < tail.size(); ++k) {
+    EXPECT_TRUE(read[4 + k].starts_with(tail[k])) << text.out;
+  }
+
+  const TempFile both("both.png");
+  const TempFile first("first.png");
+  const JsonValue report =
+      CheckJson({"--expect", "PA3XYZ", "--plot", both.path(), wav.path()});
+  const JsonValue* by_channel = report.Find("by_channel");
+  ASSERT_NE(by_channel, nullptr);
+  ASSERT_EQ(by_channel->items.size(), 2u);
+  struct Channel {
+    std::string cw;
+    double carrier_hz;
+    bool present;
+  };
+  const Channel want[] = {{"DL0ABC JO62QM", 1270, false},
+                          {"PA3XYZ JO22", 1307, true}};
+  for (int k = 0; k < 2; ++k) {
+    const JsonValue& channel = by_channel->items[k];
+    ASSERT_EQ(channel.Find("channels")->items.size(), 1u);
+    EXPECT_EQ(channel.Find("channels")->items[0].number, k + 1);
+    EXPECT_EQ(Text(channel, "cw"), want[k].cw);
+    EXPECT_NEAR(Number(channel, "carrier_hz"), want[k].carrier_hz, 0.1);
+    EXPECT_NEAR(Number(channel, "carrier_error_hz"),
+                want[k].carrier_hz - 1270, 0.1);
+    ASSERT_NE(channel.Find("expected"), nullptr);
+    EXPECT_EQ(channel.Find("expected")->Find("present")->boolean,
+              want[k].present);
+  }
+  EXPECT_EQ(Text(*by_channel->items[0].Find("expected"), "decoded_instead"),
+            "DL0ABC");
+  // The report's own: channel 2's, where PA3XYZ is.
+  EXPECT_EQ(Text(report, "cw"), "PA3XYZ JO22");
+  EXPECT_TRUE(report.Find("expected")->Find("present")->boolean);
+  // One panel a channel, each as high as a channel's alone.
+  ASSERT_EQ(Check(std::vector<std::string_view>{"--channel", "1", "--plot",
+                                                first.path(), wav.path()})
+                .status,
+            0);
+  EXPECT_GT(PictureHeight(first.path()), 0u);
+  EXPECT_EQ(PictureHeight(both.path()), 2 * PictureHeight(first.path()));
 }
 
 struct RefusedCase {

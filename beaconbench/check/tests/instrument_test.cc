@@ -938,6 +938,30 @@ TEST(Waterfall, EncodesAPngLibpngReadsBack) {
   EXPECT_EQ(rgb, image.rgb);
 }
 
+// Two panels of unlike widths, each a colour of its own: one under the
+// other, every pixel where it was, the narrower's right filled with the
+// background.
+TEST(Waterfall, StacksPanelsOneUnderTheOther) {
+  const auto filled = [](int width, int height, std::uint8_t level) {
+    return RgbImage{width, height,
+                    std::vector<std::uint8_t>(width * height * 3, level)};
+  };
+  const std::vector<RgbImage> panels = {filled(3, 2, 0xA0), filled(5, 1, 0xB0)};
+  const RgbImage stacked = StackImages(panels);
+  ASSERT_EQ(stacked.width, 5);
+  ASSERT_EQ(stacked.height, 3);
+  const RgbImage plain = DrawWaterfall({}, SampleRate, {});
+  const std::uint32_t background = plain.At(0, 0);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      const std::uint32_t want = y == 2  ? 0xB0B0B0
+                                 : x < 3 ? 0xA0A0A0
+                                         : background;
+      EXPECT_EQ(stacked.At(x, y), want) << x << ", " << y;
+    }
+  }
+}
+
 // `beaconbench check` with the instrument's options, on sounds made by
 // `beaconbench sound`.
 class CheckCommandTest : public testing::Test {
