@@ -10,114 +10,114 @@
 namespace beaconbench {
 namespace {
 
-// The candidates of a minute that are summed: a transmission too weak to
-// decode in one minute often has its sync among a minute's best few dozen,
-// and once two minutes hold it the sum's place is demodulated in every
-// minute after.
-constexpr int kCandidatesPerMinute = 32;
-// The sums' places each minute is demodulated at as well, the strongest
-// summed sync first: enough for every candidate of two minutes, few enough
-// that a long recording costs each minute the same.
-constexpr int kPlacesCarried = 64;
+// Each minute's samples are kept from this long before its start, for a
+// transmission that starts up to kMaxSecondsOutside early and the
+// alignment's trials around it.
+constexpr double kLeadSeconds = kMaxSecondsOutside + 1;
+// The places of the averaged spectrogram's best sync that are decoded.
+constexpr int kCandidates = 8;
 
-bool SamePlace(const ModeShape& shape, const MinutePlace& a,
-               const MinutePlace& b) {
-  return a.inverted_sync == b.inverted_sync &&
-         std::abs(a.tone0_hz - b.tone0_hz) <= SearchStepHz(shape) &&
-         std::abs(a.start_seconds - b.start_seconds) < shape.symbol_seconds / 2;
+// How long each minute's samples are kept: the latest start in the minute
+// and its transmission after it, with a second's margin.
+double KeptSeconds(const ModeShape& shape) {
+  return kLeadSeconds + 60 + shape.symbol_count * shape.symbol_seconds + 1;
 }
 
-MinutePlace PlaceOf(const Transmission& t, const ModeShape& shape) {
-  return {t.start_seconds, t.tone0_hz, t.shape.sync != shape.sync};
+// The candidate's shape: its sync vector inverted where it was found so.
+ModeShape CandidateShape(const ModeShape& shape, const Candidate& candidate) {
+  ModeShape its = shape;
+  if (candidate.inverted_sync) {
+    for (std::uint8_t& bit : its.sync) bit ^= 1;
+  }
+  return its;
+}
+
+// The minutes' transmissions at the candidate, aligned to the sync of all
+// of them: their tone powers' mean and their soft bits' sum, as one
+// transmission's.
+Transmission SumAt(const std::vector<Recording>& minutes,
+                   const ModeShape& shape, const Candidate& candidate) {
+  Transmission t;
+  t.shape = shape;
+  const SymbolGrid aligned = AlignToSync(
+      minutes, shape,
+      ShapeGrid(shape, candidate.start_seconds, candidate.tone0_hz));
+  t.start_seconds = aligned.start_s;
+  t.tone0_hz = aligned.tones_hz[0];
+  t.sync_score = candidate.sync_score;
+  t.tone_powers.assign(shape.symbol_count, TonePowers{});
+  t.soft_bits.assign(shape.symbol_count, 0.0f);
+  for (const Recording& minute : minutes) {
+    const std::vector<TonePowers> powers = MeasureTonePowers(
+        minute, shape, t.start_seconds, t.tone0_hz,
+        MeasureNoisePerBin(minute, shape, t.start_seconds, t.tone0_hz));
+    // Log-likelihood ratios of independent minutes add.
+    const std::vector<float> soft = SoftBits(shape, powers);
+    for (int k = 0; k < shape.symbol_count; ++k) {
+      for (int j = 0; j < 4; ++j) t.tone_powers[k][j] += powers[k][j];
+      t.soft_bits[k] += soft[k];
+    }
+  }
+  for (TonePowers& p : t.tone_powers) {
+    for (float& v : p) v /= static_cast<float>(minutes.size());
+  }
+  t.hard_symbols = HardSymbols(t.tone_powers);
+  return t;
 }
 
 }  // namespace
 
-std::vector<Transmission> MinuteCandidates(
-    const Recording& recording, const ModeShape& shape,
-    const SearchRange& range, double minute_start_s,
-    const std::vector<MinutePlace>& also) {
-  std::vector<Candidate> candidates;
-  for (const MinutePlace& place : also) {
-    candidates.push_back({place.start_seconds + minute_start_s, place.tone0_hz,
-                          0, place.inverted_sync});
-  }
-  for (const Candidate& c :
-       FindCandidates(recording, shape, range, kCandidatesPerMinute)) {
-    const MinutePlace place{c.start_seconds - minute_start_s, c.tone0_hz,
-                            c.inverted_sync};
-    const bool known =
-        std::any_of(also.begin(), also.end(), [&](const MinutePlace& other) {
-          return SamePlace(shape, place, other);
-        });
-    if (!known) candidates.push_back(c);
-  }
-  std::vector<Transmission> read;
-  for (const Candidate& candidate : candidates) {
-    Transmission t =
-        ReadTransmission(recording, shape, candidate, DecodeDepth::kNone);
-    t.start_seconds -= minute_start_s;
-    read.push_back(std::move(t));
-  }
-  return read;
+SymbolAverage::SymbolAverage(const ModeShape& shape, double min_tone0_hz,
+                             double max_tone0_hz, int max_minutes)
+    : shape_(shape), max_minutes_(max_minutes) {
+  band_.min_hz = min_tone0_hz;
+  band_.max_hz = max_tone0_hz;
+  band_.earliest_seconds = kLeadSeconds - kMaxSecondsOutside;
+  // Up to the next minute's earliest start, which is that minute's.
+  band_.latest_seconds = band_.earliest_seconds + 60 - 0.01;
 }
 
-void SymbolAverage::Add(const std::vector<Transmission>& minute) {
-  for (const Transmission& t : minute) {
-    Sum* into = nullptr;
-    for (Sum& sum : sums_) {
-      if (sum.last_minute != minutes_added_ &&
-          SamePlace(shape_, PlaceOf(sum.sum, shape_), PlaceOf(t, shape_))) {
-        into = &sum;
-        break;
-      }
-    }
-    if (into == nullptr) {
-      sums_.push_back({t, 1, minutes_added_});
-      continue;
-    }
-    Transmission& s = into->sum;
-    for (std::size_t k = 0; k < s.tone_powers.size(); ++k) {
-      for (int j = 0; j < 4; ++j) s.tone_powers[k][j] += t.tone_powers[k][j];
-    }
-    // Log-likelihood ratios of independent minutes add.
-    for (std::size_t k = 0; k < s.soft_bits.size(); ++k) {
-      s.soft_bits[k] += t.soft_bits[k];
-    }
-    ++into->minutes;
-    into->last_minute = minutes_added_;
+void SymbolAverage::Add(const Recording& recording, double minute_start_s) {
+  const auto size = static_cast<long>(KeptSeconds(shape_) * SampleRate);
+  const long first = std::lround((minute_start_s - kLeadSeconds) * SampleRate);
+  Recording kept;
+  kept.samples.assign(static_cast<std::size_t>(size), 0.0f);
+  double squares = 0;
+  long copied = 0;
+  for (long i = 0; i < size; ++i) {
+    const long at = first + i;
+    if (at < 0 || at >= static_cast<long>(recording.samples.size())) continue;
+    const float sample = recording.samples[static_cast<std::size_t>(at)];
+    kept.samples[static_cast<std::size_t>(i)] = sample;
+    squares += double{sample} * sample;
+    ++copied;
   }
-  ++minutes_added_;
-}
-
-std::vector<MinutePlace> SymbolAverage::Places() const {
-  std::vector<std::pair<double, MinutePlace>> ranked;
-  for (const Sum& sum : sums_) {
-    ranked.push_back({SyncTStatistic(sum.sum.shape, sum.sum.tone_powers),
-                      PlaceOf(sum.sum, shape_)});
+  // In units of their root mean square, so that each minute's powers add
+  // as its noise's, whatever its level.
+  if (squares > 0) {
+    const auto scale = static_cast<float>(std::sqrt(copied / squares));
+    for (float& sample : kept.samples) sample *= scale;
   }
-  const std::size_t count =
-      std::min(ranked.size(), static_cast<std::size_t>(kPlacesCarried));
-  std::partial_sort(
-      ranked.begin(), ranked.begin() + count, ranked.end(),
-      [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<MinutePlace> places;
-  for (std::size_t i = 0; i < count; ++i) places.push_back(ranked[i].second);
-  return places;
+  minutes_.push_back(std::move(kept));
+  if (max_minutes_ > 0 && minutes() > max_minutes_) {
+    minutes_.erase(minutes_.begin());
+  }
 }
 
 std::vector<SymbolAverage::Averaged> SymbolAverage::Decode() const {
   std::vector<Averaged> decodes;
-  for (const Sum& sum : sums_) {
-    if (sum.minutes < 2) continue;
-    Transmission t = sum.sum;
-    for (TonePowers& p : t.tone_powers) {
-      for (float& v : p) v /= static_cast<float>(sum.minutes);
-    }
-    t.hard_symbols = HardSymbols(t.tone_powers);
-    t.decoded_symbols.clear();
+  if (minutes() < 2) return decodes;
+  for (const Candidate& candidate :
+       FindCandidates(minutes_, shape_, band_, kCandidates)) {
+    Transmission t =
+        SumAt(minutes_, CandidateShape(shape_, candidate), candidate);
     if (!DecodeSoftBits(t)) continue;
-    decodes.push_back({std::move(t), sum.minutes});
+    const bool again = std::any_of(
+        decodes.begin(), decodes.end(),
+        [&](const Averaged& a) { return a.transmission.message == t.message; });
+    if (again) continue;
+    t.start_seconds -= kLeadSeconds;
+    decodes.push_back({std::move(t), minutes()});
   }
   return decodes;
 }

@@ -13,39 +13,28 @@
 
 namespace beaconbench {
 
-// A place in the minute where a beacon's transmission may start every
-// minute: the start in seconds from the minute's start and tone 0.
-struct MinutePlace {
-  double start_seconds = 0;
-  double tone0_hz = 0;
-  bool inverted_sync = false;
-};
-
-// One minute demodulated, not decoded, at the places where its sync stands
-// highest and at the places given (those of the sums so far, which a weak
-// beacon's sync may not reach among the minute's best): their start in
-// seconds from the minute's start, their tone 0, their tones' powers and
-// soft bits.
-std::vector<Transmission> MinuteCandidates(
-    const Recording& recording, const ModeShape& shape,
-    const SearchRange& range, double minute_start_s,
-    const std::vector<MinutePlace>& also);
-
-// Sums the minutes' soft symbols. Each Add takes one minute's candidates
-// (MinuteCandidates); those at the same tone 0 (within a step of the
-// search) and the same start in their minute (within half a symbol) are
-// one beacon's, and add up.
+// Sums the minutes of a beacon that starts its transmission at the same
+// second of every minute on the same frequency. Too weak for one minute's
+// sync to show where it lies, it is searched for in the minutes'
+// spectrograms averaged, aligned to the sync of all minutes' tones
+// together, and each minute's soft bits at that one place are summed.
 class SymbolAverage {
  public:
-  explicit SymbolAverage(const ModeShape& shape) : shape_(shape) {}
+  // The transmissions starting within the minute (from kMaxSecondsOutside
+  // before it) with tone 0 between the frequencies are summed, over the
+  // last max_minutes minutes (every minute for 0).
+  SymbolAverage(const ModeShape& shape, double min_tone0_hz,
+                double max_tone0_hz, int max_minutes = 0);
 
-  void Add(const std::vector<Transmission>& minute);
-  // The places of the sums whose summed sync stands highest, for the next
-  // minute to be demodulated at too.
-  std::vector<MinutePlace> Places() const;
-  // Each sum over two or more minutes that decodes: its tone powers are
-  // the minutes' mean (so its SNR is one minute's), its start the
-  // start in the minute, `minutes` set.
+  // One minute: the samples of `recording` from minute_start_s on (in
+  // seconds from its first sample) and the transmissions that start in
+  // the minute hold.
+  void Add(const Recording& recording, double minute_start_s);
+  int minutes() const { return static_cast<int>(minutes_.size()); }
+
+  // Each place of two or more minutes whose sum decodes, each message
+  // once: its tone powers are the minutes' mean (so its SNR is one
+  // minute's), its start the start in the minute, `minutes` set.
   struct Averaged {
     Transmission transmission;
     int minutes = 0;
@@ -53,14 +42,12 @@ class SymbolAverage {
   std::vector<Averaged> Decode() const;
 
  private:
-  struct Sum {
-    Transmission sum;
-    int minutes = 0;
-    int last_minute = -1;
-  };
   ModeShape shape_;
-  std::vector<Sum> sums_;
-  int minutes_added_ = 0;
+  SearchRange band_;
+  int max_minutes_;
+  // Each minute's samples from kLeadSeconds before its start, in units of
+  // their root mean square.
+  std::vector<Recording> minutes_;
 };
 
 }  // namespace beaconbench

@@ -109,16 +109,14 @@ ChannelCheck CheckChannel(CheckCommand command,
   report.mode = command.mode;
   report.submode = command.submode;
   std::optional<WindowFindings>& kept = result.kept;
-  SymbolAverage average(shape);
+  SymbolAverage average(shape, command.min_tone0_hz, command.max_tone0_hz);
   while (std::optional<MinuteWindow> window = source.Next()) {
     ++result.windows;
     WindowFindings findings;
     findings.decodes = DecodeWindow(command, shape, *window);
     if (command.average) {
-      const double minute_s = window->minute_seconds - window->origin_seconds;
-      average.Add(MinuteCandidates(window->recording, shape,
-                                   SearchRanges(command, *window).front(),
-                                   minute_s, average.Places()));
+      average.Add(window->recording,
+                  window->minute_seconds - window->origin_seconds);
     }
     for (const DecodeReport& decode : findings.decodes) {
       AddDecode(report, decode, window->origin_seconds);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
@@ -29,18 +30,20 @@ double PeakOffset(double low, double mid, double high, double step) {
   return step * ParabolicPeak(low, mid, high, 1).value_or(towards_higher);
 }
 
-// The total power of the tones each symbol may have: tone_sets[k] has bit
-// j set when symbol k may be tone j.
-double TonesPower(const Recording& recording, const ModeShape& shape,
+// The total power of the tones each symbol may have, over the
+// recordings: tone_sets[k] has bit j set when symbol k may be tone j.
+double TonesPower(std::span<const Recording> recordings, const ModeShape& shape,
                   const SymbolGrid& at,
                   const std::vector<std::uint8_t>& tone_sets) {
   const ToneBank bank(at.tones_hz, SampleRate, SymbolLength(shape));
   double total = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    const long start = SymbolStart(shape, at.start_s, k);
-    for (int j = 0; j < 4; ++j) {
-      if (tone_sets[k] >> j & 1)
-        total += SymbolPower(bank, recording, start, j);
+  for (const Recording& recording : recordings) {
+    for (int k = 0; k < shape.symbol_count; ++k) {
+      const long start = SymbolStart(shape, at.start_s, k);
+      for (int j = 0; j < 4; ++j) {
+        if (tone_sets[k] >> j & 1)
+          total += SymbolPower(bank, recording, start, j);
+      }
     }
   }
   return total;
@@ -48,14 +51,14 @@ double TonesPower(const Recording& recording, const ModeShape& shape,
 
 // Parabolas through three trials, in frequency and then in time, with
 // steps halved after the first round.
-SymbolGrid AlignToTones(const Recording& recording, const ModeShape& shape,
-                        const SymbolGrid& from,
+SymbolGrid AlignToTones(std::span<const Recording> recordings,
+                        const ModeShape& shape, const SymbolGrid& from,
                         const std::vector<std::uint8_t>& tone_sets) {
   double start = from.start_s, tone0 = from.tones_hz[0];
   double frequency_step = 0.25 / shape.symbol_seconds;
   double time_step = shape.symbol_seconds / 8;
   const auto power = [&](double trial_start, double trial_tone0) {
-    return TonesPower(recording, shape,
+    return TonesPower(recordings, shape,
                       ShapeGrid(shape, trial_start, trial_tone0), tone_sets);
   };
   for (int round = 0; round < 2; ++round) {
@@ -187,16 +190,21 @@ SymbolGrid AlignToSymbols(const Recording& recording, const ModeShape& shape,
   for (int k = 0; k < shape.symbol_count; ++k) {
     tone_sets[k] = static_cast<std::uint8_t>(1 << (symbols[k] & 3));
   }
-  return AlignToTones(recording, shape, from, tone_sets);
+  return AlignToTones(std::span(&recording, 1), shape, from, tone_sets);
 }
 
 SymbolGrid AlignToSync(const Recording& recording, const ModeShape& shape,
                        const SymbolGrid& from) {
+  return AlignToSync(std::span(&recording, 1), shape, from);
+}
+
+SymbolGrid AlignToSync(std::span<const Recording> recordings,
+                       const ModeShape& shape, const SymbolGrid& from) {
   std::vector<std::uint8_t> tone_sets(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     tone_sets[k] = static_cast<std::uint8_t>(0b0101 << shape.sync[k]);
   }
-  return AlignToTones(recording, shape, from, tone_sets);
+  return AlignToTones(recordings, shape, from, tone_sets);
 }
 
 }  // namespace beaconbench

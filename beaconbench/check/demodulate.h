@@ -6,6 +6,7 @@
 #define BEACONBENCH_CHECK_DEMODULATE_H_
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "beaconbench/check/transmission.h"
@@ -67,6 +68,10 @@ SymbolGrid AlignToSymbols(const Recording& recording, const ModeShape& shape,
 // bit allows.
 SymbolGrid AlignToSync(const Recording& recording, const ModeShape& shape,
                        const SymbolGrid& from);
+// The same over recordings each holding the transmission at the same
+// place (the minutes --average sums), their tones' powers summed.
+SymbolGrid AlignToSync(std::span<const Recording> recordings,
+                       const ModeShape& shape, const SymbolGrid& from);
 
 }  // namespace beaconbench
 

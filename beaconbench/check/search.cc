@@ -116,7 +116,7 @@ struct SyncRow {
 // shifts is empty): there a drifting tone stands in one column.
 SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
                      const std::array<int, 4>& tone_bins,
-                     std::span<const int> shifts, int starts) {
+                     std::span<const int> shifts, int starts, int maps) {
   // The map's columns of the tones' bins.
   std::array<int, 4> c;
   for (int j = 0; j < 4; ++j) c[j] = tone_bins[j] - spectrogram.first_bin;
@@ -137,11 +137,15 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
   // at bins many away (its leakage over a floor of its own leakage), in
   // starts up to half a symbol off: there only the unclipped sum finds
   // the peak.
+  // The mean of several maps' noise has a variance of one map's over
+  // their number.
+  const float term_variance = kSyncTermVariance / static_cast<float>(maps);
+  const float clip = kSyncClip / std::sqrt(static_cast<float>(maps));
   std::vector<float> clipped(spectrogram.frames);
   for (int r = 0; r < spectrogram.frames; ++r) {
-    clipped[r] = std::clamp(difference[r], -kSyncClip, kSyncClip);
+    clipped[r] = std::clamp(difference[r], -clip, clip);
   }
-  const float scale = 1.0f / std::sqrt(kSyncTermVariance * shape.symbol_count);
+  const float scale = 1.0f / std::sqrt(term_variance * shape.symbol_count);
   // The sum of +x over the symbols whose sync bit is 1 and -x over the
   // others is twice the first less the sum over all symbols; that one,
   // over the rows a symbol apart from t, is a difference of running
@@ -305,7 +309,8 @@ struct Found {
 // each stretch a transmission could fill after it, as candidates.
 void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
                 const SearchPlan& plan, double duration, const Scored& peak,
-                std::span<const int> shifts, std::vector<Found>& found) {
+                std::span<const int> shifts, int maps,
+                std::vector<Found>& found) {
   const double row_seconds = plan.row_seconds;
   const double span = shape.symbol_count * shape.symbol_seconds;
   const int starts = plan.starts;
@@ -315,7 +320,8 @@ void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
                              plan.last_bin - plan.offsets[3]);
     std::array<int, 4> tone_bins;
     for (int j = 0; j < 4; ++j) tone_bins[j] = b + plan.offsets[j];
-    sync[d + 1] = SyncOverTime(spectrogram, shape, tone_bins, shifts, starts);
+    sync[d + 1] =
+        SyncOverTime(spectrogram, shape, tone_bins, shifts, starts, maps);
   }
   // An inverted sync correlates as strongly, negatively.
   const float sign =
@@ -429,7 +435,7 @@ std::vector<Candidate> CandidatesOf(const PowerMap& spectrogram,
                                     const ModeShape& shape,
                                     const SearchPlan& plan, double duration,
                                     const std::vector<float>& mean,
-                                    std::span<const int> shifts,
+                                    std::span<const int> shifts, int maps,
                                     int max_count) {
   // First the frequencies whose four tones hold the most power over the
   // whole recording, then the sync in time at each of them.
@@ -437,7 +443,7 @@ std::vector<Candidate> CandidatesOf(const PowerMap& spectrogram,
   const auto frequencies = static_cast<std::size_t>(
       std::max(kMinFrequencies, kFrequenciesPerCandidate * max_count));
   for (const Scored& peak : StrongestFrequencies(plan, mean, frequencies)) {
-    FindStarts(spectrogram, shape, plan, duration, peak, shifts, found);
+    FindStarts(spectrogram, shape, plan, duration, peak, shifts, maps, found);
   }
   return KeepApart(std::move(found), shape, max_count);
 }
@@ -447,14 +453,37 @@ std::vector<Candidate> CandidatesOf(const PowerMap& spectrogram,
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count) {
-  const std::optional<SearchPlan> plan = PlanSearch(recording, shape, range);
+  return FindCandidates(std::span(&recording, 1), shape, range, max_count);
+}
+
+std::vector<Candidate> FindCandidates(std::span<const Recording> recordings,
+                                      const ModeShape& shape,
+                                      const SearchRange& range, int max_count) {
+  if (recordings.empty()) return {};
+  const std::optional<SearchPlan> plan =
+      PlanSearch(recordings.front(), shape, range);
   if (!plan) return {};
-  PowerMap spectrogram =
-      MakeSpectrogram(recording, shape, plan->first_row, plan->rows,
-                      plan->first_bin, plan->last_bin - plan->first_bin + 1);
-  const std::vector<float> mean = FlattenNoise(spectrogram, plan->half_window);
-  return CandidatesOf(spectrogram, shape, *plan, DurationSeconds(recording),
-                      mean, {}, max_count);
+  const auto spectrogram_of = [&](const Recording& recording) {
+    return MakeSpectrogram(recording, shape, plan->first_row, plan->rows,
+                           plan->first_bin,
+                           plan->last_bin - plan->first_bin + 1);
+  };
+  PowerMap sum = spectrogram_of(recordings.front());
+  std::vector<float> mean = FlattenNoise(sum, plan->half_window);
+  for (const Recording& recording : recordings.subspan(1)) {
+    PowerMap spectrogram = spectrogram_of(recording);
+    const std::vector<float> its_mean =
+        FlattenNoise(spectrogram, plan->half_window);
+    for (std::size_t i = 0; i < sum.power.size(); ++i) {
+      sum.power[i] += spectrogram.power[i];
+    }
+    for (std::size_t c = 0; c < mean.size(); ++c) mean[c] += its_mean[c];
+  }
+  const auto maps = static_cast<float>(recordings.size());
+  for (float& p : sum.power) p /= maps;
+  for (float& m : mean) m /= maps;
+  return CandidatesOf(sum, shape, *plan, DurationSeconds(recordings.front()),
+                      mean, {}, static_cast<int>(recordings.size()), max_count);
 }
 
 std::vector<std::vector<Candidate>> FindDriftingCandidates(
@@ -503,7 +532,7 @@ std::vector<std::vector<Candidate>> FindDriftingCandidates(
         RowShifts(spectrogram, *plan, rates[i], t0_seconds);
     candidates[i] =
         CandidatesOf(spectrogram, shape, at_rate, DurationSeconds(recording),
-                     ShiftedMean(spectrogram, shifts), shifts, max_count);
+                     ShiftedMean(spectrogram, shifts), shifts, 1, max_count);
   }
   return candidates;
 }

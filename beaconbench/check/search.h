@@ -51,6 +51,13 @@ double SearchStepHz(const ModeShape& shape);
 std::vector<Candidate> FindCandidates(const Recording& recording,
                                       const ModeShape& shape,
                                       const SearchRange& range, int max_count);
+// The same over recordings of one length whose spectrograms, each in
+// units of its own noise, are averaged: a transmission at the same place
+// in each (a beacon's in each of its minutes) stands out of the mean as
+// the square root of their number times more than of one.
+std::vector<Candidate> FindCandidates(std::span<const Recording> recordings,
+                                      const ModeShape& shape,
+                                      const SearchRange& range, int max_count);
 
 // The same search for transmissions drifting linearly, at each of
 // `rates` in Hz a second: one spectrogram, each rate's rows read shifted

@@ -153,8 +153,8 @@ struct Listener {
   std::optional<StreamResampler> resampler;
   std::optional<MinuteCutter> cutter;
   std::map<std::int64_t, double> lost_ms;  // by the minute's UTC
-  // --average: the last minutes' candidates, the oldest first.
-  std::deque<std::vector<Transmission>> recent;
+  // --average: the last minutes.
+  std::optional<SymbolAverage> average;
   AppendLog log;
   std::optional<MinuteSaver> saver;
   double next_clock_check_utc = 0;
@@ -198,20 +198,10 @@ void ReportMinute(Listener& l, const MinuteWindow& window) {
   findings.decodes = DecodeWindow(check, l.shape, window);
   InstrumentWindow(check, ExpectRequestOf(check), window, findings);
   CheckReport report = WindowReport(check, findings);
-  if (l.command.average_minutes > 0) {
-    // This minute is demodulated at the places the minutes before it sum
-    // to as well.
-    SymbolAverage before(l.shape);
-    for (const std::vector<Transmission>& minute : l.recent) before.Add(minute);
-    l.recent.push_back(MinuteCandidates(
-        window.recording, l.shape, SearchRanges(check, window).front(),
-        window.minute_seconds - window.origin_seconds, before.Places()));
-    if (static_cast<int>(l.recent.size()) > l.command.average_minutes) {
-      l.recent.pop_front();
-    }
-    SymbolAverage average(l.shape);
-    for (const std::vector<Transmission>& minute : l.recent) average.Add(minute);
-    ReportAveraged(check, average, report);
+  if (l.average) {
+    l.average->Add(window.recording,
+                   window.minute_seconds - window.origin_seconds);
+    ReportAveraged(check, *l.average, report);
   }
   MinuteNotes notes;
   notes.utc = static_cast<std::time_t>(
@@ -405,6 +395,10 @@ int RunListen(std::span<const std::string_view> words) {
   for (const std::string& note : command.check.notes) Say(note);
   Listener l(command);
   l.shape = ShapeOf(command.check.mode, command.check.submode);
+  if (command.average_minutes > 0) {
+    l.average.emplace(l.shape, command.check.min_tone0_hz,
+                      command.check.max_tone0_hz, command.average_minutes);
+  }
   l.live = !command.start_utc;
   if (const std::string error = OpenOutputs(l); !error.empty()) {
     return Fail(error);

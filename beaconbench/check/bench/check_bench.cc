@@ -28,11 +28,14 @@
 //                               tone on the key-down tone) or
 //                               "interferer:SNR" (the minute and a steady
 //                               1200 Hz tone as strong as the beacon)
-//   check_bench average SNR MINUTES FILES
+//   check_bench average SNR MINUTES FILES [alternate|gaps]
 //                               recordings of MINUTES PI4 minutes of one
 //                               random message at SNR dB (or noise alone),
 //                               their minutes' soft symbols summed
-//                               (SymbolAverage), as check --average does
+//                               (SymbolAverage), as check --average does;
+//                               with "alternate" every other minute sends
+//                               a second message (either is right), with
+//                               "gaps" holds noise alone
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
 // message than the one sent); for the CW "right R, wrong W, none N of
@@ -262,46 +265,81 @@ int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode) {
   return 0;
 }
 
+// What the minutes of an averaged recording carry: one message in each;
+// a second message in every other minute; or the beacon in every other
+// minute only, noise alone in the rest.
+enum class AveragePattern { kSame, kAlternate, kGaps };
+
+// What a recording of --average's benchmark holds: the beacon's symbols
+// (`other` in the alternate minutes) at snr_db, or noise alone.
+struct AveragedRecording {
+  std::vector<std::uint8_t> symbols;
+  std::vector<std::uint8_t> other;
+  bool noise = false;
+  double snr_db = 0;
+  AveragePattern pattern = AveragePattern::kSame;
+};
+
+std::vector<double> AveragedMinute(const AveragedRecording& recording,
+                                   int minute, std::uint64_t seed) {
+  const bool odd = minute % 2 == 1;
+  const bool silent =
+      recording.noise || (recording.pattern == AveragePattern::kGaps && odd);
+  MinuteRequest request;
+  request.symbols = recording.pattern == AveragePattern::kAlternate && odd
+                        ? recording.other
+                        : recording.symbols;
+  request.tones_hz = PlanBeaconTones({}).hz;
+  request.cw = "DL0ABC JO62QM";
+  const MinutePlan plan = PlanMinute(request);
+  std::vector<double> samples =
+      silent ? std::vector<double>(plan.seconds * SampleRate, 0.0)
+             : SynthesizeTrack(plan.track, {}, plan.seconds);
+  AddNoise(samples, silent ? 0 : recording.snr_db, seed);
+  return samples;
+}
+
 }  // namespace
-int Average(std::string_view snr, int minutes, int files) {
+
+int Average(std::string_view snr, int minutes, int files,
+            AveragePattern pattern) {
   const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
-  const BeaconTones tones = PlanBeaconTones({});
-  const bool noise = snr == "noise";
-  const double snr_db = noise ? 0 : std::atof(std::string(snr).c_str());
-  std::mt19937_64 random(3);
+  AveragedRecording kind;
+  kind.noise = snr == "noise";
+  kind.snr_db = kind.noise ? 0 : std::atof(std::string(snr).c_str());
+  kind.pattern = pattern;
+  // The second messages from a generator of their own, so that the first
+  // are the same whatever the pattern.
+  std::mt19937_64 random(3), random_other(4);
   int decoded = 0, wrong = 0, single = 0;
   for (int file = 0; file < files; ++file) {
-    const std::string message = RandomMessage(random);
-    const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, message);
-    MinuteRequest request;
-    request.symbols = encoded.symbols;
-    request.tones_hz = tones.hz;
-    request.cw = "DL0ABC JO62QM";
-    const MinutePlan plan = PlanMinute(request);
-    SymbolAverage average(shape);
+    const BeaconSymbols encoded =
+        EncodeBeacon(Mode::kPi4, RandomMessage(random));
+    const BeaconSymbols other =
+        EncodeBeacon(Mode::kPi4, RandomMessage(random_other));
+    kind.symbols = encoded.symbols;
+    kind.other = other.symbols;
+    SymbolAverage average(shape, SearchRange{}.min_hz, SearchRange{}.max_hz);
     for (int minute = 0; minute < minutes; ++minute) {
-      std::vector<double> samples =
-          noise ? std::vector<double>(plan.seconds * SampleRate, 0.0)
-                : SynthesizeTrack(plan.track, {}, plan.seconds);
-      if (noise) {
-        AddNoise(samples, 0, 5000 + file * 100 + minute);
-      } else {
-        AddNoise(samples, snr_db, 5000 + file * 100 + minute);
-      }
-      const Recording recording = AsRead(samples);
+      const Recording recording =
+          AsRead(AveragedMinute(kind, minute, 5000 + file * 100 + minute));
       for (const Transmission& found :
            DecodeRecording(recording, shape, SearchRange{})) {
         single += found.message == encoded.sent_as;
       }
-      average.Add(MinuteCandidates(recording, shape, SearchRange{}, 0,
-                                   average.Places()));
+      average.Add(recording, 0);
     }
     bool right = false;
     for (const SymbolAverage::Averaged& a : average.Decode()) {
-      if (!noise && a.transmission.message == encoded.sent_as) {
+      const bool sent = a.transmission.message == encoded.sent_as ||
+                        (pattern == AveragePattern::kAlternate &&
+                         a.transmission.message == other.sent_as);
+      if (!kind.noise && sent) {
         right = true;
       } else {
         ++wrong;
+        std::fprintf(stderr, "file %d: false \"%s\"\n", file,
+                     a.transmission.message.c_str());
       }
     }
     decoded += right;
@@ -342,9 +380,20 @@ int main(int argc, char** argv) {
         kind, snr, std::atoi(argv[3]), std::atof(argv[4]),
         jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4);
   }
-  if (words.size() == 4 && words[0] == "average") {
+  if ((words.size() == 4 || words.size() == 5) && words[0] == "average") {
+    using beaconbench::AveragePattern;
+    AveragePattern pattern = AveragePattern::kSame;
+    if (words.size() == 5 && words[4] == "alternate") {
+      pattern = AveragePattern::kAlternate;
+    } else if (words.size() == 5 && words[4] == "gaps") {
+      pattern = AveragePattern::kGaps;
+    } else if (words.size() == 5) {
+      std::fputs("check_bench: average's pattern is alternate or gaps\n",
+                 stderr);
+      return 2;
+    }
     return beaconbench::Average(words[1], std::atoi(argv[3]),
-                                std::atoi(argv[4]));
+                                std::atoi(argv[4]), pattern);
   }
   if ((words.size() == 2 || (words.size() == 3 && words[2] == "jt4")) &&
       words[0] == "noise") {
@@ -355,7 +404,7 @@ int main(int argc, char** argv) {
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
       "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
-      "       average SNR|noise MINUTES FILES\n",
+      "       average SNR|noise MINUTES FILES [alternate|gaps]\n",
       stderr);
   return 2;
 }

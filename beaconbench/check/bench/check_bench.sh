@@ -174,7 +174,13 @@ for snr in -26 -27 -28.5; do
   done
 done
 printf '%11s, 8 minutes  %s\n' "noise" \
-  "$("$check_bench" average noise 8 "$average_files")"
+  "$("$check_bench" average noise 8 "$((2 * average_files))")"
+echo "  every other minute a second message (either right), or noise alone"
+for pattern in "-20 4 alternate" "-24 8 alternate" "-22 4 gaps" "-27 8 gaps"; do
+  read -r snr minutes kind <<<"$pattern"
+  printf '%8s dB, %s minutes, %-9s  %s\n' "$snr" "$minutes" "$kind" \
+    "$("$check_bench" average "$snr" "$minutes" "$average_files" "$kind")"
+done
 
 echo
 echo "PI4 with --expect, the message known: \"present\" (faults named)"

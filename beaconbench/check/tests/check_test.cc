@@ -801,46 +801,49 @@ TEST(Average, DecodesFromMinutesTooWeakAlone) {
   }
 }
 
-// A beacon whose sync is not among a minute's best (here outside the band
-// searched) is still demodulated in it where the sums of the minutes
-// before lie, and its place leads those carried to the next minute.
-TEST(Average, DemodulatesEachMinuteWhereTheSumsLie) {
+// Eight minutes of a beacon at -28.5 dB, 1 s into each: a minute's own
+// search mostly finds noise first, the search of the minutes' averaged
+// spectrograms finds the beacon, and the minutes summed there decode. On
+// noise alone the averaged search's scores stay those of one minute's.
+TEST(Average, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
   const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
   std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
   pi4_encode("DL0ABC", symbols.data());
   const BeaconTones tones = PlanBeaconTones({});
-  std::vector<double> samples =
-      SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
-                             SymbolSeconds(Mode::kPi4), 1, {}, 60);
-  AddNoise(samples, -10, 3);
-  const Recording minute{std::vector<float>(samples.begin(), samples.end())};
-  SearchRange elsewhere;
-  elsewhere.min_hz = 2000;
-  elsewhere.max_hz = 2100;
-  const MinutePlace beacon{1, kPi4Tone0, false};
-  const auto at_beacon = [&](const Transmission& t) {
-    return std::abs(t.tone0_hz - kPi4Tone0) < 1 &&
-           std::abs(t.start_seconds - 1) < 0.01;
+  const auto at_beacon = [&](const Candidate& c) {
+    return std::abs(c.tone0_hz - kPi4Tone0) < 2 &&
+           std::abs(c.start_seconds - 1) < 0.1;
   };
-
-  const std::vector<Transmission> searched =
-      MinuteCandidates(minute, shape, elsewhere, 0, {});
-  EXPECT_TRUE(std::none_of(searched.begin(), searched.end(), at_beacon));
-  const std::vector<Transmission> carried =
-      MinuteCandidates(minute, shape, elsewhere, 0, {beacon});
-  const auto found = std::find_if(carried.begin(), carried.end(), at_beacon);
-  ASSERT_NE(found, carried.end());
-  EXPECT_GT(SyncTStatistic(found->shape, found->tone_powers), 8);
-
-  SymbolAverage average(shape);
-  average.Add(carried);
-  average.Add(carried);
-  ASSERT_FALSE(average.Places().empty());
-  EXPECT_NEAR(average.Places().front().tone0_hz, kPi4Tone0, 0.01);
-  const std::vector<SymbolAverage::Averaged> decoded = average.Decode();
-  ASSERT_EQ(decoded.size(), 1u);
-  EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
-  EXPECT_EQ(decoded[0].minutes, 2);
+  for (const bool beacon : {true, false}) {
+    std::vector<Recording> minutes;
+    SymbolAverage average(shape, 200, 3000);
+    int found_alone = 0;
+    for (int k = 0; k < 8; ++k) {
+      std::vector<double> samples =
+          SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
+                                 SymbolSeconds(Mode::kPi4), 1, {}, 60);
+      if (!beacon) std::fill(samples.begin(), samples.end(), 0.0);
+      AddNoise(samples, beacon ? -28.5 : 0, 40 + k);
+      minutes.push_back({std::vector<float>(samples.begin(), samples.end())});
+      average.Add(minutes.back(), 0);
+      found_alone += at_beacon(FindCandidates(minutes.back(), shape, {}, 1)[0]);
+    }
+    const std::vector<Candidate> summed = FindCandidates(minutes, shape, {}, 8);
+    ASSERT_FALSE(summed.empty());
+    const std::vector<SymbolAverage::Averaged> decoded = average.Decode();
+    if (!beacon) {
+      EXPECT_LT(summed[0].sync_score, 7);
+      EXPECT_TRUE(decoded.empty());
+      continue;
+    }
+    EXPECT_LT(found_alone, 4);
+    EXPECT_TRUE(at_beacon(summed[0])) << summed[0].tone0_hz;
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
+    EXPECT_EQ(decoded[0].minutes, 8);
+    EXPECT_NEAR(decoded[0].transmission.start_seconds, 1, 0.02);
+    EXPECT_NEAR(decoded[0].transmission.tone0_hz, kPi4Tone0, 0.5);
+  }
 }
 
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
