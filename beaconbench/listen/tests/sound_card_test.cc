@@ -3,17 +3,21 @@
 // a null sink, a minute of beacon sound played into it, and the built
 // program recording its monitor through PortAudio and ALSA's pulse plugin;
 // the sink removed mid-minute and restored. It runs for a minute of real
-// time: the sound is played at its own speed and cut by the clock.
+// time: the sound is played at its own speed and cut by the clock. The
+// minute is planned once listen records, and each step waits for what it
+// needs, so that a loaded machine makes the case longer, not failed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -125,48 +129,103 @@ class SoundCardTest : public testing::Test {
   pid_t server_ = -1;
 };
 
+// A UTC minute of listen's clock and when it starts on the test's.
+struct PlannedMinute {
+  double utc = 0;
+  Clock::time_point start;
+};
+
+// The first of the minutes from `first` on that starts no sooner than
+// `after`.
+PlannedMinute MinuteFrom(PlannedMinute first, Clock::time_point after) {
+  while (first.start < after) {
+    first.utc += 60;
+    first.start += std::chrono::seconds(60);
+  }
+  return first;
+}
+
+std::string UtcText(double utc, const char* format) {
+  const auto seconds = static_cast<std::time_t>(std::llround(utc));
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+// The line of `text` that starts with `start`, or empty.
+std::string LineStarting(const std::string& text, const std::string& start) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    if (text.compare(at, start.size(), start) == 0) {
+      return text.substr(at, end - at);
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
 TEST_F(SoundCardTest, DecodesAMinutePlayedIntoTheServerAndOutlivesTheSinkGoing) {
   const std::string wav = (folder_ / "beacon.wav").string();
   ASSERT_EQ(RunToEnd({BEACONBENCH_BINARY, "sound", "--snr", "-5", "--seed", "1",
                  "--cw", "DL0ABC", "-o", wav, "DL0ABC"},
                 folder_),
             0);
-  // A clock offset that puts a UTC minute 10 s from now, so that the case
-  // waits for no whole minute to begin.
+  // A clock offset that puts a UTC minute of listen's 10 s from now, so
+  // that the case need not wait for a whole minute to begin.
   const double now =
       std::chrono::duration<double>(
           std::chrono::system_clock::now().time_since_epoch())
           .count();
   const double lead_s = 10;
-  const double offset = std::ceil((now + lead_s) / 60) * 60 - (now + lead_s);
-  const auto minute_starts = Clock::now() + std::chrono::milliseconds(
-                                                std::lround(lead_s * 1000));
+  PlannedMinute first;
+  first.utc = std::ceil((now + lead_s) / 60) * 60;
+  first.start =
+      Clock::now() + std::chrono::milliseconds(std::lround(lead_s * 1000));
+  const double offset = first.utc - (now + lead_s);
   const fs::path out = folder_ / "listen.out", err = folder_ / "listen.err";
   char offset_text[32];
   std::snprintf(offset_text, sizeof offset_text, "%.3f", offset);
+  const fs::path log = folder_ / "log.jsonl";
   const pid_t listen =
       Start({BEACONBENCH_BINARY, "listen", "--device", "pulse",
-             "--clock-offset", offset_text, "--log",
-             (folder_ / "log.jsonl").string()},
+             "--clock-offset", offset_text, "--log", log.string()},
             out, err);
   ASSERT_TRUE(WaitFor(
       [&] { return ReadFile(err).find("recording from") != std::string::npos; },
-      std::chrono::seconds(30)))
+      std::chrono::seconds(120)))
       << ReadFile(err);
-  ASSERT_LT(Clock::now(), minute_starts - std::chrono::seconds(1))
-      << "listen took too long to start for the minute planned";
-  std::this_thread::sleep_until(minute_starts);
+  // listen says it records once the card's stream runs; its first block
+  // comes a tenth of a second later. The beacon is played in the first
+  // minute that starts a few seconds after that, however long listen
+  // took to start.
+  const PlannedMinute minute =
+      MinuteFrom(first, Clock::now() + std::chrono::seconds(3));
+  std::this_thread::sleep_until(minute.start);
+  const auto launched = Clock::now();
   const pid_t play = Start({"paplay", "--device=beacon", wav},
                            folder_ / "play.out", folder_ / "play.err");
+  // The sound starts between the launch and the server holding the
+  // stream; on a loaded machine that may be well after the minute's
+  // start, and the DT found is then as late.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        RunToEnd({"pactl", "list", "short", "sink-inputs"}, folder_);
+        return !ReadFile(folder_ / "run.out").empty();
+      },
+      std::chrono::seconds(60)))
+      << ReadFile(folder_ / "play.err");
+  const auto playing = Clock::now();
 
   // After the data (24 s) and into the CW, the sink goes and comes back.
-  std::this_thread::sleep_until(minute_starts + std::chrono::seconds(30));
+  std::this_thread::sleep_until(playing + std::chrono::seconds(30));
   const std::string module = SinkModule();
   ASSERT_FALSE(module.empty());
   ASSERT_EQ(RunToEnd({"pactl", "unload-module", module}, folder_), 0);
   EXPECT_TRUE(WaitFor(
       [&] { return ReadFile(err).find("is gone") != std::string::npos; },
-      std::chrono::seconds(30)))
+      std::chrono::seconds(60)))
       << ReadFile(err);
   ::waitpid(play, nullptr, 0);
   ASSERT_EQ(RunToEnd({"pactl", "load-module", "module-null-sink",
@@ -175,33 +234,44 @@ TEST_F(SoundCardTest, DecodesAMinutePlayedIntoTheServerAndOutlivesTheSinkGoing) 
             0);
   EXPECT_TRUE(WaitFor(
       [&] { return ReadFile(err).find("is back") != std::string::npos; },
-      std::chrono::seconds(30)))
+      std::chrono::seconds(60)))
       << ReadFile(err);
 
-  ASSERT_TRUE(WaitFor(
-      [&] { return ReadFile(out).find('\n') != std::string::npos; },
-      std::chrono::seconds(120)))
-      << ReadFile(err);
+  // The planned minute's object in the log, and its line.
+  const std::string utc =
+      "\"utc\": \"" + UtcText(minute.utc, "%Y-%m-%dT%H:%M:%SZ") + "\"";
+  ASSERT_TRUE(
+      WaitFor([&] { return ReadFile(log).find(utc) != std::string::npos; },
+              std::chrono::seconds(180)))
+      << ReadFile(err) << ReadFile(log);
   ::kill(listen, SIGTERM);
   int status = 0;
   ::waitpid(listen, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
-  const std::string line = ReadFile(out).substr(0, ReadFile(out).find('\n'));
-  std::printf("listen said: %s\nand on standard error:\n%s", line.c_str(),
-              ReadFile(err).c_str());
-  EXPECT_NE(line.find("PI4  DL0ABC"), std::string::npos) << line;
+  const auto late_s = [&](Clock::time_point t) {
+    return std::chrono::duration<double>(t - minute.start).count();
+  };
+  const std::string line =
+      LineStarting(ReadFile(out), UtcText(minute.utc, "%H%M "));
+  std::printf(
+      "the sound started %.2f s to %.2f s after the minute\nlisten said: "
+      "%s\nand on standard error:\n%s",
+      late_s(launched), late_s(playing), line.c_str(), ReadFile(err).c_str());
+  EXPECT_NE(line.find("PI4  DL0ABC"), std::string::npos) << ReadFile(out);
   EXPECT_NE(line.find(" ms lost)"), std::string::npos) << line;
-  const std::string log = ReadFile(folder_ / "log.jsonl");
-  const auto json = test_support::ParseJson(log.substr(0, log.find('\n')));
-  ASSERT_TRUE(json) << log;
+  const auto json =
+      test_support::ParseJson(LineStarting(ReadFile(log), "{" + utc));
+  ASSERT_TRUE(json) << ReadFile(log);
   const auto& decodes = json->Find("decodes")->items;
-  ASSERT_EQ(decodes.size(), 1u) << log;
+  ASSERT_EQ(decodes.size(), 1u) << ReadFile(log);
   EXPECT_EQ(decodes[0].Find("message")->text, "DL0ABC");
-  // What the server and the card's buffers add to the time.
-  EXPECT_NEAR(decodes[0].Find("dt_s")->number, 0, 1.0);
+  // The server's and the card's buffers add to the time, within a second.
+  const double dt_s = decodes[0].Find("dt_s")->number;
+  EXPECT_GT(dt_s, late_s(launched) - 1.0);
+  EXPECT_LT(dt_s, late_s(playing) + 1.0);
   EXPECT_NEAR(decodes[0].Find("freq_hz")->number, 1153.3, 2);
-  ASSERT_NE(json->Find("lost_ms"), nullptr) << log;
+  ASSERT_NE(json->Find("lost_ms"), nullptr) << ReadFile(log);
   EXPECT_GT(json->Find("lost_ms")->number, 500);
 }
 
