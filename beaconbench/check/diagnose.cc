@@ -126,28 +126,94 @@ Offsets OffsetsOf(const PowerMap& map, const Expectation& expected,
   return o;
 }
 
-// The map's powers column by column (bins rows of frames values): the
-// search below sums each symbol's column along the starts in one sweep.
-std::vector<float> ByColumn(const PowerMap& map) {
-  std::vector<float> columns(map.power.size());
-  for (int f = 0; f < map.frames; ++f) {
-    for (int b = 0; b < map.bins; ++b) {
-      columns[static_cast<std::size_t>(b) * map.frames + f] = map.At(f, b);
-    }
+// One symbol's part of the scores of Search: start s adds the map's
+// power at frame s + moved in bin `column` + tone 0's row, for the starts
+// [first, last) whose frame the map holds.
+struct Term {
+  int moved;
+  int first, last;
+  int column;
+};
+
+std::vector<Term> TermsOf(const PowerMap& map, const Hypothesis& h,
+                          const std::vector<int>& frame_of,
+                          const std::array<int, 4>& bin_of,
+                          const std::vector<int>& drift_of, int low_bin,
+                          int lead, int starts) {
+  std::vector<Term> terms;
+  for (std::size_t k = 0; k < h.symbols.size(); ++k) {
+    if (h.symbols[k] == kNoTone) continue;
+    const int moved = frame_of[k] - lead;
+    terms.push_back({moved, std::max(0, -moved),
+                     std::min(starts, map.frames - moved),
+                     low_bin + bin_of[h.symbols[k]] + drift_of[k]});
   }
-  return columns;
+  return terms;
 }
 
-// The best placement of hypothesis h on the map (`columns`, its
-// ByColumn). The score of a placement is the sum of the map's power at
-// each symbol's tone; tone 0 ranges over [low_bin, high_bin].
-Placement Search(const PowerMap& map, const std::vector<float>& columns,
-                 const Expectation& expected, const Hypothesis& h,
-                 int low_bin, int high_bin, int near_first, int near_last) {
-  const int count = static_cast<int>(h.symbols.size());
+// Adds term t's powers to the starts [from, to) of tone 0's row b.
+void AddTerm(const PowerMap& map, const Term& t, int b, int from, int to,
+             float* row) {
+  const float* power =
+      &map.power[static_cast<std::size_t>(t.column + b) * map.frames];
+  const int first = std::max(from, t.first);
+  const int last = std::min(to, t.last);
+  for (int s = first; s < last; ++s) row[s] += power[s + t.moved];
+}
+
+// Adds four terms' powers to the starts [from, to) of tone 0's row b,
+// all of which each term holds, in the terms' order.
+void AddFour(const PowerMap& map, std::span<const Term> four, int b, int from,
+             int to, float* row) {
+  std::array<const float*, 4> p;
+  for (int j = 0; j < 4; ++j) {
+    p[j] =
+        &map.power[static_cast<std::size_t>(four[j].column + b) * map.frames +
+                   (from + four[j].moved)];
+  }
+  float* out = row + from;
+  for (int n = 0; n < to - from; ++n) {
+    out[n] = out[n] + p[0][n] + p[1][n] + p[2][n] + p[3][n];
+  }
+}
+
+// The scores of Search (tone 0's row b at low_bin + b, its starts side by
+// side): every term's powers summed in the terms' order. Four terms at a
+// time add to each start where all four hold it, the sum stored once
+// rather than four times.
+std::vector<float> SumTerms(const PowerMap& map, const std::vector<Term>& terms,
+                            int width, int starts) {
+  std::vector<float> scores(static_cast<std::size_t>(width) * starts, 0.0f);
+  for (int b = 0; b < width; ++b) {
+    float* row = &scores[static_cast<std::size_t>(b) * starts];
+    std::size_t i = 0;
+    for (; i + 4 <= terms.size(); i += 4) {
+      const std::span<const Term> four(&terms[i], 4);
+      int from = 0, to = starts;
+      for (const Term& t : four) {
+        from = std::max(from, t.first);
+        to = std::min(to, t.last);
+      }
+      to = std::max(from, to);
+      for (const Term& t : four) AddTerm(map, t, b, 0, from, row);
+      if (from < to) AddFour(map, four, b, from, to, row);
+      for (const Term& t : four) AddTerm(map, t, b, to, starts, row);
+    }
+    for (; i < terms.size(); ++i) AddTerm(map, terms[i], b, 0, starts, row);
+  }
+  return scores;
+}
+
+// The best placement of hypothesis h on the map (by bin). The score of a
+// placement is the sum of the map's power at each symbol's tone; tone 0
+// ranges over [low_bin, high_bin].
+Placement Search(const PowerMap& map, const Expectation& expected,
+                 const Hypothesis& h, int low_bin, int high_bin, int near_first,
+                 int near_last) {
   const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, h);
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
-  const auto [least, most] = std::minmax_element(drift_of.begin(), drift_of.end());
+  const auto [least, most] =
+      std::minmax_element(drift_of.begin(), drift_of.end());
   low_bin = std::max(low_bin, -*least);
   high_bin = std::min(high_bin, map.bins - 1 - top - *most);
   // A transmission may start before the recording does, by as much as
@@ -163,31 +229,9 @@ Placement Search(const PowerMap& map, const std::vector<float>& columns,
   Placement best;
   if (starts <= 0 || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
-  // Each tone 0's scores over the starts side by side: every symbol adds
-  // its column, moved by its frame, in one sweep, one tone 0 at a time
-  // so that its scores stay in the cache while the symbols add to them.
-  struct Term {
-    int moved;  // start s reads frame s + moved
-    int first, last;
-    int column;
-  };
-  std::vector<Term> terms;
-  for (int k = 0; k < count; ++k) {
-    if (h.symbols[k] == kNoTone) continue;
-    const int moved = frame_of[k] - lead;
-    terms.push_back({moved, std::max(0, -moved),
-                     std::min(starts, map.frames - moved),
-                     low_bin + bin_of[h.symbols[k]] + drift_of[k]});
-  }
-  std::vector<float> scores(static_cast<std::size_t>(width) * starts, 0.0f);
-  for (int b = 0; b < width; ++b) {
-    float* row = &scores[static_cast<std::size_t>(b) * starts];
-    for (const Term& t : terms) {
-      const float* power =
-          &columns[static_cast<std::size_t>(t.column + b) * map.frames];
-      for (int s = t.first; s < t.last; ++s) row[s] += power[s + t.moved];
-    }
-  }
+  const std::vector<Term> terms =
+      TermsOf(map, h, frame_of, bin_of, drift_of, low_bin, lead, starts);
+  std::vector<float> scores = SumTerms(map, terms, width, starts);
   // The best of the starts [from, to]: of equal scores the earliest
   // start, then the lowest tone 0.
   const auto best_of = [&](int from, int to, int& frame, int& bin) {
@@ -532,7 +576,6 @@ SteadyTone FindSteadyTone(std::span<const float> samples, double sample_rate,
 // pattern stands out as clearly as a fault's must (and beats `to_beat`),
 // with the data bits agreeing there.
 std::optional<Diagnosis> SearchDrift(const PowerMap& map,
-                                     const std::vector<float>& columns,
                                      const Expectation& expected, int low_bin,
                                      int high_bin, int near_first,
                                      int near_last, double to_beat) {
@@ -550,8 +593,7 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
     if (std::abs(i) < 2) continue;
     Hypothesis h{{}, expected.symbols, 1, 1, i * step};
     const Placement p =
-        Search(map, columns, expected, h, low_bin, high_bin, near_first,
-               near_last);
+        Search(map, expected, h, low_bin, high_bin, near_first, near_last);
     if (p.excess / p.sigma > best_sigma) {
       best_sigma = p.excess / p.sigma;
       best = std::move(h);
@@ -724,7 +766,6 @@ namespace {
 // at first.
 struct SearchArea {
   PowerMap map;
-  std::vector<float> columns;  // the map's ByColumn
   double lowest_hz = 0, highest_hz = 0;  // of tone 0
   int low_bin = 0, high_bin = 0;
   int near_first = 0, near_last = 0;
@@ -754,8 +795,8 @@ SearchArea MapSearchArea(std::span<const float> samples, double sample_rate,
   const double lobe_hz = kLobeBins / grid.symbol_s;
   layout.low_hz = area.lowest_hz - lobe_hz - drift_hz;
   layout.high_hz = area.highest_hz + span_hz + lobe_hz + drift_hz;
+  layout.by_bin = true;
   area.map = ComputePowerMap(samples, sample_rate, layout);
-  area.columns = ByColumn(area.map);
   area.low_bin = area.map.BinOf(area.lowest_hz);
   area.high_bin = area.map.BinOf(area.highest_hz);
   const auto frame_at = [&](double s) {
@@ -774,9 +815,8 @@ std::vector<Placement> PlaceEach(const SearchArea& area,
   std::vector<Placement> placed;
   placed.reserve(hypotheses.size());
   for (const Hypothesis& h : hypotheses) {
-    placed.push_back(Search(area.map, area.columns, expected, h,
-                            area.low_bin, area.high_bin, area.near_first,
-                            area.near_last));
+    placed.push_back(Search(area.map, expected, h, area.low_bin, area.high_bin,
+                            area.near_first, area.near_last));
   }
   return placed;
 }
@@ -869,8 +909,8 @@ std::optional<Diagnosis> DriftingInstead(const SearchArea& area,
                       best_sigma >= kPresentAnyFaultSigma;
   const double to_beat =
       stands ? placed_chosen.excess + kGridMarginSigma * none.sigma : 0;
-  return SearchDrift(area.map, area.columns, expected, area.low_bin,
-                     area.high_bin, area.near_first, area.near_last, to_beat);
+  return SearchDrift(area.map, expected, area.low_bin, area.high_bin,
+                     area.near_first, area.near_last, to_beat);
 }
 
 // Whether the expected message is present, and where: its pattern's
@@ -889,8 +929,7 @@ Diagnosis JudgePresence(const SearchArea& area, const Expectation& expected,
     p.bin = p.near_bin;
     report.sigma = near_sigma;
   }
-  report.data_agreement =
-      DataAgreement(area.map, expected, h, p.frame, p.bin);
+  report.data_agreement = DataAgreement(area.map, expected, h, p.frame, p.bin);
   report.present =
       (report.sigma >= kPresentSigma || near_sigma >= kPresentNearSigma ||
        best_sigma >= kPresentAnyFaultSigma) &&
@@ -997,13 +1036,13 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     return *drifting;
   }
   Placement p = placed[chosen];
-  Diagnosis report = JudgePresence(area, expected, h, chosen == 0, none,
-                                   best_sigma, p);
+  Diagnosis report =
+      JudgePresence(area, expected, h, chosen == 0, none, best_sigma, p);
   MeasureFound(samples, sample_rate, expected, h,
                PlacedGrid(area.map, expected.grid, h, p), best_sigma, report);
   if (!report.present) {
-    const SteadyTone steady = FindSteadyTone(
-        samples, sample_rate, expected, area.lowest_hz, area.highest_hz);
+    const SteadyTone steady = FindSteadyTone(samples, sample_rate, expected,
+                                             area.lowest_hz, area.highest_hz);
     if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
   }
   CountSymbolErrors(samples.size() / sample_rate, expected, report);

@@ -25,11 +25,16 @@ double Median(std::span<const Value> values) {
   if (values.size() < 4 * kBuckets) {
     in_middle.assign(values.begin(), values.end());
   } else {
-    const auto [least, greatest] =
-        std::minmax_element(values.begin(), values.end());
-    if (!(*greatest > *least)) return *least;
-    const double low = *least;
-    const double scale = kBuckets / (double{*greatest} - low);
+    // One pass of min and max: minmax_element's branches cost several
+    // times as much on many values.
+    Value least = values[0], greatest = values[0];
+    for (const Value v : values) {
+      least = std::min(least, v);
+      greatest = std::max(greatest, v);
+    }
+    if (!(greatest > least)) return least;
+    const double low = least;
+    const double scale = kBuckets / (double{greatest} - low);
     const auto bucket = [&](Value v) {
       return std::min(kBuckets - 1, static_cast<int>((v - low) * scale));
     };

@@ -69,9 +69,29 @@ void DivideByNoiseFloor(PowerMap& map) {
   }
   for (int b = 0; b < map.bins; ++b) {
     const auto scale = static_cast<float>(1.0 / floors[b]);
-    for (int f = 0; f < map.frames; ++f) {
-      map.power[static_cast<std::size_t>(f) * map.bins + b] *= scale;
+    for (int f = 0; f < map.frames; ++f) map.power[map.IndexOf(f, b)] *= scale;
+  }
+}
+
+// Each frame's power spectrum into the map, in its order.
+void ComputeSpectra(std::span<const float> samples, PowerMap& map) {
+  const PowerMapLayout& layout = map.layout;
+  PowerSpectrum spectrum(
+      layout.frame_samples, layout.fft_size,
+      layout.hann ? SpectrumWindow::kHann : SpectrumWindow::kRectangle);
+  std::vector<float> row(static_cast<std::size_t>(map.bins));
+  for (int f = 0; f < map.frames; ++f) {
+    const long start =
+        std::lround((layout.first_frame + f) * layout.hop_samples);
+    if (!layout.by_bin) {
+      spectrum.Compute(samples, start, map.first_bin,
+                       std::span<float>(map.power).subspan(
+                           static_cast<std::size_t>(f) * map.bins,
+                           static_cast<std::size_t>(map.bins)));
+      continue;
     }
+    spectrum.Compute(samples, start, map.first_bin, row);
+    for (int b = 0; b < map.bins; ++b) map.power[map.IndexOf(f, b)] = row[b];
   }
 }
 
@@ -113,17 +133,7 @@ PowerMap ComputePowerMap(std::span<const float> samples, double sample_rate,
   map.power.assign(static_cast<std::size_t>(map.frames) * map.bins, 0.0f);
   if (map.frames == 0 || map.bins == 0) return map;
 
-  PowerSpectrum spectrum(
-      layout.frame_samples, n,
-      layout.hann ? SpectrumWindow::kHann : SpectrumWindow::kRectangle);
-  for (int f = 0; f < map.frames; ++f) {
-    const long start =
-        std::lround((layout.first_frame + f) * layout.hop_samples);
-    spectrum.Compute(samples, start, map.first_bin,
-                     std::span<float>(map.power).subspan(
-                         static_cast<std::size_t>(f) * map.bins,
-                         static_cast<std::size_t>(map.bins)));
-  }
+  ComputeSpectra(samples, map);
   if (layout.floor != PowerMapFloor::kNone) DivideByNoiseFloor(map);
   return map;
 }

@@ -46,6 +46,9 @@ struct PowerMapLayout {
   // A Hann window instead of the rectangle: lower sidelobes for the eye,
   // a wider main lobe for the search.
   bool hann = false;
+  // The powers bin by bin, each bin's frames side by side, for a search
+  // that sums along time; else frame by frame.
+  bool by_bin = false;
 };
 
 struct PowerMap {
@@ -55,10 +58,10 @@ struct PowerMap {
   int first_bin = 0;  // FFT bin of column 0
   int frames = 0;
   int bins = 0;
-  // frames rows of bins values: the power spectrum of each frame
-  // (PowerSpectrum), in units of the noise floor of `layout.floor`, the
-  // NoiseFloor of a bin over the frames (of the whole map; the median of
-  // the bins' nearby).
+  // frames rows of bins values (bins rows of frames values with
+  // layout.by_bin): the power spectrum of each frame (PowerSpectrum), in
+  // units of the noise floor of `layout.floor`, the NoiseFloor of a bin
+  // over the frames (of the whole map; the median of the bins' nearby).
   std::vector<float> power;
   // With PowerMapFloor::kWholeMap, the floor the spectra were divided
   // by (0 for digital silence), and whether it is only the limit under the
@@ -66,8 +69,10 @@ struct PowerMap {
   double floor = 1;
   bool floor_limited = false;
 
-  float At(int frame, int bin) const {
-    return power[static_cast<std::size_t>(frame) * bins + bin];
+  float At(int frame, int bin) const { return power[IndexOf(frame, bin)]; }
+  std::size_t IndexOf(int frame, int bin) const {
+    return layout.by_bin ? static_cast<std::size_t>(bin) * frames + frame
+                         : static_cast<std::size_t>(frame) * bins + bin;
   }
   double FrequencyOf(int bin) const { return (first_bin + bin) * bin_hz; }
   // The column nearest to hz (may lie outside the map).

@@ -201,6 +201,41 @@ TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {
   EXPECT_NEAR(mean_of(raw, 0) / (0.01 * kL), 1, 0.15);
 }
 
+TEST(PowerMapTest, HoldsTheSamePowersBinByBin) {
+  // A tone in noise, mapped frame by frame and bin by bin under each
+  // floor: the same power in every cell, each bin's frames side by side.
+  std::mt19937_64 random(6);
+  std::normal_distribution<double> noise(0, 0.1);
+  std::vector<float> samples = Tone(1000, 0.05, 40 * 512);
+  for (float& s : samples) s += static_cast<float>(noise(random));
+  PowerMapLayout layout;
+  layout.frame_samples = 512;
+  layout.hop_samples = 200;
+  layout.fft_size = 1024;
+  layout.low_hz = 700;
+  layout.high_hz = 1400;
+  layout.floor_hz = 50;
+  for (const PowerMapFloor floor :
+       {PowerMapFloor::kPerBin, PowerMapFloor::kWholeMap,
+        PowerMapFloor::kNearbyBins, PowerMapFloor::kNone}) {
+    layout.floor = floor;
+    layout.by_bin = false;
+    const PowerMap by_frame = ComputePowerMap(samples, kRate, layout);
+    layout.by_bin = true;
+    const PowerMap by_bin = ComputePowerMap(samples, kRate, layout);
+    ASSERT_EQ(by_bin.frames, by_frame.frames);
+    ASSERT_EQ(by_bin.bins, by_frame.bins);
+    for (int f = 0; f < by_frame.frames; ++f) {
+      for (int b = 0; b < by_frame.bins; ++b) {
+        ASSERT_EQ(by_bin.power[static_cast<std::size_t>(b) * by_bin.frames + f],
+                  by_frame.At(f, b))
+            << static_cast<int>(floor) << " " << f << " " << b;
+        ASSERT_EQ(by_bin.At(f, b), by_frame.At(f, b));
+      }
+    }
+  }
+}
+
 TEST(PowerMapTest, StatesTheNoiseAsADensityPerHz) {
   // White noise of variance s^2 has the one-sided density 2 s^2 / rate,
   // under either window; a file of a tone alone has only the limit under
