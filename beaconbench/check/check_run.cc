@@ -229,28 +229,41 @@ void MergeAveraged(CheckReport& into, CheckReport other) {
   }
 }
 
+// Whether a channel holds the beacon: a decode, or the expected message
+// found.
+bool Holds(const ChannelCheck& checked) {
+  const std::optional<ExpectedReport>& expected = checked.report.expected;
+  return !checked.report.decodes.empty() || (expected && expected->present);
+}
+
 // The channel --channel names, or in a stereo file without it both where
-// both decode; else the one that decodes, or holds more power, said when
-// it is channel 2.
+// both hold the beacon (Holds); else the one that holds it, or holds more
+// power, said when it is channel 2. Each with the instrument's findings
+// in its report (ReportFindings).
 std::vector<ChannelCheck> CheckChannels(const CheckCommand& command,
                                         const ExpectRequest& expect_request,
                                         std::string& warnings) {
+  const auto check = [&](int channel) {
+    ChannelCheck checked = CheckChannel(command, expect_request, channel);
+    if (checked.error.empty()) {
+      ReportFindings(command, *checked.kept, checked.report);
+    }
+    return checked;
+  };
   std::vector<ChannelCheck> checked;
-  checked.push_back(CheckChannel(command, expect_request, command.channel));
+  checked.push_back(check(command.channel));
   if (!checked.front().error.empty() || checked.front().channels != 2 ||
       command.channel_given) {
     return checked;
   }
-  ChannelCheck second = CheckChannel(command, expect_request, 2);
+  ChannelCheck second = check(2);
   const ChannelCheck& first = checked.front();
-  const bool first_decodes = !first.report.decodes.empty();
-  const bool second_decodes = !second.report.decodes.empty();
-  if (first_decodes && second_decodes) {
+  if (Holds(first) && Holds(second)) {
     checked.push_back(std::move(second));
-  } else if (second_decodes ||
-             (!first_decodes && MeanPower(second.kept->recording) >
-                                    MeanPower(first.kept->recording))) {
-    if (second_decodes) {
+  } else if (Holds(second) ||
+             (!Holds(first) && MeanPower(second.kept->recording) >
+                                   MeanPower(first.kept->recording))) {
+    if (Holds(second)) {
       warnings += "beaconbench: the transmission is in channel 2\n";
     }
     checked.front() = std::move(second);
@@ -260,10 +273,11 @@ std::vector<ChannelCheck> CheckChannels(const CheckCommand& command,
 
 // The report of the channels checked, each with its instrument's findings
 // (ReportFindings): one channel's as it is. Of two, the decodes of both;
-// where they decode the same (one receiver on both inputs), the findings
-// of channel 1 alone, the second dropped; else each channel's findings in
-// by_channel, and as the report's own channel 1's, or channel 2's where
-// only it holds the expected message.
+// where they hold the same (one receiver on both inputs: the same decodes,
+// the expected message in both or neither), the findings of channel 1
+// alone, the second dropped; else each channel's findings in by_channel,
+// and as the report's own channel 1's, or channel 2's where only it holds
+// the expected message.
 CheckReport CombinedReport(std::vector<ChannelCheck>& checked) {
   if (checked.size() == 1) return checked.front().report;
   const CheckReport& first = checked[0].report;
@@ -274,16 +288,17 @@ CheckReport CombinedReport(std::vector<ChannelCheck>& checked) {
   const auto in_one = [](const DecodeReport& d) {
     return d.channels.size() == 1;
   };
+  const auto found = [](const CheckReport& r) {
+    return r.expected && r.expected->present;
+  };
   const bool unlike =
       std::any_of(merged.decodes.begin(), merged.decodes.end(), in_one) ||
-      std::any_of(merged.averaged.begin(), merged.averaged.end(), in_one);
+      std::any_of(merged.averaged.begin(), merged.averaged.end(), in_one) ||
+      found(first) != found(second);
   if (!unlike) {
     checked.pop_back();
     return merged;
   }
-  const auto found = [](const CheckReport& r) {
-    return r.expected && r.expected->present;
-  };
   CheckReport report = found(second) && !found(first) ? second : first;
   report.decodes = std::move(merged.decodes);
   report.averaged = std::move(merged.averaged);
@@ -444,13 +459,11 @@ CheckOutput Check(std::span<const std::string_view> words) {
     warnings += "beaconbench: " + checked.front().shortfall + "\n";
   }
 
-  // The instrument's report: what each decode's signal measures (in its
-  // own window), the comparison with the expected message, the CW and
-  // the carrier, from each channel's window kept. A long recording's
-  // minutes told apart; --start asks for UTC in any.
-  for (ChannelCheck& channel : checked) {
-    ReportFindings(command, *channel.kept, channel.report);
-  }
+  // The report: the channels' decodes, and the instrument's findings (what
+  // each decode's signal measures in its own window, the comparison with
+  // the expected message, the CW and the carrier) of each channel's
+  // window kept. A long recording's minutes told apart; --start asks for
+  // UTC in any.
   CheckReport report = CombinedReport(checked);
   if (checked.front().windows > 1 || command.start_utc) {
     NameMinutes(command, report);

@@ -609,6 +609,41 @@ TEST(StereoFile, EachDecodingChannelIsMeasuredOnItsOwn) {
   EXPECT_EQ(PictureHeight(both.path()), 2 * PictureHeight(first.path()));
 }
 
+// --expect looks in both channels too: a beacon too weak to decode in
+// channel 2 is found there beside a decode in channel 1 (each channel's
+// lines then named), and where nothing decodes, rather than in the
+// channel of more power (a loud tone).
+TEST(StereoFile, LooksForTheExpectedMessageInBothChannels) {
+  const std::vector<double> weak = SoundSamples(
+      {"--cw", "PA3XYZ JO22", "--offset-hz", "37", "--snr", "-25", "--seed",
+       "3", "PA3XYZ"});
+  std::vector<double> tone(weak.size());
+  for (std::size_t n = 0; n < tone.size(); ++n) {
+    tone[n] = std::sin(2 * std::numbers::pi * 2500 * n / 12000.0);
+  }
+  struct Case {
+    std::vector<double> first;
+    std::string line;  // the expected one's, in the text
+    std::string note;
+  };
+  for (const Case& c :
+       {Case{SoundSamples({"--cw", "DL0ABC JO62QM", "--snr", "-5", "--seed",
+                           "1", "DL0ABC"}),
+             "ch2  Expected PA3XYZ: present at ", ""},
+        Case{tone, "Expected PA3XYZ: present at ",
+             "beaconbench: the transmission is in channel 2\n"}}) {
+    const TempFile wav("weak_second.wav");
+    WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000, {c.first, weak});
+    const CheckOutput text =
+        Check(std::vector<std::string_view>{"--expect", "PA3XYZ", wav.path()});
+    EXPECT_EQ(text.err, c.note);
+    EXPECT_NE(text.out.find("\n" + c.line), std::string::npos) << text.out;
+    const JsonValue report = CheckJson({"--expect", "PA3XYZ", wav.path()});
+    ASSERT_NE(report.Find("expected"), nullptr);
+    EXPECT_TRUE(report.Find("expected")->Find("present")->boolean);
+  }
+}
+
 struct RefusedCase {
   std::string name;
   int format;
