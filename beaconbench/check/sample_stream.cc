@@ -285,7 +285,11 @@ MinuteCutter::MinuteCutter(double first_minute_s, double lead_s,
                            double span_s)
     : first_minute_(std::llround(first_minute_s * SampleRate)),
       lead_(std::llround(lead_s * SampleRate)),
-      span_(std::llround(span_s * SampleRate)) {}
+      span_(std::llround(span_s * SampleRate)) {
+  // Room for a window from the start: the buffer then never grows by
+  // copying itself, and only the pages the samples fill are ever touched.
+  buffer_.reserve(static_cast<std::size_t>(lead_ + span_));
+}
 
 std::int64_t MinuteCutter::MinuteStart(int index) const {
   return first_minute_ + static_cast<std::int64_t>(index) * 60 * SampleRate;
@@ -312,8 +316,16 @@ MinuteWindow MinuteCutter::Window(bool last) {
   window.minute_seconds = static_cast<double>(start) / SampleRate;
   window.last = last;
   if (end > origin) {
-    window.recording.samples.assign(buffer_.begin() + (origin - buffer_first_),
-                                    buffer_.begin() + (end - buffer_first_));
+    const auto from = buffer_.begin() + (origin - buffer_first_);
+    const auto to = buffer_.begin() + (end - buffer_first_);
+    if (last && from == buffer_.begin() && to == buffer_.end()) {
+      // The last window holds the whole buffer: it takes it, not a copy.
+      window.recording.samples = std::move(buffer_);
+      buffer_.clear();
+      buffer_first_ = end;
+    } else {
+      window.recording.samples.assign(from, to);
+    }
   }
   float peak = 0;
   for (const float sample : window.recording.samples) {
