@@ -247,6 +247,15 @@ void Begin(Listener& l, const Block& first) {
   l.resampler.emplace(l.rate, SampleRate);
 }
 
+// Working-rate samples into the minutes, each minute told once whole.
+void Cut(Listener& l, std::span<const float> samples) {
+  if (l.saver) l.saver->Hear(samples);
+  l.cutter->Push(samples);
+  while (std::optional<MinuteWindow> window = l.cutter->Next()) {
+    ReportMinute(l, *window);
+  }
+}
+
 void TakeIn(Listener& l, Block& block) {
   if (!block.note.empty()) Say(block.note);
   if (block.samples.empty()) return;
@@ -255,10 +264,7 @@ void TakeIn(Listener& l, Block& block) {
   l.frames += static_cast<std::int64_t>(block.samples.size());
   std::vector<float> out;
   l.resampler->Push(block.samples, out);
-  l.cutter->Push(out);
-  while (std::optional<MinuteWindow> window = l.cutter->Next()) {
-    ReportMinute(l, *window);
-  }
+  Cut(l, out);
 }
 
 // The stream's end: the resampler's last outputs, which wait for inputs
@@ -267,10 +273,7 @@ void TakeEnd(Listener& l) {
   if (!l.resampler) return;
   std::vector<float> out;
   l.resampler->Finish(out);
-  l.cutter->Push(out);
-  while (std::optional<MinuteWindow> window = l.cutter->Next()) {
-    ReportMinute(l, *window);
-  }
+  Cut(l, out);
 }
 
 // The blocks as they come, until the stream ends or a signal asks.

@@ -53,45 +53,65 @@ std::string MinuteSaver::Prepare() {
   return {};
 }
 
+void MinuteSaver::Hear(std::span<const float> samples) {
+  if (!stopped_) heard_.insert(heard_.end(), samples.begin(), samples.end());
+}
+
+std::span<const float> MinuteSaver::Heard(std::int64_t begin,
+                                          std::int64_t end) const {
+  const auto held = static_cast<std::int64_t>(heard_.size());
+  const std::int64_t from =
+      std::clamp<std::int64_t>(begin - heard_first_, 0, held);
+  const std::int64_t to =
+      std::clamp<std::int64_t>(end - heard_first_, from, held);
+  return std::span<const float>(heard_).subspan(from, to - from);
+}
+
+void MinuteSaver::LetGo(std::int64_t end) {
+  const auto held = static_cast<std::int64_t>(heard_.size());
+  const std::int64_t done =
+      std::clamp<std::int64_t>(end - heard_first_, 0, held);
+  heard_.erase(heard_.begin(), heard_.begin() + done);
+  heard_first_ += done;
+}
+
 std::string MinuteSaver::Save(std::time_t utc, const MinuteWindow& window,
                               const CheckReport& report,
                               const WindowFindings& findings,
                               const std::string& title) {
   if (stopped_) return {};
-  const std::string error = Write(utc, window, report, findings, title);
+  const std::int64_t end =
+      std::llround(window.origin_seconds * SampleRate) +
+      static_cast<std::int64_t>(window.recording.samples.size());
+  const std::string error =
+      Write(utc, Heard(std::llround(window.minute_seconds * SampleRate), end),
+            window, report, findings, title);
+  LetGo(end);
   if (!error.empty()) {
     stopped_ = true;
+    heard_ = {};
     return error + "; saving stops, the log goes on";
   }
   KeepUnderLimit();
   return {};
 }
 
-std::string MinuteSaver::Write(std::time_t utc, const MinuteWindow& window,
+std::string MinuteSaver::Write(std::time_t utc, std::span<const float> minute,
+                               const MinuteWindow& window,
                                const CheckReport& report,
                                const WindowFindings& findings,
                                const std::string& title) {
   const std::string base = (fs::path(folder_) / MinuteName(utc)).string();
-  // The minute alone, without the seconds before it that the window holds.
-  const std::vector<float>& samples = window.recording.samples;
-  const auto from = std::min<std::size_t>(
-      samples.size(),
-      static_cast<std::size_t>(std::llround(
-          (window.minute_seconds - window.origin_seconds) * SampleRate)));
-  std::vector<std::int16_t> pcm;
-  pcm.reserve(samples.size() - from);
-  for (std::size_t n = from; n < samples.size(); ++n) {
-    pcm.push_back(static_cast<std::int16_t>(
-        std::lround(std::clamp(samples[n], -1.0f, 1.0f) * 32767)));
-  }
-  if (std::string error = safe_file::SaveFile(base + ".wav", RenderWav(pcm));
+  if (std::string error =
+          safe_file::SaveFile(base + ".wav", RenderFloatWav(minute));
       !error.empty()) {
     return "cannot save " + base + ".wav: " + error;
   }
   WaterfallMarks marks = MarksOf(report, title, findings.expected,
                                  findings.diagnosis, findings.cw);
   marks.full_scale = window.recording.full_scale;
-  const RgbImage image = DrawWaterfall(samples, SampleRate, marks);
+  const RgbImage image =
+      DrawWaterfall(window.recording.samples, SampleRate, marks);
   const std::string png = EncodePng(image);
   const std::string error =
       png.empty() ? "libpng failed" : safe_file::SaveFile(base + ".png", png);

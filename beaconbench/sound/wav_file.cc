@@ -57,24 +57,39 @@ sf_count_t Write(const void* data, sf_count_t count, void* user) {
 
 sf_count_t Tell(void* user) { return FileOf(user).position; }
 
-}  // namespace
-
-std::string RenderWav(std::span<const std::int16_t> samples) {
+// The WAV file of the samples in libsndfile's `subtype`, mono at
+// SampleRate, each written by `write` (sf_write_short, sf_write_float).
+template <typename Sample>
+std::string Render(std::span<const Sample> samples, int subtype,
+                   sf_count_t (*write)(SNDFILE*, const Sample*, sf_count_t)) {
   SF_VIRTUAL_IO io = {Length, Seek, Read, Write, Tell};
   SF_INFO info = {};
   info.samplerate = SampleRate;
   info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  info.format = SF_FORMAT_WAV | subtype;
   MemoryFile file;
   SNDFILE* sound = sf_open_virtual(&io, SFM_WRITE, &info, &file);
   // Memory does not fail to be written; libsndfile refusing a format it
   // lists as its own is a fault of the program.
   if (sound == nullptr) throw std::logic_error(sf_strerror(nullptr));
+  // No PEAK chunk in a float file: the header is then the same whatever
+  // the samples.
+  sf_command(sound, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const auto count = static_cast<sf_count_t>(samples.size());
-  const sf_count_t written = sf_write_short(sound, samples.data(), count);
+  const sf_count_t written = write(sound, samples.data(), count);
   sf_close(sound);
   if (written != count) throw std::logic_error("libsndfile wrote too little");
   return std::move(file.bytes);
+}
+
+}  // namespace
+
+std::string RenderWav(std::span<const std::int16_t> samples) {
+  return Render(samples, SF_FORMAT_PCM_16, sf_write_short);
+}
+
+std::string RenderFloatWav(std::span<const float> samples) {
+  return Render(samples, SF_FORMAT_FLOAT, sf_write_float);
 }
 
 }  // namespace beaconbench

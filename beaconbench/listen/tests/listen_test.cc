@@ -9,16 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
-#include <random>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "beaconbench/check/sample_stream.h"
 #include "beaconbench/listen/listen_command.h"
 #include "beaconbench/listen/minute_saver.h"
 #include "shared/testing/json.h"
@@ -118,16 +120,33 @@ class ListenProgramTest : public testing::Test {
   fs::path folder_;
 };
 
+// The header of a mono WAV file: `format` 1 for PCM, 3 for float, and
+// the data's length, which a stream's writer that does not know it
+// gives as 0xffffffff.
+std::string WavHeader(int format, int bits, int rate,
+                      std::uint32_t data_bytes) {
+  std::string bytes;
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int k = 0; k < size; ++k) bytes.push_back(char(value >> (8 * k)));
+  };
+  bytes += "RIFF";
+  put(data_bytes == 0xffffffff ? data_bytes : 36 + data_bytes, 4);
+  bytes += "WAVEfmt ";
+  put(16, 4);
+  put(format, 2);
+  put(1, 2);  // mono
+  put(rate, 4);
+  put(rate * bits / 8, 4);
+  put(bits / 8, 2);
+  put(bits, 2);
+  bytes += "data";
+  put(data_bytes, 4);
+  return bytes;
+}
+
 // The header of a WAV stream of 16-bit mono samples at 12000 Hz whose
 // writer did not know its length.
-std::string StreamHeader() {
-  const unsigned char bytes[44] = {
-      'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'f',
-      'm', 't', ' ', 16,   0,    0,    0,    1,   0,   1,   0,   0xe0, 0x2e,
-      0,   0,   0xc0, 0x5d, 0,  0,    2,    0,   16,  0,   'd', 'a', 't',
-      'a', 0xff, 0xff, 0xff, 0xff};
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
+std::string StreamHeader() { return WavHeader(1, 16, 12000, 0xffffffff); }
 
 // A minute of white noise without a beacon, as 16-bit samples.
 std::string Noise(int seconds, unsigned seed) {
@@ -442,20 +461,114 @@ TEST_F(ListenProgramTest, SavesEachMinuteWithinTheLimit) {
   const std::string stream = StreamHeader() + Minute("DL0ABC", 1) +
                              Minute("DL0ABC", 2) + Minute("DL0ABC", 3);
   test_support::Process process;
-  process.argv = {BEACONBENCH_BINARY, "listen",     "--start",
+  process.argv = {BEACONBENCH_BINARY,     "listen", "--start",
                   "2027-01-02T10:03:00Z", "--save", Path("saved"),
-                  "--save-limit", "5",        "-"};
+                  "--save-limit",         "9",      "-"};
   process.input = stream;
   const test_support::ProcessResult result = RunProcess(process);
   EXPECT_EQ(result.exit_status, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
-  // A minute is 1.44 MB of WAV and a picture of about 0.8 MB: two fit.
+  // A minute is 2.88 MB of float samples and a picture of about 1 MB:
+  // two fit.
   EXPECT_FALSE(fs::exists(Path("saved/20270102T1003Z.wav")));
   for (const char* name : {"20270102T1004Z", "20270102T1005Z"}) {
-    EXPECT_EQ(fs::file_size(Path("saved/") + name + ".wav"), 44u + 1440000u);
+    EXPECT_EQ(fs::file_size(Path("saved/") + name + ".wav"), 80u + 2880000u);
     EXPECT_TRUE(fs::exists(Path("saved/") + name + ".png"));
   }
 }
+
+// Every sample of a sound file as check reads it, at the file's rate.
+std::vector<float> ReadSamples(const std::string& path) {
+  SoundReader::Opened opened = SoundReader::Open(path, 1);
+  EXPECT_TRUE(opened.reader) << opened.error;
+  if (!opened.reader) return {};
+  std::vector<float> samples, block(4096);
+  while (const std::size_t count = opened.reader->Read(block)) {
+    samples.insert(samples.end(), block.begin(), block.begin() + count);
+  }
+  return samples;
+}
+
+struct SavedStream {
+  std::string name;
+  int format;  // of the WAV: 1 PCM, 3 float
+  int bits;
+  int rate;
+};
+
+void PrintTo(const SavedStream& stream, std::ostream* out) {
+  *out << stream.name;
+}
+
+class SavedMinuteTest : public ListenProgramTest,
+                        public testing::WithParamInterface<SavedStream> {};
+
+// A minute of the beacon as a WAV stream, written to a file too; the
+// float one at 2.5 times full scale at its peaks, the 48000 Hz one with
+// each sample held four times. The saved minute holds the samples as
+// they came in, resampled as check resamples the file (not at all at
+// 12000 Hz), at their own level; and check reads it as it reads the
+// original.
+TEST_P(SavedMinuteTest, HoldsTheSamplesAsTheyCame) {
+  const SavedStream& c = GetParam();
+  const std::string pcm = Minute("DL0ABC", 1);
+  std::string data;
+  for (std::size_t k = 0; k + 1 < pcm.size(); k += 2) {
+    const auto x = static_cast<std::int16_t>(
+        static_cast<unsigned char>(pcm[k]) | (pcm[k + 1] << 8));
+    for (int copy = 0; copy < c.rate / 12000; ++copy) {
+      if (c.format == 3) {
+        const float y = x * (2.5f / 32768);
+        data.append(reinterpret_cast<const char*>(&y), 4);
+      } else {
+        data += pcm.substr(k, 2);
+      }
+    }
+  }
+  {
+    std::ofstream out(Path("original.wav"), std::ios::binary);
+    out << WavHeader(c.format, c.bits, c.rate, data.size()) << data;
+  }
+  test_support::Process process;
+  process.argv = {
+      BEACONBENCH_BINARY, "listen",      "--start", "2027-01-02T10:03:00Z",
+      "--save",           Path("saved"), "-"};
+  process.input = WavHeader(c.format, c.bits, c.rate, 0xffffffff) + data;
+  const test_support::ProcessResult result = RunProcess(process);
+  ASSERT_EQ(result.exit_status, 0) << result.errors;
+
+  const std::string saved = Path("saved/20270102T1003Z.wav");
+  const std::vector<float> heard = ReadSamples(Path("original.wav"));
+  std::vector<float> expected;
+  StreamResampler resampler(c.rate, 12000);
+  resampler.Push(heard, expected);
+  resampler.Finish(expected);
+  const std::vector<float> kept = ReadSamples(saved);
+  ASSERT_EQ(kept.size(), 720000u);
+  EXPECT_TRUE(std::equal(kept.begin(), kept.end(), expected.begin()));
+  const auto peak = [](const std::vector<float>& x) {
+    float p = 0;
+    for (const float v : x) p = std::max(p, std::abs(v));
+    return p;
+  };
+  EXPECT_FLOAT_EQ(peak(kept), peak(expected));
+  if (c.format == 3) {
+    EXPECT_GT(peak(kept), 1.5f);
+  }
+
+  const auto checked = Run({"check", Path("original.wav")});
+  EXPECT_NE(checked.output.find("PI4  DL0ABC"), std::string::npos)
+      << checked.output;
+  EXPECT_EQ(Run({"check", saved}).output, checked.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, SavedMinuteTest,
+    testing::Values(SavedStream{"float_beyond_full_scale", 3, 32, 12000},
+                    SavedStream{"pcm_at_48000_hz", 1, 16, 48000}),
+    [](const testing::TestParamInfo<SavedStream>& info) {
+      return info.param.name;
+    });
 
 struct BadInput {
   std::string name;
