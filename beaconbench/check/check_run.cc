@@ -229,11 +229,12 @@ void MergeAveraged(CheckReport& into, CheckReport other) {
   }
 }
 
-// Whether a channel holds the beacon: a decode, or the expected message
-// found.
+// Whether a channel holds the beacon: a decode, of a minute or of the
+// minutes summed, or the expected message found.
 bool Holds(const ChannelCheck& checked) {
-  const std::optional<ExpectedReport>& expected = checked.report.expected;
-  return !checked.report.decodes.empty() || (expected && expected->present);
+  const CheckReport& report = checked.report;
+  return !report.decodes.empty() || !report.averaged.empty() ||
+         (report.expected && report.expected->present);
 }
 
 // The channel --channel names, or in a stereo file without it both where

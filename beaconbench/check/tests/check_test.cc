@@ -644,6 +644,28 @@ TEST(StereoFile, LooksForTheExpectedMessageInBothChannels) {
   }
 }
 
+// --average in both channels too: a beacon that only the minutes summed
+// decode, in channel 2, beside louder noise in channel 1.
+TEST(StereoFile, AveragesBothChannels) {
+  std::vector<double> weak;
+  for (const std::string_view seed : {"21", "22", "23", "24"}) {
+    const std::vector<double> minute = SoundSamples(
+        {"--cw", "PA3XYZ JO22", "--snr", "-26", "--seed", seed, "PA3XYZ"});
+    weak.insert(weak.end(), minute.begin(), minute.end());
+  }
+  std::vector<double> noise(weak.size());
+  AddWhiteNoise(noise, 12000, 8, 5);
+  const TempFile wav("averaged_second.wav");
+  WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000, {noise, weak});
+  const CheckOutput text =
+      Check(std::vector<std::string_view>{"--average", wav.path()});
+  EXPECT_EQ(text.err, "beaconbench: the transmission is in channel 2\n");
+  EXPECT_TRUE(text.out.starts_with("No PI4 transmission decodes.\n"
+                                   "Average of 4 minutes: "))
+      << text.out;
+  EXPECT_NE(text.out.find("  PI4  PA3XYZ\n"), std::string::npos) << text.out;
+}
+
 struct RefusedCase {
   std::string name;
   int format;
