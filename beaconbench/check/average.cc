@@ -16,6 +16,11 @@ namespace {
 constexpr double kLeadSeconds = kMaxSecondsOutside + 1;
 // The places of the averaged spectrogram's best sync that are decoded.
 constexpr int kCandidates = 8;
+// The least signal a minute's soft bits assume, per unit noise: a minute
+// without the beacon (its estimate about 0, give or take 0.15) then
+// weighs almost nothing in the sum, where the single minute's least
+// (kLeastSignal) would count it a quarter as much as a beacon near -27 dB.
+constexpr double kLeastMinuteSignal = 0.02;
 
 // How long each minute's samples are kept: the latest start in the minute
 // and its transmission after it, with a second's margin.
@@ -51,8 +56,9 @@ Transmission SumAt(const std::vector<Recording>& minutes,
     const std::vector<TonePowers> powers = MeasureTonePowers(
         minute, shape, t.start_seconds, t.tone0_hz,
         MeasureNoisePerBin(minute, shape, t.start_seconds, t.tone0_hz));
-    // Log-likelihood ratios of independent minutes add.
-    const std::vector<float> soft = SoftBits(shape, powers);
+    // Log-likelihood ratios of independent minutes add, each weighed by
+    // its own signal.
+    const std::vector<float> soft = SoftBits(shape, powers, kLeastMinuteSignal);
     for (int k = 0; k < shape.symbol_count; ++k) {
       for (int j = 0; j < 4; ++j) t.tone_powers[k][j] += powers[k][j];
       t.soft_bits[k] += soft[k];

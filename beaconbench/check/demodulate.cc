@@ -135,7 +135,8 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
 }
 
 std::vector<float> SoftBits(const ModeShape& shape,
-                            const std::vector<TonePowers>& powers) {
+                            const std::vector<TonePowers>& powers,
+                            double least_signal) {
   // A tone of power rho (per unit noise) in noise gives a power p whose
   // density is e^-(p + rho) I0(2 sqrt(rho p)), noise alone e^-p; the two
   // tones of the pair hold one of each, so the ratio of likelihoods is a
@@ -145,7 +146,7 @@ std::vector<float> SoftBits(const ModeShape& shape,
     const int sync = shape.sync[k];
     pair_sum += powers[k][sync] + powers[k][2 + sync];
   }
-  const double rho = std::max(pair_sum / shape.symbol_count - 2, 0.25);
+  const double rho = std::max(pair_sum / shape.symbol_count - 2, least_signal);
   std::vector<float> soft(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     const int sync = shape.sync[k];

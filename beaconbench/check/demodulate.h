@@ -40,9 +40,14 @@ double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
 
 // The data bit of each symbol as a log-likelihood ratio (positive for 1)
 // for tones received in noise, from the powers of the two tones the sync
-// bit leaves, with the signal's strength estimated from them.
+// bit leaves, with the signal's strength estimated from them and taken as
+// least_signal (per unit noise) where the estimate is less. The ratios'
+// scale follows the strength, so of minutes whose ratios add, one with
+// a weaker signal counts for less.
+inline constexpr double kLeastSignal = 0.25;
 std::vector<float> SoftBits(const ModeShape& shape,
-                            const std::vector<TonePowers>& powers);
+                            const std::vector<TonePowers>& powers,
+                            double least_signal = kLeastSignal);
 
 // The strongest tone of each symbol.
 std::vector<std::uint8_t> HardSymbols(const std::vector<TonePowers>& powers);

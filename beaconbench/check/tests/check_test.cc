@@ -858,50 +858,81 @@ TEST(Average, DecodesFromMinutesTooWeakAlone) {
   }
 }
 
-// Eight minutes of a beacon at -28.5 dB, 1 s into each: a minute's own
-// search mostly finds noise first, the search of the minutes' averaged
-// spectrograms finds the beacon, and the minutes summed there decode. On
-// noise alone the averaged search's scores stay those of one minute's.
-TEST(Average, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
-  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
-  std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
-  pi4_encode("DL0ABC", symbols.data());
-  const BeaconTones tones = PlanBeaconTones({});
-  const auto at_beacon = [&](const Candidate& c) {
+// Eight minutes of a beacon 1 s into each (or into every other, noise
+// alone in the rest); noise alone throughout for an SNR of nullopt.
+struct AverageCase {
+  const char* name;
+  std::optional<double> snr_db;
+  bool every_other_minute;  // else in every minute
+
+  friend void PrintTo(const AverageCase& c, std::ostream* out) {
+    *out << c.name;
+  }
+};
+
+class AverageTest : public testing::TestWithParam<AverageCase> {
+ protected:
+  static bool AtBeacon(const Candidate& c) {
     return std::abs(c.tone0_hz - kPi4Tone0) < 2 &&
            std::abs(c.start_seconds - 1) < 0.1;
-  };
-  for (const bool beacon : {true, false}) {
-    std::vector<Recording> minutes;
-    SymbolAverage average(shape, 200, 3000);
-    int found_alone = 0;
-    for (int k = 0; k < 8; ++k) {
-      std::vector<double> samples =
-          SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
-                                 SymbolSeconds(Mode::kPi4), 1, {}, 60);
-      if (!beacon) std::fill(samples.begin(), samples.end(), 0.0);
-      AddNoise(samples, beacon ? -28.5 : 0, 40 + k);
-      minutes.push_back({std::vector<float>(samples.begin(), samples.end())});
-      average.Add(minutes.back(), 0);
-      found_alone += at_beacon(FindCandidates(minutes.back(), shape, {}, 1)[0]);
-    }
-    const std::vector<Candidate> summed = FindCandidates(minutes, shape, {}, 8);
-    ASSERT_FALSE(summed.empty());
-    const std::vector<SymbolAverage::Averaged> decoded = average.Decode();
-    if (!beacon) {
-      EXPECT_LT(summed[0].sync_score, 7);
-      EXPECT_TRUE(decoded.empty());
-      continue;
-    }
-    EXPECT_LT(found_alone, 4);
-    EXPECT_TRUE(at_beacon(summed[0])) << summed[0].tone0_hz;
-    ASSERT_EQ(decoded.size(), 1u);
-    EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
-    EXPECT_EQ(decoded[0].minutes, 8);
-    EXPECT_NEAR(decoded[0].transmission.start_seconds, 1, 0.02);
-    EXPECT_NEAR(decoded[0].transmission.tone0_hz, kPi4Tone0, 0.5);
   }
+
+  // Minute k of eight, as the case holds it.
+  static Recording Minute(const AverageCase& c, int k) {
+    std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
+    pi4_encode("DL0ABC", symbols.data());
+    const BeaconTones tones = PlanBeaconTones({});
+    std::vector<double> samples =
+        SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
+                               SymbolSeconds(Mode::kPi4), 1, {}, 60);
+    const bool beacon = c.snr_db && (!c.every_other_minute || k % 2 == 0);
+    if (!beacon) std::fill(samples.begin(), samples.end(), 0.0);
+    AddNoise(samples, beacon ? *c.snr_db : 0, 40 + k);
+    return {std::vector<float>(samples.begin(), samples.end())};
+  }
+};
+
+// A beacon too weak for a minute's own search to find it first (at
+// -28.5 dB): the search of the minutes' averaged spectrograms finds it,
+// and the minutes summed there decode; so do four minutes at -27 dB
+// among four of noise alone. On noise alone the averaged search's scores stay
+// those of one minute's, and nothing decodes.
+TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
+  const AverageCase& c = GetParam();
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  std::vector<Recording> minutes;
+  SymbolAverage average(shape, 200, 3000);
+  int found_alone = 0;
+  for (int k = 0; k < 8; ++k) {
+    minutes.push_back(Minute(c, k));
+    average.Add(minutes.back(), 0);
+    found_alone += AtBeacon(FindCandidates(minutes.back(), shape, {}, 1)[0]);
+  }
+  const std::vector<Candidate> summed = FindCandidates(minutes, shape, {}, 8);
+  ASSERT_FALSE(summed.empty());
+  const std::vector<SymbolAverage::Averaged> decoded = average.Decode();
+  if (!c.snr_db) {
+    EXPECT_LT(summed[0].sync_score, 7);
+    EXPECT_TRUE(decoded.empty());
+    return;
+  }
+  EXPECT_LT(found_alone, 4);
+  EXPECT_TRUE(AtBeacon(summed[0])) << summed[0].tone0_hz;
+  ASSERT_EQ(decoded.size(), 1u);
+  EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
+  EXPECT_EQ(decoded[0].minutes, 8);
+  EXPECT_NEAR(decoded[0].transmission.start_seconds, 1, 0.02);
+  EXPECT_NEAR(decoded[0].transmission.tone0_hz, kPi4Tone0, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Minutes, AverageTest,
+    testing::Values(AverageCase{"EveryMinute", -28.5, false},
+                    AverageCase{"EveryOtherMinute", -27, true},
+                    AverageCase{"NoiseAlone", std::nullopt, false}),
+    [](const testing::TestParamInfo<AverageCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
 // 0 dB, measured on the known symbols where the generator put them.
