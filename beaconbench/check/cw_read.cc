@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -17,6 +19,7 @@
 #include "beaconbench/check/demodulate.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
+#include "beaconbench/dsp/phase_line.h"
 #include "beaconbench/dsp/power_map.h"
 #include "beaconbench/dsp/tone_power.h"
 
@@ -204,6 +207,13 @@ constexpr int kRefineSteps = 6;
 // golden-section steps narrowing it to 0.012 Hz.
 constexpr double kRunReachHz = 0.75;
 constexpr int kRunSteps = 10;
+// The runs give the tones within a few hundredths of a hertz; their
+// phase line is looked for within kPhaseReachHz of them.
+constexpr double kPhaseReachHz = 0.4;
+// A phase known to a concentration of 10 (errors of 0.32 rad) is as
+// sure as the reader takes it: a beacon whose phase the keying keeps
+// better is still scored as though it might not.
+constexpr double kMaxKappa = 100;
 
 // A tone's frequency to a fraction of a hertz, as the runs of the keying
 // are summed coherently: the frequency within kRefineReachHz of `hz`
@@ -243,9 +253,6 @@ struct KeyTones {
   // Each tone's power over blocks [from, to), in units of its noise.
   double A(long from, long to) const { return a.Power(from, to) / noise_a; }
   double B(long from, long to) const { return b.Power(from, to) / noise_b; }
-  double Of(bool tone_a, long from, long to) const {
-    return tone_a ? A(from, to) : B(from, to);
-  }
   long length = 1;  // the blocks noise_a and noise_b are over
 };
 
@@ -361,15 +368,35 @@ std::vector<double> SlotStarts(const DotClock& clock, long blocks) {
   return starts;
 }
 
+// A tone's phase over the slots, theta(k) = c + alpha k, where a
+// phase-continuous oscillator keys it (FitPhaseLine), and how closely its
+// runs keep to it: their phase errors' von Mises concentration, 0 where
+// they keep no phase of it at all.
+struct TonePhase {
+  double c = 0, alpha = 0, kappa = 0;
+};
+using TonePhases = std::array<TonePhase, 2>;  // tone a's, tone b's
+
 // The slots' log-likelihoods: a tone's in the n slots from k against
-// noise, from its power q over the noise's in a filter n units long,
-// where a tone of the slot's SNR rho has n rho (Rician against
-// exponential). The tones' noise is that of a filter of `length` blocks.
+// noise, from its DFT sum y there over the noise's root (E|y|^2 = 1 for
+// noise alone), where a tone of the slot's SNR rho has |y|^2 = n rho.
+// With its phase theta unknown (Rician against exponential):
+//   log I0(2 sqrt(n rho) |y|) - n rho;
+// with theta known to a von Mises error of concentration kappa, the same
+// averaged over that error:
+//   log I0(|2 sqrt(n rho) y e^(-i theta) + kappa|) - log I0(kappa) - n rho,
+// the first at kappa = 0, the coherent 2 sqrt(n rho) Re(y e^(-i theta))
+// - n rho as kappa grows. The tones' noise is that of a filter of
+// `length` blocks.
 class SlotLikelihood {
  public:
   SlotLikelihood(const KeyTones& tones, const std::vector<double>& starts,
-                 double unit, long length)
-      : tones_(tones), starts_(starts), unit_(unit), length_(length) {}
+                 double unit, long length, const TonePhases& phases = {})
+      : tones_(tones),
+        starts_(starts),
+        unit_(unit),
+        length_(length),
+        phases_(phases) {}
   // The tones' SNR in a slot: one of them is always on in the keying's
   // inner stretch, whose slots give it.
   void MeasureRho(const KeyingStretch& stretch) {
@@ -380,32 +407,42 @@ class SlotLikelihood {
           starts_[k] + unit_ > stretch.last - stretch.half) {
         continue;
       }
-      sum += Q(true, static_cast<int>(k), 1) + Q(false, static_cast<int>(k), 1);
+      sum += std::norm(Y(true, static_cast<int>(k), 1)) +
+             std::norm(Y(false, static_cast<int>(k), 1));
       ++count;
     }
     rho_ = count > 0 ? std::max(sum / count - 2, 0.0) : 0;
   }
   double rho() const { return rho_; }
   double Present(bool tone_a, int k, int n) const {
-    const double q = Q(tone_a, k, n);
-    return LogBesselI0(2 * std::sqrt(n * rho_ * q)) - n * rho_;
+    const TonePhase& phase = phases_[tone_a ? 0 : 1];
+    const double amplitude = 2 * std::sqrt(n * rho_);
+    const std::complex<double> y = Y(tone_a, k, n);
+    if (phase.kappa == 0)
+      return LogBesselI0(amplitude * std::abs(y)) - n * rho_;
+    const double theta = phase.c + phase.alpha * (k + (n - 1) / 2.0);
+    return LogBesselI0(std::abs(amplitude * y * std::polar(1.0, -theta) +
+                                phase.kappa)) -
+           LogBesselI0(phase.kappa) - n * rho_;
   }
-
- private:
-  // The tone's power over the n slots from k, over the noise of a filter
-  // that long.
-  double Q(bool tone_a, int k, int n) const {
+  // The tone's DFT sum over the n slots from k, over the noise's root in
+  // a filter that long.
+  std::complex<double> Y(bool tone_a, int k, int n) const {
     const long from = std::lround(starts_[k]);
     const long to = std::lround(starts_[k] + n * unit_);
     if (to <= from) return 0;
-    return tones_.Of(tone_a, from, to) * length_ /
-           static_cast<double>(to - from);
+    const SteppedTonePower& tone = tone_a ? tones_.a : tones_.b;
+    const double noise = (tone_a ? tones_.noise_a : tones_.noise_b) *
+                         static_cast<double>(to - from) / length_;
+    return tone.Sum(from, to) / std::sqrt(noise);
   }
 
+ private:
   const KeyTones& tones_;
   const std::vector<double>& starts_;
   double unit_;
   long length_;
+  TonePhases phases_;
   double rho_ = 0;
 };
 
@@ -444,11 +481,12 @@ struct ClockReading {
 // with b, or with the one given; the posterior only for both.
 ClockReading ReadClock(const KeyTones& tones, const KeyingStretch& stretch,
                        const DotClock& clock, long length,
-                       std::optional<bool> a_down = std::nullopt) {
+                       std::optional<bool> a_down = std::nullopt,
+                       const TonePhases& phases = {}) {
   ClockReading reading;
   reading.clock = clock;
   reading.starts = SlotStarts(clock, tones.a.steps());
-  SlotLikelihood likelihood(tones, reading.starts, clock.unit, length);
+  SlotLikelihood likelihood(tones, reading.starts, clock.unit, length, phases);
   likelihood.MeasureRho(stretch);
   reading.rho = likelihood.rho();
   if (likelihood.rho() <= 0) return reading;
@@ -554,12 +592,87 @@ double ToneOfRuns(std::span<const float> samples, double sample_rate, double hz,
   return Maximize(hz - kRunReachHz, hz + kRunReachHz, power, kRunSteps);
 }
 
+// The slots of a reading's keying that hold tone a (or b) on.
+int SlotsOn(const ClockReading& reading, bool tone_a) {
+  int on = 0;
+  for (const KeyRun& run : reading.text.keying)
+    on += run.down == (tone_a == reading.a_down) ? run.units : 0;
+  return on;
+}
+
+// A tone's phase line over the slots of a reading's keying, and its
+// concentration: over slots [from, to) that hold the tone on in n of
+// them, a phase the runs keep to within a mean resultant length r gives
+// |S|^2 = n^2 rho r^2 and the noise's to - from.
+TonePhase PhaseOfTone(const SlotLikelihood& likelihood,
+                      const ClockReading& reading, bool tone_a, double reach) {
+  const int from = reading.text.start;
+  const int to = from + KeyingUnits(reading.text.keying);
+  std::vector<std::complex<double>> z;
+  for (int k = from; k < to; ++k) z.push_back(likelihood.Y(tone_a, k, 1));
+  const PhaseLine line = FitPhaseLine(z, reach);
+  const double on = SlotsOn(reading, tone_a);
+  const double r2 = (line.power - (to - from)) / (on * on * reading.rho);
+  TonePhase phase;
+  phase.alpha = line.alpha;
+  phase.c = line.c - line.alpha * from;
+  phase.kappa =
+      std::min(PhaseConcentration(std::sqrt(std::max(r2, 0.0))), kMaxKappa);
+  return phase;
+}
+
+// 6. A reading of the same clock that knows each tone's phase as far as
+// the first reading's runs keep to one line (a phase-continuous
+// oscillator, its shift a whole number of cycles a unit): the slots
+// scored with both tones' phases, as SlotLikelihood states.
+ClockReading ReadInPhase(const KeyTones& tones, const KeyingStretch& stretch,
+                         const ClockReading& first, long length,
+                         double unit_s) {
+  SlotLikelihood likelihood(tones, first.starts, first.clock.unit, length);
+  likelihood.MeasureRho(stretch);
+  const double reach = 2 * std::numbers::pi * kPhaseReachHz * unit_s;
+  const TonePhases phases = {PhaseOfTone(likelihood, first, true, reach),
+                             PhaseOfTone(likelihood, first, false, reach)};
+  return ReadClock(tones, stretch, first.clock, length, std::nullopt, phases);
+}
+
+// Whether a reading stands: runs enough to tell keying from chance, a
+// posterior of kClearPosterior or more, silent slots at both ends (a
+// keying that runs into either end of the slots may go on beyond them,
+// the stretch found cut short: a part is no reading), and whole.
+bool IsClear(const ClockReading& reading, const KeyTones& tones) {
+  const int end_slot = reading.text.start + KeyingUnits(reading.text.keying);
+  return reading.text.keying.size() >= kMinRuns &&
+         reading.posterior >= kClearPosterior &&
+         reading.text.start >= kSilentSlots &&
+         end_slot + kSilentSlots <= static_cast<int>(reading.starts.size()) &&
+         IsWhole(reading, tones);
+}
+
 struct Keyed {
   std::optional<std::string> text;
   bool a_down = true;
   double hz_a = 0, hz_b = 0;
   double unit_s = 0, start_s = 0, end_s = 0;
 };
+
+// 5. The tones measured again from the best reading's runs, and its
+// clock's slots read with them; 6. where that is not clear, read again
+// with the tones' phases (ReadInPhase).
+ClockReading ReadAgain(std::span<const float> samples, double sample_rate,
+                       KeyTones& tones, const KeyingStretch& stretch,
+                       ClockReading best, Keyed& keyed) {
+  if (best.text.text.empty()) return best;
+  keyed.hz_a = ToneOfRuns(samples, sample_rate, keyed.hz_a, best, true);
+  keyed.hz_b = ToneOfRuns(samples, sample_rate, keyed.hz_b, best, false);
+  tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
+  tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
+  best = ReadClock(tones, stretch, best.clock, tones.length);
+  if (best.text.text.empty() || IsClear(best, tones)) return best;
+  ClockReading in_phase = ReadInPhase(tones, stretch, best, tones.length,
+                                      best.clock.unit * kBlock / sample_rate);
+  return IsClear(in_phase, tones) ? in_phase : best;
+}
 
 // Reads the FSK CW from two tones a and b (which is key down is found):
 //  1. each tone's power in filters one dot long, over the noise's;
@@ -571,8 +684,11 @@ struct Keyed {
 //     (ReadClock), and of those the likeliest;
 //  5. the tones' frequencies again, from the runs it holds each on
 //     (ToneOfRuns), and the slots of its clock read with them;
-//  6. the text stands only when it is clear: its keying's posterior
-//     probability among all keyings of its clock kClearPosterior or more.
+//  6. where that is not clear, the slots read again with each tone's
+//     phase, as far as the keying keeps one (ReadInPhase);
+//  7. the text stands only when it is clear (IsClear): its keying's
+//     posterior probability among all keyings of its clock
+//     kClearPosterior or more, and whole.
 Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
                 double hz_b) {
   Keyed keyed;
@@ -603,25 +719,10 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
   tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
 
-  ClockReading best =
-      ReadBestClock(tones, *stretch, length, sample_rate / kBlock);
-  if (!best.text.text.empty()) {
-    // 5. The tones from its runs, and the clock's slots read again.
-    keyed.hz_a = ToneOfRuns(samples, sample_rate, keyed.hz_a, best, true);
-    keyed.hz_b = ToneOfRuns(samples, sample_rate, keyed.hz_b, best, false);
-    tones.a = SteppedTonePower(samples, sample_rate, keyed.hz_a, kBlock);
-    tones.b = SteppedTonePower(samples, sample_rate, keyed.hz_b, kBlock);
-    best = ReadClock(tones, *stretch, best.clock, length);
-  }
-  // A keying that runs into either end of the slots may go on beyond
-  // them (the stretch found cut short): a part is no reading.
-  const int end_slot = best.text.start + KeyingUnits(best.text.keying);
-  if (best.text.keying.size() < kMinRuns || best.posterior < kClearPosterior ||
-      best.text.start < kSilentSlots ||
-      end_slot + kSilentSlots > static_cast<int>(best.starts.size()) ||
-      !IsWhole(best, tones)) {
-    return keyed;
-  }
+  const ClockReading best = ReadAgain(
+      samples, sample_rate, tones, *stretch,
+      ReadBestClock(tones, *stretch, length, sample_rate / kBlock), keyed);
+  if (!IsClear(best, tones)) return keyed;
   keyed.a_down = best.a_down;
   keyed.text = best.text.text;
   const double block_s = kBlock / sample_rate;

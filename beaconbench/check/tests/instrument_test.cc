@@ -445,10 +445,16 @@ TEST_P(CwAtSpeed, ReadsTheIdentificationAndItsUnit) {
   EXPECT_NEAR(cw.start_s, 25, 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(Minute, CwAtSpeed,
-                         testing::Values(CwSpeedCase{"Wpm8", 8, -12, 1},
-                                         CwSpeedCase{"Wpm20", 20, -10, 1}),
-                         [](const auto& info) { return info.param.name; });
+// The weak rows read only with each tone's phase known from the keying
+// (the generator's oscillator runs on through the key changes, its shift
+// 400 Hz, a whole number of cycles a unit); before, neither read at all.
+INSTANTIATE_TEST_SUITE_P(
+    Minute, CwAtSpeed,
+    testing::Values(CwSpeedCase{"Wpm8", 8, -12, 1},
+                    CwSpeedCase{"Wpm20", 20, -10, 1},
+                    CwSpeedCase{"Wpm12InPhase", 12, -14, 3},
+                    CwSpeedCase{"Wpm20InPhase", 20, -12, 1}),
+    [](const auto& info) { return info.param.name; });
 
 // A steady tone where the plan puts the key-down tone, in noise, is no
 // keying: nothing is read, not a row of dashes.
