@@ -202,21 +202,13 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
                       const MinuteWindow& window, WindowFindings& findings) {
   const std::vector<float>& samples = window.recording.samples;
   // Where the expected message decoded, it is looked for there, to a few
-  // of the search's steps; a drifting JT4 one within twice
-  // kNarrowToleranceHz, as in a band of a few bins its pattern moved in
-  // time and along its drift overlaps its tones, which lie side by side,
-  // at most placements, and the message then no longer stands out over
-  // them. Otherwise without --freq where the first decode is, the
-  // receiver's tuning being the likeliest offset.
+  // of the search's steps. Otherwise without --freq where the first
+  // decode is, the receiver's tuning being the likeliest offset.
   if (const DecodeReport* same = DecodeOf(findings.decodes, request)) {
     request.tone0_hz = same->transmission.tone0_hz;
     const double steps =
         4 * SearchStepHz(ShapeOf(command.mode, command.submode));
-    const bool side_by_side = command.mode == Mode::kJt4 &&
-                              same->transmission.drift_hz_per_s != 0;
-    request.tolerance_hz = std::min(
-        request.tolerance_hz,
-        side_by_side ? std::max(steps, 2 * kNarrowToleranceHz) : steps);
+    request.tolerance_hz = std::min(request.tolerance_hz, steps);
   } else if (command.expect && !command.freq_hz && !findings.decodes.empty()) {
     request.tone0_hz = findings.decodes.front().transmission.tone0_hz;
   }

@@ -87,7 +87,8 @@ struct Hypothesis {
 struct Placement {
   int frame = 0;
   int bin = 0;
-  double excess = 0;  // best score over the median score of the search
+  double top = 0;     // the best score
+  double excess = 0;  // over the median score of the search
   double sigma = 1;   // the scores' spread, from their median deviation
   // The best placement starting in the frames [near_first, near_last].
   int near_frame = 0;
@@ -204,63 +205,148 @@ std::vector<float> SumTerms(const PowerMap& map, const std::vector<Term>& terms,
   return scores;
 }
 
+// Where a search's starts lie: score s puts the first symbol at frame
+// s - lead. A transmission may start before the recording does, by as
+// much as a receiver looks for one early, or as the decoder found it; and
+// end after it by as much again: a recording stopped early, or one
+// shorter than a transmission, holds the rest.
+struct Starts {
+  int lead = 0;
+  int count = 0;
+};
+
+Starts StartsOf(const PowerMap& map, const Expectation& expected,
+                int last_frame_of) {
+  const double earliest_s =
+      std::max(kEarliest_s, kNearStart_s - expected.look_start_s.value_or(0));
+  Starts starts;
+  starts.lead = static_cast<int>(
+      std::lround(earliest_s * map.sample_rate / map.layout.hop_samples));
+  starts.count = 2 * starts.lead + map.frames - last_frame_of;
+  return starts;
+}
+
+// What the score of each start would be on noise alone, measured apart
+// from any pattern: on noise a bin's power is exponential, its standard
+// deviation its mean, and the mean of frame f is its noise floor across
+// the map's bins, mu_f (a transmission's few bins do not move it; a level
+// that changes in time, or digital silence, does). A score sums one power
+// from each symbol's frame, so on noise it has the mean sum mu_f and the
+// variance sum mu_f^2 over those frames. Where the pattern's own signal
+// fills most placements (a drifting pattern in a band of a few bins), the
+// scores' own median and spread would measure the signal, not the noise.
+struct StartNoise {
+  std::vector<double> mean, sd;
+};
+
+// The StartNoise of the search of h on the map: the same for every tone
+// 0 and every drift.
+StartNoise NoiseOfSearch(const PowerMap& map, const Expectation& expected,
+                         const Hypothesis& h) {
+  // mu_f of each frame.
+  std::vector<double> floors(map.frames);
+  std::vector<float> column(map.bins);
+  for (int f = 0; f < map.frames; ++f) {
+    for (int b = 0; b < map.bins; ++b) column[b] = map.At(f, b);
+    floors[f] = NoiseFloor(column);
+  }
+  const Offsets o = OffsetsOf(map, expected, h);
+  const Starts starts = StartsOf(map, expected, o.frame_of.back());
+  StartNoise noise;
+  if (starts.count <= 0) return noise;
+  noise.mean.assign(starts.count, 0);
+  std::vector<double> variance(starts.count, 0);
+  for (const Term& t : TermsOf(map, h, o.frame_of, o.bin_of, o.drift_of, 0,
+                               starts.lead, starts.count)) {
+    for (int s = t.first; s < t.last; ++s) {
+      noise.mean[s] += floors[s + t.moved];
+      variance[s] += floors[s + t.moved] * floors[s + t.moved];
+    }
+  }
+  for (const double v : variance) {
+    noise.sd.push_back(std::max(std::sqrt(v), 1e-9));
+  }
+  return noise;
+}
+
+// The best of the starts [from, to] over every tone 0: the highest score
+// over `noise`'s mean at the start, in its standard deviations (with no
+// noise given, the highest score); of equal ones the earliest start,
+// then the lowest tone 0. Returns the score, its start and its row.
+struct Best {
+  double score = -std::numeric_limits<double>::infinity();
+  int start = 0, row = 0;
+};
+
+Best BestOf(const std::vector<float>& scores, int count, int width, int from,
+            int to, const StartNoise* noise) {
+  Best best;
+  double best_z = -std::numeric_limits<double>::infinity();
+  for (int b = 0; b < width; ++b) {
+    const float* row = &scores[static_cast<std::size_t>(b) * count];
+    int s = static_cast<int>(std::max_element(row + from, row + to + 1) - row);
+    double z = row[s];
+    if (noise) {
+      z = -std::numeric_limits<double>::infinity();
+      for (int t = from; t <= to; ++t) {
+        const double zt = (row[t] - noise->mean[t]) / noise->sd[t];
+        if (zt > z) {
+          z = zt;
+          s = t;
+        }
+      }
+    }
+    if (z > best_z || (z == best_z && s < best.start)) {
+      best_z = z;
+      best = {row[s], s, b};
+    }
+  }
+  return best;
+}
+
 // The best placement of hypothesis h on the map (by bin). The score of a
 // placement is the sum of the map's power at each symbol's tone; tone 0
-// ranges over [low_bin, high_bin].
+// ranges over [low_bin, high_bin]. Its excess and deviation are over the
+// scores of the whole search, or, given `noise` (NoiseOfSearch, for h's
+// symbols and rate), over the noise measured apart from them.
 Placement Search(const PowerMap& map, const Expectation& expected,
                  const Hypothesis& h, int low_bin, int high_bin, int near_first,
-                 int near_last) {
+                 int near_last, const StartNoise* noise = nullptr) {
   const auto [frame_of, bin_of, drift_of] = OffsetsOf(map, expected, h);
   const int top = *std::max_element(bin_of.begin(), bin_of.end());
   const auto [least, most] =
       std::minmax_element(drift_of.begin(), drift_of.end());
   low_bin = std::max(low_bin, -*least);
   high_bin = std::min(high_bin, map.bins - 1 - top - *most);
-  // A transmission may start before the recording does, by as much as
-  // a receiver looks for one early, or as the decoder found it; score s
-  // starts at frame s - lead.
-  const double earliest_s =
-      std::max(kEarliest_s, kNearStart_s - expected.look_start_s.value_or(0));
-  const int lead = static_cast<int>(
-      std::lround(earliest_s * map.sample_rate / map.layout.hop_samples));
-  // And end after it by as much again: a recording stopped early, or one
-  // shorter than a transmission, holds the rest.
-  const int starts = 2 * lead + map.frames - frame_of.back();
+  const auto [lead, starts] = StartsOf(map, expected, frame_of.back());
   Placement best;
   if (starts <= 0 || high_bin < low_bin) return best;
   const int width = high_bin - low_bin + 1;
   const std::vector<Term> terms =
       TermsOf(map, h, frame_of, bin_of, drift_of, low_bin, lead, starts);
   std::vector<float> scores = SumTerms(map, terms, width, starts);
-  // The best of the starts [from, to]: of equal scores the earliest
-  // start, then the lowest tone 0.
-  const auto best_of = [&](int from, int to, int& frame, int& bin) {
-    float value = -std::numeric_limits<float>::infinity();
-    int best_s = from, best_b = 0;
-    for (int b = 0; b < width; ++b) {
-      const float* row = &scores[static_cast<std::size_t>(b) * starts];
-      const int s = static_cast<int>(
-          std::max_element(row + from, row + to + 1) - row);
-      if (row[s] > value || (row[s] == value && s < best_s)) {
-        value = row[s];
-        best_s = s;
-        best_b = b;
-      }
-    }
-    frame = best_s - lead;
-    bin = low_bin + best_b;
-    return double{value};
-  };
-  const double top_score = best_of(0, starts - 1, best.frame, best.bin);
-  const double median = Median<float>(scores);
-  best.excess = top_score - median;
-  near_first = std::max(near_first + lead, 0);
-  near_last = std::min(near_last + lead, starts - 1);
-  if (near_first <= near_last) {
-    best.near_excess =
-        best_of(near_first, near_last, best.near_frame, best.near_bin) -
-        median;
+  const Best found = BestOf(scores, starts, width, 0, starts - 1, noise);
+  best.frame = found.start - lead;
+  best.bin = low_bin + found.row;
+  best.top = found.score;
+  const int first = std::max(near_first + lead, 0);
+  const int last = std::min(near_last + lead, starts - 1);
+  const Best near = first <= last
+                        ? BestOf(scores, starts, width, first, last, noise)
+                        : Best{};
+  if (first <= last) {
+    best.near_frame = near.start - lead;
+    best.near_bin = low_bin + near.row;
   }
+  if (noise) {
+    best.excess = found.score - noise->mean[found.start];
+    best.sigma = noise->sd[found.start];
+    if (first <= last) best.near_excess = near.score - noise->mean[near.start];
+    return best;
+  }
+  const double median = Median<float>(scores);
+  best.excess = found.score - median;
+  if (first <= last) best.near_excess = near.score - median;
   for (float& v : scores) v = static_cast<float>(std::abs(v - median));
   best.sigma = std::max(1.4826 * Median<float>(scores), 1e-9);
   return best;
@@ -584,6 +670,7 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
   const double length_s = count * grid.symbol_s;
   const double step = 2 * map.bin_hz / length_s;  // Hz a second
   const int steps = static_cast<int>(kMaxDriftHzPerMinute / 60 / step);
+  const StartNoise noise = NoiseOfSearch(map, expected, {{}, expected.symbols});
   Hypothesis best;
   Placement best_place;
   double best_sigma = 0;
@@ -592,15 +679,15 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
   for (int i = -steps; i <= steps; ++i) {
     if (std::abs(i) < 2) continue;
     Hypothesis h{{}, expected.symbols, 1, 1, i * step};
-    const Placement p =
-        Search(map, expected, h, low_bin, high_bin, near_first, near_last);
+    const Placement p = Search(map, expected, h, low_bin, high_bin, near_first,
+                               near_last, &noise);
     if (p.excess / p.sigma > best_sigma) {
       best_sigma = p.excess / p.sigma;
       best = std::move(h);
       best_place = p;
     }
   }
-  if (best_sigma < kPresentAnyFaultSigma || best_place.excess <= to_beat ||
+  if (best_sigma < kPresentAnyFaultSigma || best_place.top <= to_beat ||
       DataAgreement(map, expected, best, best_place.frame, best_place.bin) <
           kDataAgreement) {
     return std::nullopt;
@@ -908,7 +995,7 @@ std::optional<Diagnosis> DriftingInstead(const SearchArea& area,
                       none.near_excess / none.sigma >= kPresentNearSigma ||
                       best_sigma >= kPresentAnyFaultSigma;
   const double to_beat =
-      stands ? placed_chosen.excess + kGridMarginSigma * none.sigma : 0;
+      stands ? placed_chosen.top + kGridMarginSigma * none.sigma : 0;
   return SearchDrift(area.map, expected, area.low_bin, area.high_bin,
                      area.near_first, area.near_last, to_beat);
 }

@@ -18,7 +18,8 @@
 #           of noise alone, a steady tone on the key-down tone, minutes
 #           with a 1200 Hz interferer, and JT4 minutes (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
-#           another message expected at -28 dB, and noise (expect_bench);
+#           another message expected at -28 dB, and noise searched for PI4
+#           and for JT4A (expect_bench);
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
 #           wall time of several runs, their ratio, and the peak memory.
 #           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
@@ -189,6 +190,7 @@ for snr in -27 -28 -29 -30; do
 done
 printf '%11s  %s\n' "other msg" "$("$expect_bench" other -28 "$pi4_files")"
 printf '%11s  %s\n' "noise" "$("$expect_bench" noise "$noise_files")"
+printf '%11s  %s\n' "JT4A noise" "$("$expect_bench" noise "$noise_files" jt4)"
 
 # The median wall time in seconds of the command on one core (hyperfine,
 # no shell between; BENCH_PREPARE runs before each run), and its peak

@@ -6,7 +6,8 @@
 //
 //   expect_bench pi4 SNR FILES     PI4 minutes of random messages at SNR dB
 //   expect_bench other SNR FILES   the same, another message expected
-//   expect_bench noise FILES       minutes of noise alone
+//   expect_bench noise FILES [jt4] minutes of noise alone, JT4A expected
+//                                  with jt4
 //
 // Prints "present P of FILES, fault F" (F: a fault named where there is
 // none).
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "beacon_encoder.h"
+#include "beaconbench/beacon/modes.h"
 #include "beaconbench/beacon/tones.h"
 #include "beaconbench/check/diagnose.h"
 #include "beaconbench/check/instrument.h"
@@ -47,24 +49,27 @@ std::string RandomMessage(std::mt19937_64& random) {
   return message;
 }
 
-// A PI4 message looked for with the default plan, band and tolerance,
-// as `check --expect` looks for it.
-ExpectRequest PresenceRequest(const std::string& message) {
+// A message looked for with the default plan, band and tolerance, as
+// `check --expect` looks for it.
+ExpectRequest PresenceRequest(const std::string& message,
+                              Mode mode = Mode::kPi4) {
   ExpectRequest request;
+  request.mode = mode;
   request.message = message;
   return request;
 }
 
 // files minutes: sent (or noise alone when sent is false), expected
-// checked; counts "present" and faults named.
-int Count(bool sent, bool other, double snr_db, int files) {
+// checked; counts "present" and faults named. Only PI4 is sent.
+int Count(bool sent, bool other, double snr_db, int files,
+          Mode mode = Mode::kPi4) {
   std::mt19937_64 random(7);
   int present = 0, faults = 0;
   for (int file = 0; file < files; ++file) {
     const std::string message = RandomMessage(random);
     const std::string expect = other ? RandomMessage(random) : message;
     const BuiltExpectation expected =
-        BuildExpectation(PresenceRequest(expect));
+        BuildExpectation(PresenceRequest(expect, mode));
     std::vector<double> samples(60 * SampleRate, 0.0);
     if (sent) {
       MinuteRequest request;
@@ -97,11 +102,15 @@ int main(int argc, char** argv) {
     return beaconbench::Count(true, words[0] == "other", std::atof(argv[2]),
                               std::atoi(argv[3]));
   }
-  if (words.size() == 2 && words[0] == "noise") {
-    return beaconbench::Count(false, false, 0, std::atoi(argv[2]));
+  if ((words.size() == 2 || (words.size() == 3 && words[2] == "jt4")) &&
+      words[0] == "noise") {
+    return beaconbench::Count(
+        false, false, 0, std::atoi(argv[2]),
+        words.size() == 3 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4);
   }
   std::fputs(
-      "Usage: expect_bench pi4 SNR FILES | other SNR FILES | noise FILES\n",
+      "Usage: expect_bench pi4 SNR FILES | other SNR FILES | "
+      "noise FILES [jt4]\n",
       stderr);
   return 2;
 }

@@ -182,15 +182,17 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A beacon drifting linearly: decoded, its tone 0 where it was at the
-// transmission's start and its drift over the transmission as sent. The
-// benchmark counts them at -20 dB; here a margin that always decodes.
-// PI4's rates are all decoded, JT4's only those its power shows.
+// transmission's start and its drift over the transmission as sent, and
+// found by --expect where it decoded. The benchmark counts them at
+// -20 dB; here a margin that always decodes. PI4's rates are all
+// decoded, JT4's only those its power shows.
 struct DriftCase {
   std::string name;
   Mode mode;
   double hz_per_minute;
   double dt_s;
   std::string_view seed;
+  std::string_view submode = "A";
 };
 
 class DriftTest : public testing::TestWithParam<DriftCase> {};
@@ -206,26 +208,36 @@ TEST_P(DriftTest, DecodesAndMeasuresTheDrift) {
   std::vector<std::string_view> sound = {
       "--mode",  mode,  "--snr", "-15", "--seed",   c.seed,
       "--drift", drift, "--dt",  dt,    "--output", wav.path()};
-  if (pi4) sound.insert(sound.end(), {"--cw", "OZ7IGY"});
+  std::vector<std::string_view> check = {"--mode", mode, "--expect", "OZ7IGY"};
+  if (pi4) {
+    sound.insert(sound.end(), {"--cw", "OZ7IGY"});
+  } else {
+    sound.insert(sound.end(), {"--submode", c.submode});
+    check.insert(check.end(), {"--submode", c.submode});
+  }
   sound.push_back("OZ7IGY");
   ASSERT_EQ(RunSound(sound), 0);
-  const JsonValue report =
-      CheckJson({"--mode", mode, "--expect", "OZ7IGY", wav.path()});
+  check.push_back(wav.path());
+  const JsonValue report = CheckJson(check);
   ASSERT_EQ(Decodes(report).items.size(), 1u);
   const JsonValue& decode = Decodes(report).items[0];
   EXPECT_EQ(Text(decode, "message"), "OZ7IGY");
   // JT4 starts a second into the minute.
   const double start_s = c.dt_s + (pi4 ? 0 : 1);
   EXPECT_NEAR(Number(decode, "dt_s"), start_s, 0.01);
-  // --expect follows the drift too (undrifted, most symbols read wrong).
+  // --expect follows the drift too (undrifted, most symbols read wrong),
+  // in the few bins about the decode it looks in.
   const JsonValue* expected = report.Find("expected");
   ASSERT_NE(expected, nullptr);
+  const JsonValue* present = expected->Find("present");
+  ASSERT_NE(present, nullptr);
+  EXPECT_TRUE(present->boolean);
   EXPECT_LE(Number(*expected, "symbol_errors"), 5);
   // The sound drifts from its own start, the transmission from dt; the
   // rate nearest on the decoder's grid leaves the start up to a quarter
   // of a bin (1.5 Hz) off.
   const double tone0 =
-      pi4 ? kPi4Tone0 : PlanBeaconTones({.mode = Mode::kJt4}).hz[0];
+      PlanBeaconTones({.mode = c.mode, .submode = c.submode[0]}).hz[0];
   EXPECT_NEAR(Number(decode, "freq_hz"), tone0 + c.hz_per_minute * start_s / 60,
               2.0);
   const double span_s = pi4 ? PI4_SYMBOL_COUNT * SymbolSeconds(Mode::kPi4)
@@ -240,6 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         DriftCase{"pi4_down_200_hz_a_minute", Mode::kPi4, -200, 0, "5"},
         DriftCase{"pi4_up_120_starting_late", Mode::kPi4, 120, 20, "6"},
         DriftCase{"jt4a_up_200_hz_a_minute", Mode::kJt4, 200, 0, "4"},
+        DriftCase{"jt4a_down_200_hz_a_minute", Mode::kJt4, -200, 0, "1"},
         DriftCase{"jt4a_down_30_starting_late", Mode::kJt4, -30, 4, "5"}),
     [](const testing::TestParamInfo<DriftCase>& info) {
       return info.param.name;
