@@ -198,6 +198,30 @@ std::vector<std::optional<double>> WideBandCentres(
   return centres;
 }
 
+// The samples the expected message is looked for in: where the window
+// holds its next minute's transmission too, only to a second before that
+// one should start (it is the next window's: a copy of the message there,
+// stronger than this minute's, would be taken for this minute's,
+// measured and judged a minute late), or to a second after the window's
+// decode of the message where that ends later.
+std::span<const float> ExpectedSpan(const CheckCommand& command,
+                                    const MinuteWindow& window,
+                                    const DecodeReport* same) {
+  const std::span<const float> samples = window.recording.samples;
+  const double next_s = window.minute_seconds + 60 - window.origin_seconds +
+                        TransmissionStart(command.mode);
+  if (DurationSeconds(window.recording) <= next_s) return samples;
+  double end_s = next_s - 1;
+  if (same) {
+    const Transmission& t = same->transmission;
+    end_s =
+        std::max(end_s, t.start_seconds +
+                            t.shape.symbol_count * t.shape.symbol_seconds + 1);
+  }
+  const auto held = static_cast<std::size_t>(std::max(end_s, 0.0) * SampleRate);
+  return samples.first(std::min(held, samples.size()));
+}
+
 void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
                       const MinuteWindow& window, WindowFindings& findings) {
   const std::vector<float>& samples = window.recording.samples;
@@ -240,7 +264,8 @@ void InstrumentWindow(const CheckCommand& command, ExpectRequest request,
                        [](const DecodeReport& decode) {
                          return decode.transmission.drift_hz_per_s == 0;
                        });
-      Diagnosis d = CheckExpected(samples, SampleRate, expectation);
+      Diagnosis d = CheckExpected(ExpectedSpan(command, window, same),
+                                  SampleRate, expectation);
       const bool better =
           !findings.diagnosis ||
           (d.present && !findings.diagnosis->present) ||

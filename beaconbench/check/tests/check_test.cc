@@ -679,6 +679,28 @@ TEST(StereoFile, AveragesBothChannels) {
   EXPECT_NE(text.out.find("  PI4  PA3XYZ\n"), std::string::npos) << text.out;
 }
 
+// In a recording of two minutes, --expect measures the minute of the
+// message's first decode, whose window the report's lines are of, not a
+// stronger copy in the next minute (once taken for it, a minute late).
+TEST(LongRecording, ExpectMeasuresTheMinuteOfItsFirstDecode) {
+  std::vector<double> samples = SoundSamples(
+      {"--cw", "DL0ABC JO62QM", "--snr", "-15", "--seed", "3", "DL0ABC"});
+  const std::vector<double> clean =
+      SoundSamples({"--cw", "DL0ABC JO62QM", "DL0ABC"});
+  samples.insert(samples.end(), clean.begin(), clean.end());
+  const TempFile wav("two_minutes.wav");
+  WriteSound(wav.path(), kWav | SF_FORMAT_PCM_16, 12000, {samples});
+  const JsonValue report =
+      CheckJson({"--minute", "--expect", "DL0ABC", wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 2u);
+  const JsonValue* expected = report.Find("expected");
+  ASSERT_NE(expected, nullptr);
+  EXPECT_TRUE(expected->Find("present")->boolean);
+  EXPECT_NEAR(Number(*expected, "snr_db"),
+              Number(Decodes(report).items[0], "snr_db"), 1.5);
+  EXPECT_EQ(expected->Find("fault")->kind, JsonValue::Kind::kNull);
+}
+
 struct RefusedCase {
   std::string name;
   int format;
