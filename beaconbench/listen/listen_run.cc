@@ -191,6 +191,38 @@ void CheckClock(Listener& l, double now_utc) {
   l.next_clock_check_utc = now_utc + 3600;
 }
 
+// What listen knows of a minute beside its check: its UTC, the message
+// expected, the samples it lost (taken from those kept by minute).
+MinuteNotes NotesOf(Listener& l, const MinuteWindow& window,
+                    const WindowFindings& findings) {
+  MinuteNotes notes;
+  notes.utc = static_cast<std::time_t>(
+      std::llround(*l.start_utc + window.minute_seconds));
+  notes.expected = findings.expected.sent_as;
+  notes.expected.erase(notes.expected.find_last_not_of(' ') + 1);
+  if (const auto lost = l.lost_ms.find(notes.utc); lost != l.lost_ms.end()) {
+    notes.lost_ms = lost->second;
+    l.lost_ms.erase(lost);
+  }
+  return notes;
+}
+
+// The minute's log object, then its line: a reader of the lines may act
+// on the log at once.
+void Tell(Listener& l, const CheckReport& report, const MinuteNotes& notes) {
+  if (reopen_requested.exchange(false) && l.command.log) {
+    if (const std::string error = l.log.Reopen(); !error.empty()) Say(error);
+  }
+  if (l.command.log) {
+    if (const std::string error = l.log.Append(FormatMinuteJson(report, notes));
+        !error.empty()) {
+      Say(error);
+    }
+  }
+  std::fputs(FormatMinuteLines(report, notes).c_str(), stdout);
+  std::fflush(stdout);
+}
+
 // One minute decoded and told: its line, its log object, its files.
 void ReportMinute(Listener& l, const MinuteWindow& window) {
   const CheckCommand& check = l.command.check;
@@ -203,36 +235,16 @@ void ReportMinute(Listener& l, const MinuteWindow& window) {
                    window.minute_seconds - window.origin_seconds);
     ReportAveraged(check, *l.average, report);
   }
-  MinuteNotes notes;
-  notes.utc = static_cast<std::time_t>(
-      std::llround(*l.start_utc + window.minute_seconds));
-  notes.expected = findings.expected.sent_as;
-  notes.expected.erase(notes.expected.find_last_not_of(' ') + 1);
-  if (const auto lost = l.lost_ms.find(notes.utc); lost != l.lost_ms.end()) {
-    notes.lost_ms = lost->second;
-    l.lost_ms.erase(lost);
-  }
-  // The log first: a reader of the lines may act on the log at once.
-  if (reopen_requested.exchange(false) && l.command.log) {
-    if (const std::string error = l.log.Reopen(); !error.empty()) Say(error);
-  }
-  if (l.command.log) {
-    if (const std::string error = l.log.Append(FormatMinuteJson(report, notes));
-        !error.empty()) {
-      Say(error);
-    }
-  }
-  std::fputs(FormatMinuteLines(report, notes).c_str(), stdout);
-  std::fflush(stdout);
-  if (l.saver) {
-    const std::string title = "BEACONBENCH LISTEN  " +
-                              ModeName(check.mode, check.submode) + "  " +
-                              IsoUtc(notes.utc);
-    if (const std::string error =
-            l.saver->Save(notes.utc, window, report, findings, title);
-        !error.empty()) {
-      Say(error);
-    }
+  const MinuteNotes notes = NotesOf(l, window, findings);
+  Tell(l, report, notes);
+  if (!l.saver) return;
+  const std::string title = "BEACONBENCH LISTEN  " +
+                            ModeName(check.mode, check.submode) + "  " +
+                            IsoUtc(notes.utc);
+  if (const std::string error =
+          l.saver->Save(notes.utc, window, report, findings, title);
+      !error.empty()) {
+    Say(error);
   }
 }
 
