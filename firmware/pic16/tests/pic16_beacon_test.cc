@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +210,20 @@ TEST_P(Pic16Beacon, SendsItsIncludeFilesAsTheMinuteCheckDecodes) {
   EXPECT_TRUE(
       std::regex_search(report, std::regex(" dB, 0 of 146 symbols wrong\n")))
       << report;
+  // The CW as a receiver hears it well over its noise, at -10 dB. The 10
+  // GHz beacon's DDS steps put its CW tones 402.3 Hz apart, which turns
+  // each tone's phase at every key change: its tones were measured 0.5 Hz
+  // off, and "G4ABC IO91" read "G4ABCEIO91".
+  std::vector<std::string> noisy = sound;
+  std::replace(noisy.begin(), noisy.end(), std::string("minute.wav"),
+               std::string("noisy.wav"));
+  noisy.insert(noisy.end(), {"--snr", "-10", "--seed", "1"});
+  Run(noisy);
+  const std::string noisy_report = Run({BEACONBENCH, "check", "--minute",
+                                        "--expect", c.message, "noisy.wav"})
+                                       .output;
+  EXPECT_NE(noisy_report.find("\nCW " + c.cw + "\n"), std::string::npos)
+      << noisy_report;
 
   // Each symbol's load: its time and the word its symbol names.
   const std::vector<unsigned> symbol_bytes =
