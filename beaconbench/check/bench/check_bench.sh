@@ -16,7 +16,8 @@
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
 #           and 20 words per minute, read right, wrong and not at all;
 #           of noise alone, a steady tone on the key-down tone, minutes
-#           with a 1200 Hz interferer, and JT4 minutes (check_bench);
+#           with a 1200 Hz interferer, and JT4 minutes (check_bench); the
+#           simulated PIC16 beacons' own CW (gpsim's DDS trace) with noise;
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
 #           another message expected at -28 dB, and noise searched for PI4
 #           and for JT4A (expect_bench);
@@ -146,6 +147,46 @@ for snr in clean -10; do
   printf '%11s  %s\n' "$snr" "$("$check_bench" faulty "$snr" 10)"
 done
 
+# The simulated PIC16 beacon's own CW: its DDS trace from gpsim heard with
+# noise, right, wrong and none of $cw_files seeds at each SNR.
+# pic16_cw MESSAGE CW SIMULATE_OPTIONS CORVANE_OPTIONS...
+pic16_cw() {
+  local message=$1 cw=$2 simulate=$3 folder=$work/pic16
+  shift 3
+  local simulator=$build/firmware/pic16/pic16_simulate
+  if ! command -v gpsim >/dev/null || [ ! -x "$simulator" ]; then
+    echo "PIC16 beacon \"$cw\": gpsim or $simulator missing, skipped"
+    return
+  fi
+  rm -rf "$folder" && mkdir -p "$folder"
+  "$build/talvor/talvor" --output "$folder/PI4SYMBS.INC" "$message" >/dev/null
+  "$build/corvane/corvane" --print --format asm --mode PI4 \
+    --output "$folder/FREQDATA.INC" "$@" >/dev/null 2>&1
+  printf '        de      "%s"\r\n' "$cw" >"$folder/CWIDENT.INC"
+  sh "$root/firmware/pic16/assemble.sh" "$folder" >/dev/null
+  # shellcheck disable=SC2086
+  "$simulator" $simulate "$folder/beacon.cod" "$folder/trace.txt" \
+    >/dev/null 2>&1
+  for snr in -10 -13 -15; do
+    local right=0 wrong=0
+    for seed in $(seq 1 "$cw_files"); do
+      "$beaconbench" sound --dds-trace "$folder/trace.txt" "$@" --snr "$snr" \
+        --seed "$seed" -o "$folder/minute.wav" >/dev/null 2>&1
+      local text
+      text=$("$beaconbench" check --minute --expect "$message" \
+        "$folder/minute.wav" 2>/dev/null | sed -n 's/^CW //p')
+      if [ "$text" = "$cw" ]; then
+        right=$((right + 1))
+      elif [ -n "$text" ]; then
+        wrong=$((wrong + 1))
+      fi
+    done
+    printf '%-16s  right %d, wrong %d, none %d of %d\n' "PIC16 $snr dB" \
+      "$right" "$wrong" "$((cw_files - right - wrong))" "$cw_files"
+  done
+  echo "  (the PIC16 beacon sending \"$cw\", corvane $*)"
+}
+
 echo
 echo "CW identification, read as check reads it (the plan's tones, outside"
 echo "the data's slot), $cw_files minutes each: right, wrong (any other text), none"
@@ -165,6 +206,9 @@ for snr in 0 -10 -15; do
   printf '%-16s  %s\n' "JT4 $snr dB" \
     "$("$check_bench" cw "$snr" "$cw_files" 12 jt4 2>/dev/null)"
 done
+pic16_cw "PI4 TEST" "PI4TEST JO65" "" --fout 432.4 --mult 16 --fref 125
+pic16_cw "G4ABC" "G4ABC IO91" "--crystal-ppm -100" --fout 10368.9 \
+  --mult 384 --fref 125
 
 echo
 echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"
