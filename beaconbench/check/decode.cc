@@ -14,6 +14,7 @@
 #include "beaconbench/check/drift.h"
 #include "beaconbench/check/drift_rate.h"
 #include "beaconbench/check/fano.h"
+#include "beaconbench/check/phase_soft_bits.h"
 #include "beaconbench/dsp/ramp.h"
 
 namespace beaconbench {
@@ -90,10 +91,11 @@ namespace {
 // The tones' powers, strongest tones and soft bits at the transmission's
 // start and frequency, in units of the noise.
 void Demodulate(const Recording& recording, double noise, Transmission& found) {
-  found.tone_powers = MeasureTonePowers(
+  const std::vector<ToneSums> sums = MeasureToneSums(
       recording, found.shape, found.start_seconds, found.tone0_hz, noise);
+  found.tone_powers = PowersOfSums(sums);
   found.hard_symbols = HardSymbols(found.tone_powers);
-  found.soft_bits = SoftBits(found.shape, found.tone_powers);
+  found.soft_bits = PhaseSoftBits(found.shape, sums);
 }
 
 // Whether the recording holds symbol k of a transmission: received, and

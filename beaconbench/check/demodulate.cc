@@ -75,9 +75,14 @@ SymbolGrid AlignToTones(std::span<const Recording> recordings,
 
 }  // namespace
 
-double LogBesselI0(double x) {
-  if (x < 50) return std::log(std::cyl_bessel_i(0.0, x));
-  return x - 0.5 * std::log(2 * std::numbers::pi * x);
+double PairSignal(const ModeShape& shape,
+                  const std::vector<TonePowers>& powers, double least_signal) {
+  double pair_sum = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const int sync = shape.sync[k];
+    pair_sum += powers[k][sync] + powers[k][2 + sync];
+  }
+  return std::max(pair_sum / shape.symbol_count - 2, least_signal);
 }
 
 int SymbolLength(const ModeShape& shape) {
@@ -89,21 +94,44 @@ long SymbolStart(const ModeShape& shape, double start_seconds, int symbol) {
                      SampleRate);
 }
 
+std::vector<ToneSums> MeasureToneSums(const Recording& recording,
+                                      const ModeShape& shape,
+                                      double start_seconds, double tone0_hz,
+                                      double noise_per_bin) {
+  const SymbolGrid grid = ShapeGrid(shape, start_seconds, tone0_hz);
+  const ToneBank bank(grid.tones_hz, SampleRate, SymbolLength(shape));
+  const double scale = 1 / std::sqrt(noise_per_bin * bank.length());
+  std::vector<ToneSums> sums(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const long start = SymbolStart(shape, start_seconds, k);
+    // The symbol's start as the sample grid rounds it, from its own.
+    const double rounded = static_cast<double>(start) / SampleRate -
+                           (start_seconds + k * shape.symbol_seconds);
+    for (int j = 0; j < 4; ++j) {
+      const double turned =
+          -2 * std::numbers::pi *
+          (grid.tones_hz[j] * rounded + tone0_hz * k * shape.symbol_seconds);
+      sums[k][j] = std::complex<float>(bank.Sum(recording.samples, start, j) *
+                                       std::polar(scale, turned));
+    }
+  }
+  return sums;
+}
+
+std::vector<TonePowers> PowersOfSums(const std::vector<ToneSums>& sums) {
+  std::vector<TonePowers> powers(sums.size());
+  for (std::size_t k = 0; k < sums.size(); ++k) {
+    for (int j = 0; j < 4; ++j) powers[k][j] = std::norm(sums[k][j]);
+  }
+  return powers;
+}
+
 std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
                                           const ModeShape& shape,
                                           double start_seconds, double tone0_hz,
                                           double noise_per_bin) {
-  const ToneBank bank(ShapeGrid(shape, start_seconds, tone0_hz).tones_hz,
-                      SampleRate, SymbolLength(shape));
-  std::vector<TonePowers> powers(shape.symbol_count);
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    const long start = SymbolStart(shape, start_seconds, k);
-    for (int j = 0; j < 4; ++j) {
-      powers[k][j] = static_cast<float>(SymbolPower(bank, recording, start, j) /
-                                        noise_per_bin);
-    }
-  }
-  return powers;
+  return PowersOfSums(MeasureToneSums(recording, shape, start_seconds, tone0_hz,
+                                      noise_per_bin));
 }
 
 double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
@@ -140,13 +168,8 @@ std::vector<float> SoftBits(const ModeShape& shape,
   // A tone of power rho (per unit noise) in noise gives a power p whose
   // density is e^-(p + rho) I0(2 sqrt(rho p)), noise alone e^-p; the two
   // tones of the pair hold one of each, so the ratio of likelihoods is a
-  // ratio of Bessel functions. The two tones hold 2 + rho on average.
-  double pair_sum = 0;
-  for (int k = 0; k < shape.symbol_count; ++k) {
-    const int sync = shape.sync[k];
-    pair_sum += powers[k][sync] + powers[k][2 + sync];
-  }
-  const double rho = std::max(pair_sum / shape.symbol_count - 2, least_signal);
+  // ratio of Bessel functions.
+  const double rho = PairSignal(shape, powers, least_signal);
   std::vector<float> soft(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     const int sync = shape.sync[k];

@@ -5,16 +5,16 @@
 #ifndef BEACONBENCH_CHECK_DEMODULATE_H_
 #define BEACONBENCH_CHECK_DEMODULATE_H_
 
+#include <array>
+#include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "beaconbench/check/transmission.h"
+#include "beaconbench/dsp/bessel.h"
 
 namespace beaconbench {
-
-// ln I0(x), without overflow for large x (where I0 grows as e^x).
-double LogBesselI0(double x);
 
 // The samples of symbol k: SymbolLength of them from SymbolStart(k),
 // with the start of the transmission at start_seconds.
@@ -29,6 +29,19 @@ std::vector<TonePowers> MeasureTonePowers(const Recording& recording,
                                           double start_seconds, double tone0_hz,
                                           double noise_per_bin);
 
+// The sum of each tone over each symbol whose squared magnitude is
+// MeasureTonePowers' power, its phase that of the tone at the symbol's
+// start turned back by the phase tone 0 gains from the transmission's
+// start to there: a beacon that keeps its phase continuous (a DDS does)
+// then shows the phase it had at the start, turned on by what each tone
+// sent before gained over tone 0 (PhaseGain) and by the error in tone0_hz.
+using ToneSums = std::array<std::complex<float>, 4>;
+std::vector<ToneSums> MeasureToneSums(const Recording& recording,
+                                      const ModeShape& shape,
+                                      double start_seconds, double tone0_hz,
+                                      double noise_per_bin);
+std::vector<TonePowers> PowersOfSums(const std::vector<ToneSums>& sums);
+
 // The power of noise alone in one bin of a symbol's length, measured on
 // the frequencies just below tone 0 and just above tone 3 during the
 // transmission (whole bins of a symbol's length from kFirstNoiseBin to
@@ -38,13 +51,19 @@ inline constexpr int kLastNoiseBin = 6;
 double MeasureNoisePerBin(const Recording& recording, const ModeShape& shape,
                           double start_seconds, double tone0_hz);
 
+// The signal's power rho in each symbol, per unit noise, from the two
+// tones the sync bit leaves, which hold 2 + rho on average; least_signal
+// where the estimate is less.
+inline constexpr double kLeastSignal = 0.25;
+double PairSignal(const ModeShape& shape,
+                  const std::vector<TonePowers>& powers,
+                  double least_signal = kLeastSignal);
+
 // The data bit of each symbol as a log-likelihood ratio (positive for 1)
 // for tones received in noise, from the powers of the two tones the sync
-// bit leaves, with the signal's strength estimated from them and taken as
-// least_signal (per unit noise) where the estimate is less. The ratios'
-// scale follows the strength, so of minutes whose ratios add, one with
-// a weaker signal counts for less.
-inline constexpr double kLeastSignal = 0.25;
+// bit leaves, with the signal's strength estimated from them (PairSignal,
+// with least_signal). The ratios' scale follows the strength, so of
+// minutes whose ratios add, one with a weaker signal counts for less.
 std::vector<float> SoftBits(const ModeShape& shape,
                             const std::vector<TonePowers>& powers,
                             double least_signal = kLeastSignal);

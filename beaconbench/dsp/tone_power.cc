@@ -82,8 +82,8 @@ ToneBank::ToneBank(std::span<const double> frequencies_hz, double sample_rate,
   }
 }
 
-double ToneBank::Power(std::span<const float> samples, long start,
-                       int tone) const {
+std::complex<double> ToneBank::Sum(std::span<const float> samples, long start,
+                                   int tone) const {
   const long size = static_cast<long>(samples.size());
   const long first = std::max(0L, -start);
   const long last = std::min<long>(length_, size - start);
@@ -96,7 +96,7 @@ double ToneBank::Power(std::span<const float> samples, long start,
     re += x[start + n] * c[n];
     im += x[start + n] * s[n];
   }
-  return double{re} * re + double{im} * im;
+  return {re, im};
 }
 
 }  // namespace beaconbench

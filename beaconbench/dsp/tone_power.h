@@ -53,7 +53,13 @@ class ToneBank {
            int length);
 
   // P of frequency `tone` over the samples [start, start + length).
-  double Power(std::span<const float> samples, long start, int tone) const;
+  double Power(std::span<const float> samples, long start, int tone) const {
+    return std::norm(Sum(samples, start, tone));
+  }
+  // The sum whose squared magnitude P is: its phase is the tone's against
+  // e^(2 pi i hz n / rate) from the stretch's first sample.
+  std::complex<double> Sum(std::span<const float> samples, long start,
+                           int tone) const;
 
   int size() const { return size_; }
   int length() const { return length_; }

@@ -176,7 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "DL0ABC",
                       0,
                       kPi4Tone0,
-                      -24}),
+                      -24},
+        // Below where symbol-by-symbol soft bits decode: the phase kept
+        // from symbol to symbol.
+        GeneratedCase{"at_minus_25_5_db",
+                      {"--cw", "DL0ABC JO62QM", "--snr", "-25.5", "--seed",
+                       "21", "DL0ABC"},
+                      {},
+                      "DL0ABC",
+                      0,
+                      kPi4Tone0,
+                      -25.5}),
     [](const testing::TestParamInfo<GeneratedCase>& info) {
       return info.param.name;
     });
@@ -259,18 +269,24 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A PI4 transmission made here at any rate (the sound's run makes 12000
-// Hz only): its tones from corvane's plan, phase continuous.
+// Hz only): its tones from corvane's plan, phase continuous, or with
+// `restart` each symbol's tone starting at a random phase.
 std::vector<double> Pi4AtRate(std::string_view message, int rate,
-                              double start_s, double seconds) {
+                              double start_s, double seconds,
+                              std::mt19937* restart = nullptr) {
   std::uint8_t symbols[PI4_SYMBOL_COUNT];
   pi4_encode(std::string(message).c_str(), symbols);
   const BeaconTones tones = PlanBeaconTones({});
   std::vector<double> samples(static_cast<std::size_t>(seconds * rate), 0);
+  std::uniform_real_distribution<double> angle(0, 2 * std::numbers::pi);
   double phase = 0;
+  int symbol = -1;
   for (std::size_t n = 0; n < samples.size(); ++n) {
     const int k =
         static_cast<int>(std::floor((n / double(rate) - start_s) * 6));
     if (k < 0 || k >= PI4_SYMBOL_COUNT) continue;
+    if (restart && k != symbol) phase = angle(*restart);
+    symbol = k;
     phase += 2 * std::numbers::pi * tones.hz[symbols[k]] / rate;
     samples[n] = std::sin(phase);
   }
@@ -366,6 +382,22 @@ INSTANTIATE_TEST_SUITE_P(
                     Jt4Case{"CQ DL0ABC JO62", 'G', std::nullopt, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'G', -15, 2, 0},
                     Jt4Case{"DL0ABC OZ7IGY R-21", 'G', 0, 1, -300}));
+
+// A beacon whose tones do not keep their phase from symbol to symbol (a
+// synthesizer tuned afresh for each) decodes as well as the symbols' own
+// soft bits let it: the phase is not relied on where it does not hold.
+TEST(PhaseTest, DecodesTonesRestartedAtRandomPhases) {
+  std::mt19937 restart(4);
+  std::vector<double> samples =
+      Pi4AtRate("DL0ABC", SampleRate, 1, 60, &restart);
+  AddWhiteNoise(samples, SampleRate, -21, 6);
+  const TempFile wav("restarted.wav");
+  WriteSound(wav.path(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, SampleRate,
+             {samples});
+  const JsonValue report = CheckJson({wav.path()});
+  ASSERT_EQ(Decodes(report).items.size(), 1u);
+  EXPECT_EQ(Text(Decodes(report).items[0], "message"), "DL0ABC");
+}
 
 struct FormatCase {
   std::string name;

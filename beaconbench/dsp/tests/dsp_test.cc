@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 #include <random>
 #include <vector>
 
+#include "beaconbench/dsp/bessel.h"
 #include "beaconbench/dsp/noise_floor.h"
 #include "beaconbench/dsp/peak.h"
 #include "beaconbench/dsp/snr.h"
@@ -27,6 +29,15 @@ std::vector<double> NoisePowers(double mean, int count, unsigned seed) {
 // The median by its histogram is nth_element's value of rank n / 2, for
 // few values and many, odd and even counts, ties, equal values and a
 // long tail (a strong signal's scores far above the rest).
+// ln I0 on both sides of where its two approximations meet, and far out.
+TEST(LogBesselI0Test, IsTheLibrarysWithinItsError) {
+  for (const double x : {0.0, 0.3, 1.0, 3.7499, 3.75, 5.0, 20.0, 300.0}) {
+    EXPECT_NEAR(LogBesselI0(x), std::log(std::cyl_bessel_i(0.0, x)), 1e-6) << x;
+  }
+  EXPECT_NEAR(LogBesselI0(1e4), 1e4 - 0.5 * std::log(2e4 * std::numbers::pi),
+              1e-4);
+}
+
 TEST(MedianTest, IsTheValueOfTheMiddleRank) {
   std::mt19937_64 random(3);
   std::exponential_distribution<float> noise(1);

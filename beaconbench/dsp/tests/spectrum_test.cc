@@ -152,6 +152,14 @@ TEST(ToneBankTest, MeasuresEachFrequencyAsTonePowerDoes) {
     }
   }
   EXPECT_EQ(bank.Power(tone, 13000, 1), 0);
+  // The sum's phase is the tone's at the stretch's first sample.
+  for (const long start : {0L, 4567L}) {
+    const double phase = 0.3 + 2 * std::numbers::pi * hz * start / kRate;
+    EXPECT_NEAR(std::arg(bank.Sum(tone, start, 1) *
+                         std::polar(1.0, -phase)),
+                0, 1e-3)
+        << start;
+  }
 }
 
 TEST(PowerMapTest, StatesPowerInUnitsOfTheNoiseFloor) {

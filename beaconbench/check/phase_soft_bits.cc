@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "beaconbench/check/phase_soft_bits.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "beaconbench/dsp/multi_symbol.h"
+
+namespace beaconbench {
+namespace {
+
+// The coherence (TurnCoherence) of products two symbols apart below which
+// the phase is not taken to hold: those of a beacon whose tones start at
+// random phases rarely reach it, those of a phase-continuous one at the
+// decoding threshold nearly always. Two apart, for the window relies on
+// the phase over several symbols.
+constexpr double kMinCoherence = 1.6;
+
+// The symbols either side over which the carrier's phase is taken to hold.
+constexpr int kPhaseHalfWindow = 2;
+
+// How the sent tone's phase moves besides PhaseGain: per_symbol[k] from
+// symbol k to the next (an error in tone 0's frequency, which a drift
+// changes), per_tone with the tone (an error in the start). coherence
+// says how far the phase holds from symbol to symbol (TurnCoherence).
+struct PhaseTurn {
+  std::vector<double> per_symbol;
+  double per_tone = 0;
+  double coherence = 0;
+};
+
+// The symbols either side whose products PhaseTurn's per_symbol[k] is
+// the mean of: enough to hold its noise down, few enough to follow a
+// drift the drift search leaves (up to a quarter of a bin over the
+// transmission).
+constexpr int kTurnHalfWindow = 24;
+
+// The products of neighbouring symbols' sums, each pair of tones weighted
+// by how likely the symbol-by-symbol soft bits make it: for the tones a
+// and b sent, r_k+1[b] conj(r_k[a] g[a]) is rho e^(i (per_symbol[k] +
+// per_tone (b - a))) on average; products[k][b - a + 3] sums them.
+using TurnProducts = std::vector<std::array<std::complex<double>, 7>>;
+TurnProducts MeasureTurnProducts(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums,
+                                 const std::vector<float>& soft, int lag) {
+  const auto chance = [&](int k, int bit) {
+    const double p = 1 / (1 + std::exp(-double{soft[k]}));
+    return bit ? p : 1 - p;
+  };
+  // The gain expected across the symbols between.
+  const auto gain_between = [&](int k) {
+    std::complex<double> gain = 1;
+    for (int m = k + 1; m < k + lag; ++m) {
+      gain *=
+          chance(m, 0) * std::complex<double>(PhaseGain(shape, shape.sync[m])) +
+          chance(m, 1) *
+              std::complex<double>(PhaseGain(shape, shape.sync[m] + 2));
+    }
+    return gain;
+  };
+  TurnProducts products(shape.symbol_count);
+  for (int k = 0; k + lag < shape.symbol_count; ++k) {
+    const std::complex<double> between = gain_between(k);
+    for (int x = 0; x < 2; ++x) {
+      for (int y = 0; y < 2; ++y) {
+        const int a = shape.sync[k] + 2 * x, b = shape.sync[k + lag] + 2 * y;
+        products[k][b - a + 3] +=
+            chance(k, x) * chance(k + lag, y) *
+            std::complex<double>(sums[k + lag][b]) *
+            std::conj(std::complex<double>(sums[k][a] * PhaseGain(shape, a)) *
+                      between);
+      }
+    }
+  }
+  return products;
+}
+
+// Symbol k's product with the turn per tone taken out.
+std::complex<double> Turned(const TurnProducts& products, int k,
+                            double per_tone) {
+  std::complex<double> total = 0;
+  for (int d = -3; d <= 3; ++d) {
+    total += products[k][d + 3] * std::polar(1.0, -per_tone * d);
+  }
+  return total;
+}
+
+// How far the products of stretches of 2 kTurnHalfWindow + 1 symbols add
+// up, over how far they would at random phases: the sum of the
+// stretches' |sum of products| over the sum of the roots of their summed
+// |products|^2. At random phases (a beacon whose tones do not keep it)
+// about sqrt(pi) / 2, a Rayleigh variable's mean over its root mean
+// square; where the phase holds, more by about the root of a stretch's
+// length times the products' share of signal.
+double TurnCoherence(const TurnProducts& products, double per_tone) {
+  const int n = static_cast<int>(products.size());
+  const int length = 2 * kTurnHalfWindow + 1;
+  double added = 0, random = 0;
+  for (int first = 0; first + length <= n; first += length) {
+    std::complex<double> sum = 0;
+    double squares = 0;
+    for (int k = first; k < first + length; ++k) {
+      const std::complex<double> p = Turned(products, k, per_tone);
+      sum += p;
+      squares += std::norm(p);
+    }
+    added += std::abs(sum);
+    random += std::sqrt(squares);
+  }
+  return random > 0 ? added / random : 0;
+}
+
+// The turn per tone that makes the products add best (searched over a
+// grid), and each symbol's turn as the phase of the products within
+// kTurnHalfWindow of it.
+PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
+                            const std::vector<ToneSums>& sums,
+                            const std::vector<float>& soft) {
+  const TurnProducts products = MeasureTurnProducts(shape, sums, soft, 1);
+  const int n = shape.symbol_count;
+  TurnProducts near(n);
+  for (int k = 0; k < n; ++k) {
+    for (int m = std::max(0, k - kTurnHalfWindow);
+         m <= std::min(n - 1, k + kTurnHalfWindow); ++m) {
+      for (int d = 0; d < 7; ++d) near[k][d] += products[m][d];
+    }
+  }
+  PhaseTurn best;
+  double best_size = -1;
+  constexpr int kSteps = 64;
+  for (int i = 0; i < kSteps; ++i) {
+    const double per_tone = 2 * std::numbers::pi * (i - kSteps / 2) / kSteps;
+    double size = 0;
+    for (int k = 0; k < n; k += kTurnHalfWindow) {
+      size += std::abs(Turned(near, k, per_tone));
+    }
+    if (size > best_size) {
+      best_size = size;
+      best.per_tone = per_tone;
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    best.per_symbol.push_back(std::arg(Turned(near, k, best.per_tone)));
+  }
+  best.coherence =
+      TurnCoherence(MeasureTurnProducts(shape, sums, soft, 2), best.per_tone);
+  return best;
+}
+
+}  // namespace
+
+std::complex<float> PhaseGain(const ModeShape& shape, int tone) {
+  return std::complex<float>(
+      std::polar(1.0, 2 * std::numbers::pi * tone * shape.tone_spacing_hz *
+                          shape.symbol_seconds));
+}
+
+std::vector<float> PhaseSoftBits(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums) {
+  const std::vector<TonePowers> powers = PowersOfSums(sums);
+  const double rho = PairSignal(shape, powers);
+  const std::vector<float> alone = SoftBits(shape, powers);
+  const PhaseTurn turn = EstimatePhaseTurn(shape, sums, alone);
+  if (turn.coherence < kMinCoherence) return alone;
+  std::vector<BinarySymbol> symbols(shape.symbol_count);
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    for (int bit = 0; bit < 2; ++bit) {
+      const int tone = shape.sync[k] + 2 * bit;
+      symbols[k].sums[bit] = sums[k][tone] * std::complex<float>(std::polar(
+                                                 1.0, -turn.per_tone * tone));
+      symbols[k].turns[bit] =
+          PhaseGain(shape, tone) *
+          std::complex<float>(std::polar(1.0, turn.per_symbol[k]));
+    }
+  }
+  std::vector<float> soft = MultiSymbolLlrs(symbols, rho, kPhaseHalfWindow);
+  for (float& llr : soft) llr = std::clamp(llr, -30.0f, 30.0f);
+  return soft;
+}
+
+}  // namespace beaconbench

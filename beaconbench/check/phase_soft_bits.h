@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The soft data bits of a transmission whose carrier keeps its phase from
+// symbol to symbol, as a DDS beacon's does: each symbol read with its
+// neighbours (MultiSymbolLlrs), the phase's turn from symbol to symbol
+// estimated first from the tones' sums.
+#ifndef BEACONBENCH_CHECK_PHASE_SOFT_BITS_H_
+#define BEACONBENCH_CHECK_PHASE_SOFT_BITS_H_
+
+#include <complex>
+#include <vector>
+
+#include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/transmission.h"
+
+namespace beaconbench {
+
+// The phase tone j gains over tone 0 in a symbol, e^(2 pi i j spacing
+// symbol_seconds): 1 where the spacing is a whole number of symbol rates
+// (JT4), e^(i j pi / 8) for PI4.
+std::complex<float> PhaseGain(const ModeShape& shape, int tone);
+
+// SoftBits' log-likelihood ratios from the tones' sums (MeasureToneSums),
+// over a window of symbols either side where the phase holds; SoftBits'
+// own where the sums show that it does not hold.
+std::vector<float> PhaseSoftBits(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums);
+
+}  // namespace beaconbench
+
+#endif  // BEACONBENCH_CHECK_PHASE_SOFT_BITS_H_
