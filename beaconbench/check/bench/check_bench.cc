@@ -35,7 +35,8 @@
 //                               (SymbolAverage), as check --average does;
 //                               with "alternate" every other minute sends
 //                               a second message (either is right), with
-//                               "gaps" holds noise alone
+//                               "gaps" holds noise alone; "jt4": JT4A
+//                               transmissions instead
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
 // message than the one sent); for the CW "right R, wrong W, none N of
@@ -273,6 +274,7 @@ enum class AveragePattern { kSame, kAlternate, kGaps };
 // What a recording of --average's benchmark holds: the beacon's symbols
 // (`other` in the alternate minutes) at snr_db, or noise alone.
 struct AveragedRecording {
+  Mode mode = Mode::kPi4;  // PI4's whole minute, or JT4A's transmission
   std::vector<std::uint8_t> symbols;
   std::vector<std::uint8_t> other;
   bool noise = false;
@@ -286,10 +288,12 @@ std::vector<double> AveragedMinute(const AveragedRecording& recording,
   const bool silent =
       recording.noise || (recording.pattern == AveragePattern::kGaps && odd);
   MinuteRequest request;
+  request.mode = recording.mode;
   request.symbols = recording.pattern == AveragePattern::kAlternate && odd
                         ? recording.other
                         : recording.symbols;
-  request.tones_hz = PlanBeaconTones({}).hz;
+  request.tones_hz = PlanBeaconTones({.mode = recording.mode}).hz;
+  request.sequence = recording.mode == Mode::kPi4;
   request.cw = "DL0ABC JO62QM";
   const MinutePlan plan = PlanMinute(request);
   std::vector<double> samples =
@@ -302,9 +306,10 @@ std::vector<double> AveragedMinute(const AveragedRecording& recording,
 }  // namespace
 
 int Average(std::string_view snr, int minutes, int files,
-            AveragePattern pattern) {
-  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+            AveragePattern pattern, Mode mode) {
+  const ModeShape shape = ShapeOf(mode, 'A');
   AveragedRecording kind;
+  kind.mode = mode;
   kind.noise = snr == "noise";
   kind.snr_db = kind.noise ? 0 : std::atof(std::string(snr).c_str());
   kind.pattern = pattern;
@@ -313,10 +318,8 @@ int Average(std::string_view snr, int minutes, int files,
   std::mt19937_64 random(3), random_other(4);
   int decoded = 0, wrong = 0, single = 0;
   for (int file = 0; file < files; ++file) {
-    const BeaconSymbols encoded =
-        EncodeBeacon(Mode::kPi4, RandomMessage(random));
-    const BeaconSymbols other =
-        EncodeBeacon(Mode::kPi4, RandomMessage(random_other));
+    const BeaconSymbols encoded = EncodeBeacon(mode, RandomMessage(random));
+    const BeaconSymbols other = EncodeBeacon(mode, RandomMessage(random_other));
     kind.symbols = encoded.symbols;
     kind.other = other.symbols;
     SymbolAverage average(shape, SearchRange{}.min_hz, SearchRange{}.max_hz);
@@ -383,17 +386,20 @@ int main(int argc, char** argv) {
   if ((words.size() == 4 || words.size() == 5) && words[0] == "average") {
     using beaconbench::AveragePattern;
     AveragePattern pattern = AveragePattern::kSame;
+    Mode mode = Mode::kPi4;
     if (words.size() == 5 && words[4] == "alternate") {
       pattern = AveragePattern::kAlternate;
     } else if (words.size() == 5 && words[4] == "gaps") {
       pattern = AveragePattern::kGaps;
+    } else if (words.size() == 5 && words[4] == "jt4") {
+      mode = Mode::kJt4;
     } else if (words.size() == 5) {
-      std::fputs("check_bench: average's pattern is alternate or gaps\n",
+      std::fputs("check_bench: average's last word is alternate, gaps or jt4\n",
                  stderr);
       return 2;
     }
     return beaconbench::Average(words[1], std::atoi(argv[3]),
-                                std::atoi(argv[4]), pattern);
+                                std::atoi(argv[4]), pattern, mode);
   }
   if ((words.size() == 2 || (words.size() == 3 && words[2] == "jt4")) &&
       words[0] == "noise") {
@@ -404,7 +410,7 @@ int main(int argc, char** argv) {
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
       "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
-      "       average SNR|noise MINUTES FILES [alternate|gaps]\n",
+      "       average SNR|noise MINUTES FILES [alternate|gaps|jt4]\n",
       stderr);
   return 2;
 }

@@ -18,6 +18,9 @@
 #           of noise alone, a steady tone on the key-down tone, minutes
 #           with a 1200 Hz interferer, and JT4 minutes (check_bench); the
 #           simulated PIC16 beacons' own CW (gpsim's DDS trace) with noise;
+#   average --average's sums of PI4 recordings of 4 and 8 minutes, of
+#           JT4A's, of noise, and of recordings whose every other minute
+#           sends another message or no beacon at all (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
 #           another message expected at -28 dB, and noise searched for PI4
 #           and for JT4A (expect_bench);
@@ -212,15 +215,22 @@ pic16_cw "G4ABC" "G4ABC IO91" "--crystal-ppm -100" --fout 10368.9 \
 
 echo
 echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"
-for snr in -26 -27 -28.5; do
-  for minutes in 4 8; do
-    printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
-      "$("$check_bench" average "$snr" "$minutes" "$average_files")"
-  done
+for case in "-26 4" "-27 4" "-28 4" "-27 8" "-28.5 8"; do
+  read -r snr minutes <<<"$case"
+  printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
+    "$("$check_bench" average "$snr" "$minutes" "$average_files")"
 done
 printf '%11s, 8 minutes  %s\n' "noise" \
   "$("$check_bench" average noise 8 "$((2 * average_files))")"
-echo "  every other minute a second message (either right), or noise alone"
+echo "JT4A with --average: transmissions of 4 and 8 minutes, the minutes summed"
+for case in "-28 4" "-29 4" "-30 8" "-31 8"; do
+  read -r snr minutes <<<"$case"
+  printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
+    "$("$check_bench" average "$snr" "$minutes" "$average_files" jt4)"
+done
+printf '%11s, 8 minutes  %s\n' "noise" \
+  "$("$check_bench" average noise 8 "$((2 * average_files))" jt4)"
+echo "PI4, every other minute a second message (either right), or noise alone"
 for pattern in "-20 4 alternate" "-24 8 alternate" "-22 4 gaps" "-27 8 gaps"; do
   read -r snr minutes kind <<<"$pattern"
   printf '%8s dB, %s minutes, %-9s  %s\n' "$snr" "$minutes" "$kind" \
