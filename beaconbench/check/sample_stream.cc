@@ -22,6 +22,9 @@ const char kAccepted[] =
 
 // Frames read from the file at a time.
 constexpr int kBlockFrames = 4096;
+// Samples a push to the minute cutter brings at most, as a rule: a block
+// resampled from 8000 Hz.
+constexpr std::int64_t kPushRoom = kBlockFrames * SampleRate / 8000;
 
 // A float file may hold any value; beyond this a sample is held here, so
 // that the resampler's sums stay finite (the decoder measures everything
@@ -286,9 +289,10 @@ MinuteCutter::MinuteCutter(double first_minute_s, double lead_s,
     : first_minute_(std::llround(first_minute_s * SampleRate)),
       lead_(std::llround(lead_s * SampleRate)),
       span_(std::llround(span_s * SampleRate)) {
-  // Room for a window from the start: the buffer then never grows by
-  // copying itself, and only the pages the samples fill are ever touched.
-  buffer_.reserve(static_cast<std::size_t>(lead_ + span_));
+  // Room for a window and a block pushed past it from the start: the
+  // buffer then never grows by copying itself, and only the pages the
+  // samples fill are ever touched.
+  buffer_.reserve(static_cast<std::size_t>(lead_ + span_ + kPushRoom));
 }
 
 std::int64_t MinuteCutter::MinuteStart(int index) const {
