@@ -197,22 +197,24 @@ constexpr double kClockApart = 0.03;
 // The noise beside a tone: at the filter's null five bins above it,
 // where the tone itself leaks nothing.
 constexpr int kNoiseBinsAway = 5;
-// The line's frequency is good to 1.5 Hz; six golden-section steps narrow
-// those 3 Hz to 0.17 Hz, an eighth of a word gap's filter.
+// The line's frequency is good to 1.5 Hz; three golden-section steps
+// narrow those 3 Hz to 0.7 Hz, enough for the dot clock's search.
 constexpr double kRefineReachHz = 1.5;
-constexpr int kRefineSteps = 6;
-// Those filters lie across key changes, which turn the phase of a tone
-// whose shift is no whole number of cycles a unit and so move it by up to
-// half a hertz; the runs read then give it within kRunReachHz, ten
+constexpr int kRefineSteps = 3;
+// The dash-long filters lie across key changes, which turn the phase of a
+// tone whose shift is no whole number of cycles a unit and so move it by
+// up to half a hertz; the runs read then give it within kRunReachHz, ten
 // golden-section steps narrowing it to 0.012 Hz.
 constexpr double kRunReachHz = 0.75;
 constexpr int kRunSteps = 10;
-// The runs give the tones within a few hundredths of a hertz; their
-// phase line is looked for within kPhaseReachHz of them.
+// The runs give the tones to a tenth of a hertz or so (at 20 words per
+// minute, their fewer and shorter runs up to 0.3 Hz off); the phase line
+// is looked for within kPhaseReachHz of them.
 constexpr double kPhaseReachHz = 0.4;
-// A phase known to a concentration of 10 (errors of 0.32 rad) is as
-// sure as the reader takes it: a beacon whose phase the keying keeps
-// better is still scored as though it might not.
+// A phase line over some 80 slots on is known to about 0.05 rad at the
+// weakest SNR that reads: the runs' concentration is taken at most 100
+// (errors of 0.1 rad), so that a beacon whose phase the keying keeps
+// better is still scored as though it might stray that far.
 constexpr double kMaxKappa = 100;
 
 // A tone's frequency to a fraction of a hertz, as the runs of the keying
@@ -519,7 +521,8 @@ ClockReading ReadEitherWay(const KeyTones& tones, const KeyingStretch& stretch,
 // 4. The reading of most likelihood over the candidate clocks; then over
 // units a fraction of a block apart around it (over the keying's hundred
 // units and more, the candidates' step would slide the slots off the
-// elements by a quarter of a unit at its ends); 5. its posterior.
+// elements by a quarter of a unit at its ends). Its posterior is left to
+// the reading again with the tones from its runs (ReadAgain).
 ClockReading ReadBestClock(const KeyTones& tones, const KeyingStretch& stretch,
                            long length, double blocks_per_s) {
   ClockReading best;
@@ -539,7 +542,7 @@ ClockReading ReadBestClock(const KeyTones& tones, const KeyingStretch& stretch,
         PhaseOf(tones, stretch, coarse + du, length, kFinePhaseStep);
     keep(ReadClock(tones, stretch, clock, length, best.a_down));
   }
-  return ReadClock(tones, stretch, best.clock, length);
+  return best;
 }
 
 // Whether a reading's keying is all of the keying: the few slots just
