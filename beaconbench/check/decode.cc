@@ -345,33 +345,43 @@ constexpr int kMaxDriftSteps = 16;
 // on noise the best line of a rate stands out by about 4 to 6 deviations.
 constexpr int kMaxDriftEstimates = 3;
 constexpr double kMinDriftScore = 6.5;
-// How long before the recording's start a drifting transmission may have
-// begun: less than a steady one may (kMaxSecondsBeforeRecording). One both
-// drifting and begun that far back is rare, and every start searched
-// before the recording brings, at each rate, candidates whose Fano runs
-// fail on the noise of a minute where nothing decodes.
-constexpr double kMaxDriftingSecondsBeforeRecording = 2;
+// The grid's step, Hz a second, and its steps each way.
+double DriftStep(const ModeShape& shape) {
+  return 1 / (shape.symbol_seconds * shape.symbol_seconds * shape.symbol_count);
+}
+
+int DriftSteps(const ModeShape& shape) {
+  return static_cast<int>(
+      std::ceil(kMaxDriftHzPerMinute / 60 / DriftStep(shape)));
+}
+
+// How long before the recording's start a drifting transmission is
+// searched at every rate of the grid: each start searched before the
+// recording brings, at each rate, candidates whose Fano runs fail on the
+// noise of a minute where nothing decodes. Earlier starts, as far as a
+// steady transmission's (kMaxSecondsBeforeRecording), are searched only
+// at the rates the power shows, which noise does not.
+constexpr double kMaxGridSecondsBeforeRecording = 2;
 
 // The rates a window's samples are searched at for a drift (none at 0,
-// which the steady search covers): the grid's, or where it would be too
-// fine, the estimated ones. `middle` is in seconds from the first of the
-// samples; tone 0 lies in the band at the transmission's start.
+// which the steady search covers): the grid's, where `grid`, else the
+// estimated ones of a tone 0 between min_hz and max_hz at `middle`, in
+// seconds from the first of the samples.
 std::vector<double> DriftRates(std::span<const float> samples,
-                               const ModeShape& shape, const SearchRange& band,
-                               double middle, double step, int steps) {
+                               const ModeShape& shape, double min_hz,
+                               double max_hz, double middle, bool grid) {
+  const double step = DriftStep(shape);
   std::vector<double> rates;
-  if (steps <= kMaxDriftSteps) {
+  if (grid) {
+    const int steps = DriftSteps(shape);
     for (int i = -steps; i <= steps; ++i) {
       if (i != 0) rates.push_back(i * step);
     }
     return rates;
   }
-  // Tone 0 at the middle, from a start up to half the starts away.
-  const double moved = kMaxDriftHzPerMinute / 60 *
-                       (band.latest_seconds - band.earliest_seconds) / 2;
   for (const DriftEstimate& e :
-       EstimateDrift(samples, shape, band.min_hz - moved, band.max_hz + moved,
-                     middle, kMinDriftScore, kMaxDriftEstimates)) {
+       EstimateDrift(samples, shape, min_hz, max_hz, middle, kMinDriftScore,
+                     kMaxDriftEstimates)) {
     for (const double off : {0.0, -0.5, 0.5}) {
       const double rate = e.hz_per_s + off * step;
       const bool again = std::any_of(
@@ -402,41 +412,37 @@ Stretch StretchOf(const ModeShape& shape, const Candidate& candidate,
   return s;
 }
 
-// The window searched again for transmissions drifting, rate by rate
-// (FindDriftingCandidates, one spectrogram for all); where a rate's
-// candidates reach the sync a decode needs, the ramp about the window's
-// middle is removed from the samples they cover, and they are decoded as
-// they are. Each decode is kept at the rate where it is strongest, its
-// start frequency and rate in the recording's terms.
-std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
+// The starts `within` the window searched again for transmissions
+// drifting, rate by rate (FindDriftingCandidates, one spectrogram for
+// all); where a rate's candidates reach the sync a decode needs, the ramp
+// about the window's middle is removed from the samples they cover, and
+// they are decoded as they are, their start frequency and rate in the
+// recording's terms.
+std::vector<Transmission> DecodeDriftingStarts(const Recording& recording,
                                                const ModeShape& shape,
-                                               const SearchRange& part) {
+                                               const SearchRange& part,
+                                               const SearchRange& within,
+                                               bool grid) {
   const double span = shape.symbol_count * shape.symbol_seconds;
-  const double step = 1 / (shape.symbol_seconds * span);  // Hz a second
-  const int steps =
-      static_cast<int>(std::ceil(kMaxDriftHzPerMinute / 60 / step));
-  // No transmission fits in a window past the recording's end.
-  const double latest =
-      std::min(part.latest_seconds,
-               DurationSeconds(recording) - span + kMaxSecondsOutside);
-  SearchRange within = part;
-  within.earliest_seconds =
-      std::max(part.earliest_seconds, -kMaxDriftingSecondsBeforeRecording);
-  within.latest_seconds = latest;
-  if (within.latest_seconds < within.earliest_seconds) return {};
   const long size = static_cast<long>(recording.samples.size());
   const long first = std::clamp<long>(
       std::lround((within.earliest_seconds - 2) * SampleRate), 0, size);
   const long last = std::clamp<long>(
-      std::lround((latest + span + 2) * SampleRate), first, size);
+      std::lround((within.latest_seconds + span + 2) * SampleRate), first,
+      size);
   const double offset = static_cast<double>(first) / SampleRate;
-  const double middle =
-      (std::max(within.earliest_seconds - offset, 0.0) + latest - offset) / 2;
-  const std::vector<double> rates =
-      DriftRates(std::span<const float>(recording.samples)
-                     .subspan(static_cast<std::size_t>(first),
-                              static_cast<std::size_t>(last - first)),
-                 shape, within, middle, step, steps);
+  const double middle = (std::max(within.earliest_seconds - offset, 0.0) +
+                         within.latest_seconds - offset) /
+                        2;
+  // Tone 0 at the middle, from a start as far from it as the starts go.
+  const double reach_hz = kMaxDriftHzPerMinute / 60 *
+                          std::max(offset + middle - within.earliest_seconds,
+                                   within.latest_seconds - offset - middle);
+  const std::vector<double> rates = DriftRates(
+      std::span<const float>(recording.samples)
+          .subspan(static_cast<std::size_t>(first),
+                   static_cast<std::size_t>(last - first)),
+      shape, within.min_hz - reach_hz, within.max_hz + reach_hz, middle, grid);
   if (rates.empty()) return {};
   const std::vector<std::vector<Candidate>> by_rate = FindDriftingCandidates(
       recording, shape, within, rates, offset + middle, kMaxCandidates);
@@ -474,6 +480,39 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
           continue;
         decodes.push_back(std::move(found));
       }
+    }
+  }
+  return decodes;
+}
+
+// The window searched again for transmissions drifting: at the grid's
+// rates from kMaxGridSecondsBeforeRecording, and where none decodes there,
+// at the estimated ones before that; for a mode whose grid would be too
+// fine, at the estimated ones throughout. Each decode is kept at the rate
+// where it is strongest.
+std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
+                                               const ModeShape& shape,
+                                               const SearchRange& part) {
+  const double span = shape.symbol_count * shape.symbol_seconds;
+  const bool grid = DriftSteps(shape) <= kMaxDriftSteps;
+  SearchRange within = part;
+  if (grid) {
+    within.earliest_seconds =
+        std::max(part.earliest_seconds, -kMaxGridSecondsBeforeRecording);
+  }
+  // No transmission fits in a window past the recording's end.
+  within.latest_seconds =
+      std::min(part.latest_seconds,
+               DurationSeconds(recording) - span + kMaxSecondsOutside);
+  if (within.latest_seconds < within.earliest_seconds) return {};
+  std::vector<Transmission> decodes =
+      DecodeDriftingStarts(recording, shape, part, within, grid);
+  if (decodes.empty() && part.earliest_seconds < within.earliest_seconds) {
+    SearchRange early = part;
+    early.latest_seconds = within.earliest_seconds;
+    for (Transmission& found :
+         DecodeDriftingStarts(recording, shape, part, early, false)) {
+      decodes.push_back(std::move(found));
     }
   }
   std::sort(decodes.begin(), decodes.end(),

@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
 // transmission's start and its drift over the transmission as sent, and
 // found by --expect where it decoded. The benchmark counts them at
 // -20 dB; here a margin that always decodes. PI4's rates are all
-// decoded, JT4's only those its power shows.
+// decoded, JT4's only those its power shows; a PI4 transmission begun
+// over 2 s before the recording only at those too.
 struct DriftCase {
   std::string name;
   Mode mode;
@@ -261,9 +262,11 @@ INSTANTIATE_TEST_SUITE_P(
         DriftCase{"pi4_up_200_hz_a_minute", Mode::kPi4, 200, 0, "4"},
         DriftCase{"pi4_down_200_hz_a_minute", Mode::kPi4, -200, 0, "5"},
         DriftCase{"pi4_up_120_starting_late", Mode::kPi4, 120, 20, "6"},
+        DriftCase{"pi4_up_200_begun_6_s_before", Mode::kPi4, 200, -6, "7"},
         DriftCase{"jt4a_up_200_hz_a_minute", Mode::kJt4, 200, 0, "4"},
         DriftCase{"jt4a_down_200_hz_a_minute", Mode::kJt4, -200, 0, "1"},
-        DriftCase{"jt4a_down_30_starting_late", Mode::kJt4, -30, 4, "5"}),
+        DriftCase{"jt4a_down_30_starting_late", Mode::kJt4, -30, 4, "5"},
+        DriftCase{"jt4a_down_150_begun_6_s_before", Mode::kJt4, -150, -6, "8"}),
     [](const testing::TestParamInfo<DriftCase>& info) {
       return info.param.name;
     });
