@@ -6,6 +6,7 @@
 
 #include "beaconbench/check/decode.h"
 #include "beaconbench/check/demodulate.h"
+#include "beaconbench/check/phase_soft_bits.h"
 
 namespace beaconbench {
 namespace {
@@ -53,12 +54,15 @@ Transmission SumAt(const std::vector<Recording>& minutes,
   t.tone_powers.assign(shape.symbol_count, TonePowers{});
   t.soft_bits.assign(shape.symbol_count, 0.0f);
   for (const Recording& minute : minutes) {
-    const std::vector<TonePowers> powers = MeasureTonePowers(
+    const std::vector<ToneSums> sums = MeasureToneSums(
         minute, shape, t.start_seconds, t.tone0_hz,
         MeasureNoisePerBin(minute, shape, t.start_seconds, t.tone0_hz));
+    const std::vector<TonePowers> powers = PowersOfSums(sums);
     // Log-likelihood ratios of independent minutes add, each weighed by
-    // its own signal.
-    const std::vector<float> soft = SoftBits(shape, powers, kLeastMinuteSignal);
+    // its own signal; each minute's read with the phase it keeps from
+    // symbol to symbol, which does not carry from one minute to the next.
+    const std::vector<float> soft =
+        PhaseSoftBits(shape, sums, kLeastMinuteSignal);
     for (int k = 0; k < shape.symbol_count; ++k) {
       for (int j = 0; j < 4; ++j) t.tone_powers[k][j] += powers[k][j];
       t.soft_bits[k] += soft[k];

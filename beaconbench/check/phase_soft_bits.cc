@@ -158,10 +158,11 @@ std::complex<float> PhaseGain(const ModeShape& shape, int tone) {
 }
 
 std::vector<float> PhaseSoftBits(const ModeShape& shape,
-                                 const std::vector<ToneSums>& sums) {
+                                 const std::vector<ToneSums>& sums,
+                                 double least_signal) {
   const std::vector<TonePowers> powers = PowersOfSums(sums);
-  const double rho = PairSignal(shape, powers);
-  const std::vector<float> alone = SoftBits(shape, powers);
+  const double rho = PairSignal(shape, powers, least_signal);
+  const std::vector<float> alone = SoftBits(shape, powers, least_signal);
   const PhaseTurn turn = EstimatePhaseTurn(shape, sums, alone);
   if (turn.coherence < kMinCoherence) return alone;
   std::vector<BinarySymbol> symbols(shape.symbol_count);

@@ -21,9 +21,11 @@ std::complex<float> PhaseGain(const ModeShape& shape, int tone);
 
 // SoftBits' log-likelihood ratios from the tones' sums (MeasureToneSums),
 // over a window of symbols either side where the phase holds; SoftBits'
-// own where the sums show that it does not hold.
+// own where the sums show that it does not hold. Both take the signal as
+// least_signal where its estimate is less (PairSignal).
 std::vector<float> PhaseSoftBits(const ModeShape& shape,
-                                 const std::vector<ToneSums>& sums);
+                                 const std::vector<ToneSums>& sums,
+                                 double least_signal = kLeastSignal);
 
 }  // namespace beaconbench
 
