@@ -385,9 +385,9 @@ std::string SayExpectation(const CheckCommand& command,
 }
 
 // --plot: the waterfall of the window each channel checked kept, with
-// the report's marks in it, one under the other, each then titled with
-// its channel. A picture that cannot be written costs the picture, not
-// the report: returns the exit status, 1 then.
+// the report's marks in it, one under the other, each of a stereo file
+// titled with its channel. A picture that cannot be written costs the
+// picture, not the report: returns the exit status, 1 then.
 int DrawPlot(const CheckCommand& command,
              const std::vector<ChannelCheck>& checked,
              const CheckReport& report, std::string& warnings) {
@@ -395,8 +395,9 @@ int DrawPlot(const CheckCommand& command,
   std::vector<RgbImage> panels;
   std::string shown_lines;
   for (std::size_t k = 0; k < checked.size(); ++k) {
-    panels.push_back(
-        DrawPanel(command, checked[k], ChannelReport(report, k), both));
+    // A stereo file's picture says which channel it shows.
+    panels.push_back(DrawPanel(command, checked[k], ChannelReport(report, k),
+                               checked[k].channels == 2));
     if (checked[k].windows == 1) continue;
     const WindowFindings& shown = *checked[k].kept;
     const std::string channel =

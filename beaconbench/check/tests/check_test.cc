@@ -31,6 +31,7 @@
 #include "beaconbench/check/diagnose.h"
 #include "beaconbench/check/recording.h"
 #include "beaconbench/check/report.h"
+#include "beaconbench/check/waterfall.h"
 #include "beaconbench/sound/noise.h"
 #include "beaconbench/sound/sound_run.h"
 #include "beaconbench/sound/synthesis.h"
@@ -573,13 +574,18 @@ std::vector<double> SoundSamples(std::vector<std::string_view> words) {
   return samples;
 }
 
-// The height of a PNG picture, 0 where it cannot be read.
-unsigned PictureHeight(const std::string& path) {
+// A PNG picture's pixels, read back; empty where it cannot be read.
+RgbImage ReadPicture(const std::string& path) {
   png_image read{};
   read.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&read, path.c_str())) return 0;
-  png_image_free(&read);
-  return read.height;
+  if (!png_image_begin_read_from_file(&read, path.c_str())) return {};
+  read.format = PNG_FORMAT_RGB;
+  RgbImage image{static_cast<int>(read.width), static_cast<int>(read.height),
+                 std::vector<std::uint8_t>(PNG_IMAGE_SIZE(read))};
+  if (!png_image_finish_read(&read, nullptr, image.rgb.data(), 0, nullptr)) {
+    return {};
+  }
+  return image;
 }
 
 // Two beacons, one in each channel, each a whole minute with its own CW
@@ -648,13 +654,25 @@ TEST(StereoFile, EachDecodingChannelIsMeasuredOnItsOwn) {
   // The report's own: channel 2's, where PA3XYZ is.
   EXPECT_EQ(Text(report, "cw"), "PA3XYZ JO22");
   EXPECT_TRUE(report.Find("expected")->Find("present")->boolean);
-  // One panel a channel, each as high as a channel's alone.
-  ASSERT_EQ(Check(std::vector<std::string_view>{"--channel", "1", "--plot",
+  // One panel a channel, each the picture of that channel alone, which
+  // names its channel in its title too.
+  ASSERT_EQ(Check(std::vector<std::string_view>{"--channel", "1", "--expect",
+                                                "PA3XYZ", "--plot",
                                                 first.path(), wav.path()})
                 .status,
             0);
-  EXPECT_GT(PictureHeight(first.path()), 0u);
-  EXPECT_EQ(PictureHeight(both.path()), 2 * PictureHeight(first.path()));
+  const RgbImage alone = ReadPicture(first.path());
+  const RgbImage stacked = ReadPicture(both.path());
+  ASSERT_GT(alone.height, 0);
+  ASSERT_EQ(stacked.height, 2 * alone.height);
+  ASSERT_GE(stacked.width, alone.width);
+  int unlike = 0;
+  for (int y = 0; y < alone.height; ++y) {
+    for (int x = 0; x < alone.width; ++x) {
+      unlike += stacked.At(x, y) != alone.At(x, y);
+    }
+  }
+  EXPECT_EQ(unlike, 0);
 }
 
 // --expect looks in both channels too: a beacon too weak to decode in
