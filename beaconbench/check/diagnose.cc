@@ -517,7 +517,7 @@ double FitOver(const PowerMap& map, const Expectation& expected,
     const int a = h.symbols[k], b = other[k];
     if (a == b || f < 0 || f >= map.frames) continue;
     const auto power = [&](int s) {
-      const int column = bin + bin_of[s];
+      const int column = bin + bin_of[s] + offsets.drift_of[k];
       return s == kNoTone || column < 0 || column >= map.bins
                  ? 1.0
                  : static_cast<double>(map.At(f, column));
@@ -689,7 +689,9 @@ std::optional<Diagnosis> SearchDrift(const PowerMap& map,
   }
   if (best_sigma < kPresentAnyFaultSigma || best_place.top <= to_beat ||
       DataAgreement(map, expected, best, best_place.frame, best_place.bin) <
-          kDataAgreement) {
+          kDataAgreement ||
+      !FitsBetterThanOthers(map, expected, best, best_place.frame,
+                            best_place.bin)) {
     return std::nullopt;
   }
   Diagnosis d;

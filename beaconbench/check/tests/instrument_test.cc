@@ -34,35 +34,41 @@ namespace {
 constexpr std::string_view kMessage = "DL0ABC";
 constexpr std::string_view kIdentification = "DL0ABC JO62QM";
 
-std::vector<int> ExpectedSymbols() {
-  const BeaconSymbols encoded = EncodeBeacon(Mode::kPi4, kMessage);
+std::vector<int> ExpectedSymbols(Mode mode = Mode::kPi4) {
+  const BeaconSymbols encoded = EncodeBeacon(mode, kMessage);
   return {encoded.symbols.begin(), encoded.symbols.end()};
 }
 
-corvane::TonePlan Tones() { return PlanBeaconTones({}).hz; }
+corvane::TonePlan Tones(Mode mode = Mode::kPi4) {
+  return PlanBeaconTones({.mode = mode}).hz;
+}
 
-Expectation Pi4Expectation() {
+// kMessage expected in the mode's default plan and minute.
+Expectation ExpectationOf(Mode mode) {
   Expectation e;
-  e.symbols = ExpectedSymbols();
-  e.grid.start_s = TransmissionStart(Mode::kPi4);
-  e.grid.symbol_s = Pi4SymbolSeconds;
-  const corvane::TonePlan tones = Tones();
+  e.symbols = ExpectedSymbols(mode);
+  e.grid.start_s = TransmissionStart(mode);
+  e.grid.symbol_s = SymbolSeconds(mode);
+  const corvane::TonePlan tones = Tones(mode);
   std::copy(tones.begin(), tones.begin() + 4, e.grid.tones_hz.begin());
-  e.others = OtherMessages(Mode::kPi4);
+  e.others = OtherMessages(mode);
   return e;
 }
+
+Expectation Pi4Expectation() { return ExpectationOf(Mode::kPi4); }
 
 std::vector<float> ToFloat(const std::vector<double>& samples) {
   return {samples.begin(), samples.end()};
 }
 
-// A beacon that sends `sent` (kNoTone for silence) on the tone plan's data
-// tones, their offsets from tone 0 scaled by spacing, each symbol
-// symbol_s long from start_s, in a sound of 60 s.
+// A beacon that sends `sent` (kNoTone for silence) on the mode's tone
+// plan's data tones, their offsets from tone 0 scaled by spacing, each
+// symbol symbol_s long from start_s, in a sound of 60 s.
 std::vector<float> Beacon(const std::vector<int>& sent, double spacing,
                           double symbol_s, double start_s, double snr_db,
-                          std::uint64_t seed, FrequencyShift shift = {}) {
-  const corvane::TonePlan plan = Tones();
+                          std::uint64_t seed, FrequencyShift shift = {},
+                          Mode mode = Mode::kPi4) {
+  const corvane::TonePlan plan = Tones(mode);
   std::vector<double> tones(4);
   for (int j = 0; j < 4; ++j)
     tones[j] = plan[0] + (plan[j] - plan[0]) * spacing;
@@ -134,9 +140,10 @@ struct FaultCase {
   SymbolFault symbol_fault;
   double spacing = 1;
   double symbol_s = Pi4SymbolSeconds;
-  double start_s = 0;
+  double start_s = 0;  // from the mode's start in the minute
   // A second fault at once, named after the first.
   Fault also = Fault::kNone;
+  Mode mode = Mode::kPi4;
 };
 
 const FaultCase kFaultCases[] = {
@@ -182,11 +189,12 @@ class FaultTable
 
 TEST_P(FaultTable, NamesTheFault) {
   const auto& [c, snr_db] = GetParam();
-  const Expectation expected = Pi4Expectation();
+  const Expectation expected = ExpectationOf(c.mode);
   const std::vector<int> sent =
       ApplySymbolFault(expected.symbols, c.symbol_fault);
   const std::vector<float> samples =
-      Beacon(sent, c.spacing, c.symbol_s, c.start_s, snr_db, 7);
+      Beacon(sent, c.spacing, c.symbol_s, TransmissionStart(c.mode) + c.start_s,
+             snr_db, 7, {}, c.mode);
   const Diagnosis d = CheckExpected(samples, SampleRate, expected);
   ASSERT_TRUE(d.present);
   ASSERT_TRUE(d.fault);
@@ -200,7 +208,7 @@ TEST_P(FaultTable, NamesTheFault) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pi4, FaultTable,
+INSTANTIATE_TEST_SUITE_P(Modes, FaultTable,
                          testing::Combine(testing::ValuesIn(kFaultCases),
                                           testing::Values(0, -15)),
                          [](const auto& info) {
@@ -208,6 +216,21 @@ INSTANTIATE_TEST_SUITE_P(Pi4, FaultTable,
                                   (std::get<1>(info.param) < 0 ? "_minus15dB"
                                                                : "_0dB");
                          });
+
+// A JT4 beacon sending its symbols last first and 4 % slow fits none of
+// the patterns searched; drifting, the expected symbols then stand out of
+// the noise where they fit no better than another message's, which is no
+// finding (before, "present" without a fault).
+TEST(CheckExpected, AFaultyBeaconIsNeverPresentWithoutAFault) {
+  const Expectation expected = ExpectationOf(Mode::kJt4);
+  const std::vector<int> sent =
+      ApplySymbolFault(expected.symbols, {Fault::kOrderReversed});
+  const Diagnosis d = CheckExpected(
+      Beacon(sent, 1, Jt4SymbolSeconds * 1.04, TransmissionStart(Mode::kJt4),
+             -15, 7, {}, Mode::kJt4),
+      SampleRate, expected);
+  EXPECT_FALSE(d.present && d.faults.empty());
+}
 
 TEST(CheckExpected, TheWholeMinuteIsNoFault) {
   const Diagnosis d =
