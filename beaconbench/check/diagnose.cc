@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <span>
 
 #include "beaconbench/check/drift.h"
@@ -61,8 +62,12 @@ constexpr double kStillWrongShare = 0.1;
 // it in 2 % of symbols, a tone of the data in a quarter).
 constexpr double kSteadyShare = 0.9;
 constexpr double kSteadyPower = 4.0;
-// Spacing and rate are wrong beyond 1 %, the start beyond half a second.
+// Spacing and rate are wrong beyond 1 %, the start beyond half a second;
+// the spacing only beyond this many of its measurement's deviations too,
+// as a weak JT4A minute's measured spacing lies low and scatters further
+// than the deviation says (the commit gives the figures).
 constexpr double kGridTolerance = 0.01;
+constexpr double kSpacingDeviations = 6;
 // The spacings and rates searched: steps of 1 % up to 10 % off, the
 // tolerance's step, so that a wrong one lies within half a step of one.
 constexpr double kGridStep = 0.01;
@@ -1081,20 +1086,58 @@ void CountSymbolErrors(double recorded_s, const Expectation& expected,
   }
 }
 
+// The standard deviation of the spacing measured, in Hz. Each tone's
+// frequency is the peak of its symbols' power, whose spread is about
+// that of one tone of the symbols' SNR rho (per symbol, in 1/T Hz)
+// lasting their n symbols: var f = 3 / (2 pi^2 rho n T^2). The spacing
+// is the least-squares slope over the tones j, of variance
+// sum (j - mean j)^2 var f_j / (sum (j - mean j)^2)^2.
+double SpacingDeviation(const Measurement& m, std::span<const int> symbols) {
+  const double t = m.grid.symbol_s;
+  const double rho = std::pow(10, m.snr_db / 10) * SnrBandwidthHz * t;
+  std::array<int, 4> n{};
+  for (const int s : symbols) {
+    if (s != kNoTone) ++n[s];
+  }
+  double mean = 0;
+  int sent = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (n[j] > 0) {
+      mean += j;
+      ++sent;
+    }
+  }
+  if (sent < 2 || rho <= 0) return 0;
+  mean /= sent;
+  double spread = 0, variance = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (n[j] == 0) continue;
+    const double w = (j - mean) * (j - mean);
+    spread += w;
+    variance +=
+        w * 3 / (2 * std::numbers::pi * std::numbers::pi * rho * n[j] * t * t);
+  }
+  return std::sqrt(variance) / spread;
+}
+
 // Each fault found, as a beacon may have more than one: the symbols'
 // fault, then the spacing, the rate and the start measured against the
-// expected grid.
-void NameFaults(const Expectation& expected, Diagnosis& report) {
+// expected grid. A spacing is wrong where it is more than 1 % off and
+// more than kSpacingDeviations of its measurement's deviations: JT4A's
+// 1 % is a hundredth of its symbol rate, by about which its tones'
+// frequencies scatter at -15 dB.
+void NameFaults(const Expectation& expected, std::span<const int> sent,
+                Diagnosis& report) {
   const SymbolGrid& grid = expected.grid;
   const Measurement& m = report.measurement;
-  const double spacing =
-      (grid.tones_hz[3] - grid.tones_hz[0]) / 3;  // the expected slope
   const double late = m.grid.start_s - grid.start_s;
   if (report.symbol_fault.fault != Fault::kNone) {
     report.faults.push_back(report.symbol_fault.fault);
   }
-  if (m.spacing_hz != 0 &&
-      std::abs(m.spacing_hz / spacing - 1) > kGridTolerance) {
+  const double spacing = (grid.tones_hz[3] - grid.tones_hz[0]) / 3;
+  const double off = std::abs(m.spacing_hz - spacing);
+  if (m.spacing_hz != 0 && off > kGridTolerance * spacing &&
+      off > kSpacingDeviations * SpacingDeviation(m, sent)) {
     report.faults.push_back(Fault::kSpacingWrong);
   }
   if (m.symbol_rate_baud != 0 &&
@@ -1135,7 +1178,10 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
     if (steady.tone != kNoTone) return StuckDiagnosis(expected, steady);
   }
   CountSymbolErrors(samples.size() / sample_rate, expected, report);
-  if (report.present) NameFaults(expected, report);
+  if (report.present) {
+    NameFaults(expected,
+               ApplySymbolFault(expected.symbols, report.symbol_fault), report);
+  }
   return report;
 }
 
