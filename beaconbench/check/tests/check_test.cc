@@ -196,8 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
 // transmission's start and its drift over the transmission as sent, and
 // found by --expect where it decoded. The benchmark counts them at
 // -20 dB; here a margin that always decodes. PI4's rates are all
-// decoded, JT4's only those its power shows; a PI4 transmission begun
-// over 2 s before the recording only at those too.
+// decoded, JT4's (its submodes A to G alike) only those its power shows;
+// a PI4 transmission begun over 2 s before the recording only at those
+// too.
 struct DriftCase {
   std::string name;
   Mode mode;
@@ -267,7 +268,10 @@ INSTANTIATE_TEST_SUITE_P(
         DriftCase{"jt4a_up_200_hz_a_minute", Mode::kJt4, 200, 0, "4"},
         DriftCase{"jt4a_down_200_hz_a_minute", Mode::kJt4, -200, 0, "1"},
         DriftCase{"jt4a_down_30_starting_late", Mode::kJt4, -30, 4, "5"},
-        DriftCase{"jt4a_down_150_begun_6_s_before", Mode::kJt4, -150, -6, "8"}),
+        DriftCase{"jt4a_down_150_begun_6_s_before", Mode::kJt4, -150, -6, "8"},
+        DriftCase{"jt4b_up_30_hz_a_minute", Mode::kJt4, 30, 0, "9", "B"},
+        DriftCase{"jt4d_down_200_hz_a_minute", Mode::kJt4, -200, 0, "10", "D"},
+        DriftCase{"jt4g_up_200_hz_a_minute", Mode::kJt4, 200, 0, "11", "G"}),
     [](const testing::TestParamInfo<DriftCase>& info) {
       return info.param.name;
     });
