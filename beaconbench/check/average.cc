@@ -52,22 +52,21 @@ Transmission SumAt(const std::vector<Recording>& minutes,
   t.tone0_hz = aligned.tones_hz[0];
   t.sync_score = candidate.sync_score;
   t.tone_powers.assign(shape.symbol_count, TonePowers{});
-  t.soft_bits.assign(shape.symbol_count, 0.0f);
+  std::vector<std::vector<ToneSums>> sums;
   for (const Recording& minute : minutes) {
-    const std::vector<ToneSums> sums = MeasureToneSums(
+    sums.push_back(MeasureToneSums(
         minute, shape, t.start_seconds, t.tone0_hz,
-        MeasureNoisePerBin(minute, shape, t.start_seconds, t.tone0_hz));
-    const std::vector<TonePowers> powers = PowersOfSums(sums);
-    // Log-likelihood ratios of independent minutes add, each weighed by
-    // its own signal; each minute's read with the phase it keeps from
-    // symbol to symbol, which does not carry from one minute to the next.
-    const std::vector<float> soft =
-        PhaseSoftBits(shape, sums, kLeastMinuteSignal);
+        MeasureNoisePerBin(minute, shape, t.start_seconds, t.tone0_hz)));
+    const std::vector<TonePowers> powers = PowersOfSums(sums.back());
     for (int k = 0; k < shape.symbol_count; ++k) {
       for (int j = 0; j < 4; ++j) t.tone_powers[k][j] += powers[k][j];
-      t.soft_bits[k] += soft[k];
     }
   }
+  // Log-likelihood ratios of independent minutes add, each weighed by its
+  // own signal; each minute's read with the phase it keeps from symbol to
+  // symbol, which does not carry from one minute to the next, but turns
+  // alike in all of them where the place is a little off.
+  t.soft_bits = SummedPhaseSoftBits(shape, sums, kLeastMinuteSignal);
   for (TonePowers& p : t.tone_powers) {
     for (float& v : p) v /= static_cast<float>(minutes.size());
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "beaconbench/dsp/multi_symbol.h"
 
@@ -115,10 +116,11 @@ double TurnCoherence(const TurnProducts& products, double per_tone) {
 // The turn per tone that makes the products add best (searched over a
 // grid), and each symbol's turn as the phase of the products within
 // kTurnHalfWindow of it.
+// The products one and two symbols apart (MeasureTurnProducts) are given:
+// of one transmission, or summed over several at one place.
 PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
-                            const std::vector<ToneSums>& sums,
-                            const std::vector<float>& soft) {
-  const TurnProducts products = MeasureTurnProducts(shape, sums, soft, 1);
+                            const TurnProducts& products,
+                            const TurnProducts& two_apart) {
   const int n = shape.symbol_count;
   TurnProducts near(n);
   for (int k = 0; k < n; ++k) {
@@ -144,27 +146,15 @@ PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
   for (int k = 0; k < n; ++k) {
     best.per_symbol.push_back(std::arg(Turned(near, k, best.per_tone)));
   }
-  best.coherence =
-      TurnCoherence(MeasureTurnProducts(shape, sums, soft, 2), best.per_tone);
+  best.coherence = TurnCoherence(two_apart, best.per_tone);
   return best;
 }
 
-}  // namespace
-
-std::complex<float> PhaseGain(const ModeShape& shape, int tone) {
-  return std::complex<float>(
-      std::polar(1.0, 2 * std::numbers::pi * tone * shape.tone_spacing_hz *
-                          shape.symbol_seconds));
-}
-
-std::vector<float> PhaseSoftBits(const ModeShape& shape,
-                                 const std::vector<ToneSums>& sums,
-                                 double least_signal) {
-  const std::vector<TonePowers> powers = PowersOfSums(sums);
-  const double rho = PairSignal(shape, powers, least_signal);
-  const std::vector<float> alone = SoftBits(shape, powers, least_signal);
-  const PhaseTurn turn = EstimatePhaseTurn(shape, sums, alone);
-  if (turn.coherence < kMinCoherence) return alone;
+// The log-likelihood ratios of the window over the sums with the turn
+// taken out.
+std::vector<float> TurnedLlrs(const ModeShape& shape,
+                              const std::vector<ToneSums>& sums,
+                              const PhaseTurn& turn, double rho) {
   std::vector<BinarySymbol> symbols(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     for (int bit = 0; bit < 2; ++bit) {
@@ -178,6 +168,51 @@ std::vector<float> PhaseSoftBits(const ModeShape& shape,
   }
   std::vector<float> soft = MultiSymbolLlrs(symbols, rho, kPhaseHalfWindow);
   for (float& llr : soft) llr = std::clamp(llr, -30.0f, 30.0f);
+  return soft;
+}
+
+void AddProducts(const TurnProducts& more, TurnProducts& into) {
+  for (std::size_t k = 0; k < into.size(); ++k) {
+    for (int d = 0; d < 7; ++d) into[k][d] += more[k][d];
+  }
+}
+
+}  // namespace
+
+std::complex<float> PhaseGain(const ModeShape& shape, int tone) {
+  return std::complex<float>(
+      std::polar(1.0, 2 * std::numbers::pi * tone * shape.tone_spacing_hz *
+                          shape.symbol_seconds));
+}
+
+std::vector<float> PhaseSoftBits(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums,
+                                 double least_signal) {
+  return SummedPhaseSoftBits(shape, std::span(&sums, 1), least_signal);
+}
+
+std::vector<float> SummedPhaseSoftBits(
+    const ModeShape& shape, std::span<const std::vector<ToneSums>> minutes,
+    double least_signal) {
+  std::vector<double> rho;
+  std::vector<std::vector<float>> alone;
+  TurnProducts products(shape.symbol_count), two_apart(shape.symbol_count);
+  for (const std::vector<ToneSums>& sums : minutes) {
+    const std::vector<TonePowers> powers = PowersOfSums(sums);
+    rho.push_back(PairSignal(shape, powers, least_signal));
+    alone.push_back(SoftBits(shape, powers, least_signal));
+    AddProducts(MeasureTurnProducts(shape, sums, alone.back(), 1), products);
+    AddProducts(MeasureTurnProducts(shape, sums, alone.back(), 2), two_apart);
+  }
+  const PhaseTurn turn = EstimatePhaseTurn(shape, products, two_apart);
+  std::vector<float> soft(shape.symbol_count, 0.0f);
+  for (std::size_t m = 0; m < minutes.size(); ++m) {
+    const std::vector<float> its =
+        turn.coherence < kMinCoherence
+            ? alone[m]
+            : TurnedLlrs(shape, minutes[m], turn, rho[m]);
+    for (int k = 0; k < shape.symbol_count; ++k) soft[k] += its[k];
+  }
   return soft;
 }
 

@@ -7,6 +7,7 @@
 #define BEACONBENCH_CHECK_PHASE_SOFT_BITS_H_
 
 #include <complex>
+#include <span>
 #include <vector>
 
 #include "beaconbench/check/demodulate.h"
@@ -26,6 +27,14 @@ std::complex<float> PhaseGain(const ModeShape& shape, int tone);
 std::vector<float> PhaseSoftBits(const ModeShape& shape,
                                  const std::vector<ToneSums>& sums,
                                  double least_signal = kLeastSignal);
+
+// The same for several transmissions at one place (the minutes --average
+// sums), their log-likelihood ratios summed: the phase's turn is
+// estimated from all of them together, as they share the place's errors
+// in frequency and start, though not their phase.
+std::vector<float> SummedPhaseSoftBits(
+    const ModeShape& shape, std::span<const std::vector<ToneSums>> minutes,
+    double least_signal);
 
 }  // namespace beaconbench
 

@@ -215,7 +215,7 @@ pic16_cw "G4ABC" "G4ABC IO91" "--crystal-ppm -100" --fout 10368.9 \
 
 echo
 echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"
-for case in "-26 4" "-27 4" "-28 4" "-29 4" "-27 8" "-28.5 8" "-30 8"; do
+for case in "-27 4" "-28 4" "-29 4" "-28.5 8" "-30 8" "-31 8"; do
   read -r snr minutes <<<"$case"
   printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
     "$("$check_bench" average "$snr" "$minutes" "$average_files")"
@@ -223,7 +223,7 @@ done
 printf '%11s, 8 minutes  %s\n' "noise" \
   "$("$check_bench" average noise 8 "$((2 * average_files))")"
 echo "JT4A with --average: transmissions of 4 and 8 minutes, the minutes summed"
-for case in "-29 4" "-30 4" "-31 8" "-32 8"; do
+for case in "-30 4" "-31 4" "-32 8" "-33 8"; do
   read -r snr minutes <<<"$case"
   printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
     "$("$check_bench" average "$snr" "$minutes" "$average_files" jt4)"

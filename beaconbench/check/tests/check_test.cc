@@ -987,7 +987,8 @@ class AverageTest : public testing::TestWithParam<AverageCase> {
 // A beacon too weak for a minute's own search to find it first (at
 // -28.5 dB): the search of the minutes' averaged spectrograms finds it,
 // and the minutes summed there decode; so do four minutes at -27 dB
-// among four of noise alone. On noise alone the averaged search's scores stay
+// among four of noise alone, and eight at -31.3 dB, where each minute's
+// phase alone no longer shows how it turns and all minutes' together do. On noise alone the averaged search's scores stay
 // those of one minute's, and nothing decodes.
 TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
   const AverageCase& c = GetParam();
@@ -1020,6 +1021,7 @@ TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
 INSTANTIATE_TEST_SUITE_P(
     Minutes, AverageTest,
     testing::Values(AverageCase{"EveryMinute", -28.5, false},
+                    AverageCase{"EveryMinuteAt31dB", -31.3, false},
                     AverageCase{"EveryOtherMinute", -27, true},
                     AverageCase{"NoiseAlone", std::nullopt, false}),
     [](const testing::TestParamInfo<AverageCase>& info) {
