@@ -21,6 +21,7 @@
 #include "beaconbench/dsp/peak.h"
 #include "beaconbench/dsp/phase_line.h"
 #include "beaconbench/dsp/power_map.h"
+#include "beaconbench/dsp/ramp.h"
 #include "beaconbench/dsp/tone_power.h"
 
 namespace beaconbench {
@@ -201,6 +202,17 @@ constexpr int kNoiseBinsAway = 5;
 // narrow those 3 Hz to 0.7 Hz, enough for the dot clock's search.
 constexpr double kRefineReachHz = 1.5;
 constexpr int kRefineSteps = 3;
+// Drift under 3 Hz a minute moves the tones by under 0.4 Hz over the
+// longest CW: left. The second estimate's filters are two dots long
+// (offsets within 2.5 Hz, their noise an eighth of the first's); the first
+// reaches 10 Hz, and from 15 Hz a minute it is taken out before the
+// second, which it would otherwise overrun at the stretch's ends.
+constexpr double kMinDriftHzPerS = 0.05;
+constexpr double kMinCoarseDrift = 0.25;
+constexpr long kFineDriftSpan = 2;
+// One oscillator drifts both tones alike; their slopes are taken only
+// where they agree this closely.
+constexpr double kDriftAgreement = 0.15;
 // The dash-long filters lie across key changes, which turn the phase of a
 // tone whose shift is no whole number of cycles a unit and so move it by
 // up to half a hertz; the runs read then give it within kRunReachHz, ten
@@ -217,12 +229,13 @@ constexpr double kPhaseReachHz = 0.4;
 // better is still scored as though it might stray that far.
 constexpr double kMaxKappa = 100;
 
-// A tone's frequency to a fraction of a hertz, as the runs of the keying
-// are summed coherently: the frequency within kRefineReachHz of `hz`
-// whose filters of `length` blocks, one after another, hold the most
-// power in sum (a golden-section search).
+// A tone's frequency near `hz`, as the runs of the keying are summed
+// coherently: the frequency within `reach` of it whose filters of
+// `length` blocks, one after another, hold the most power in sum (a
+// golden-section search of `steps`).
 double RefineTone(std::span<const float> samples, double sample_rate, double hz,
-                  long length) {
+                  long length, double reach = kRefineReachHz,
+                  int steps = kRefineSteps) {
   const auto power = [&](double f) {
     const SteppedTonePower filter(samples, sample_rate, f, kBlock);
     double sum = 0;
@@ -230,8 +243,7 @@ double RefineTone(std::span<const float> samples, double sample_rate, double hz,
       sum += filter.Power(b, b + length);
     return sum;
   };
-  return Maximize(hz - kRefineReachHz, hz + kRefineReachHz, power,
-                  kRefineSteps);
+  return Maximize(hz - reach, hz + reach, power, steps);
 }
 
 // The noise a filter of `length` blocks passes near a tone: the noise
@@ -294,6 +306,85 @@ std::optional<KeyingStretch> FindKeyingStretch(const KeyTones& tones,
       2;
   if (stretch.rho < kMinDotSnr) return std::nullopt;
   return stretch;
+}
+
+// The keying's drift, in Hz a second: each tone's frequency offset over
+// the first half of the stretch and over the last, from the turn of its
+// DFT sums from one filter of `span` blocks to the next (the pulse-pair
+// estimate: the offset is arg(sum of z(m + 1) z*(m)) / (2 pi span_s),
+// the sum weighting each pair by its power, so that pairs where the tone
+// is off add little), over the time between the two halves' centres of
+// that weight (the stretch reaches beyond the keying), the two tones'
+// slopes in mean. One oscillator drifts both alike: where their slopes
+// differ by more than kDriftAgreement (an offset beyond the filters'
+// reach, noise), nullopt.
+std::optional<double> DriftOf(const KeyTones& tones,
+                              const KeyingStretch& stretch, long span,
+                              double block_s) {
+  const long middle = (stretch.first + stretch.last) / 2;
+  struct Offset {
+    double hz = 0, at = 0;  // at: the weight's centre, in blocks
+  };
+  const auto offset = [&](const SteppedTonePower& tone, long from, long to) {
+    std::complex<double> turn = 0;
+    double weight = 0, at = 0;
+    for (long m = from; m + 2 * span <= to; m += span) {
+      const std::complex<double> pair =
+          tone.Sum(m + span, m + 2 * span) * std::conj(tone.Sum(m, m + span));
+      turn += pair;
+      weight += std::abs(pair);
+      at += std::abs(pair) * (m + span);
+    }
+    return Offset{std::arg(turn) / (2 * std::numbers::pi * span * block_s),
+                  weight > 0 ? at / weight : (from + to) / 2.0};
+  };
+  std::array<double, 2> slopes{};
+  for (int t = 0; t < 2; ++t) {
+    const SteppedTonePower& tone = t == 0 ? tones.a : tones.b;
+    const Offset early = offset(tone, stretch.first, middle);
+    const Offset late = offset(tone, middle, stretch.last);
+    slopes[t] = (late.hz - early.hz) /
+                std::max((late.at - early.at) * block_s, span * block_s);
+  }
+  if (std::abs(slopes[0] - slopes[1]) > kDriftAgreement) return std::nullopt;
+  return (slopes[0] + slopes[1]) / 2;
+}
+
+// 2. The samples with the keying's drift taken out about the stretch's
+// middle (RemoveRamp), and tones' filters on them; empty where it drifts
+// by less than kMinDriftHzPerS. A drifting tone leaves the long filters
+// of the word gaps and the dashes: a beacon drifting 30 Hz a minute read
+// as dots, "5H5SS5C JO6?55" at 10 dB, clear. The drift is estimated with
+// filters half a dot long (offsets within 10 Hz); from kMinCoarseDrift,
+// that is taken out first and the rest estimated again.
+std::vector<float> SteadyKeying(std::span<const float> samples,
+                                double sample_rate, KeyTones& tones,
+                                const KeyingStretch& stretch, double hz_a,
+                                double hz_b) {
+  const double block_s = kBlock / sample_rate;
+  const double middle_s = (stretch.first + stretch.last) / 2.0 * block_s;
+  const long length = tones.length;
+  const auto retune = [&](std::span<const float> on) {
+    tones.a = SteppedTonePower(on, sample_rate, hz_a, kBlock);
+    tones.b = SteppedTonePower(on, sample_rate, hz_b, kBlock);
+  };
+  const double coarse =
+      DriftOf(tones, stretch, length / 2, block_s).value_or(0);
+  const bool far = std::abs(coarse) >= kMinCoarseDrift;
+  if (far) {
+    retune(RemoveRamp(AnalyticSignal(samples), sample_rate, coarse, middle_s));
+  }
+  const double drift =
+      (far ? coarse : 0) +
+      DriftOf(tones, stretch, kFineDriftSpan * length, block_s).value_or(0);
+  if (std::abs(drift) < kMinDriftHzPerS) {
+    if (far) retune(samples);
+    return {};
+  }
+  std::vector<float> steady =
+      RemoveRamp(AnalyticSignal(samples), sample_rate, drift, middle_s);
+  retune(steady);
+  return steady;
 }
 
 // The dot clock: a unit in blocks, the block where a slot starts, and
@@ -679,8 +770,9 @@ ClockReading ReadAgain(std::span<const float> samples, double sample_rate,
 
 // Reads the FSK CW from two tones a and b (which is key down is found):
 //  1. each tone's power in filters one dot long, over the noise's;
-//  2. the keying's stretch (FindKeyingStretch); there, the tones'
-//     frequencies to a fraction of a hertz (RefineTone);
+//  2. the keying's stretch (FindKeyingStretch); where it drifts, the
+//     drift taken out (SteadyKeying); there, the tones' frequencies
+//     (RefineTone);
 //  3. the dot clocks that tell the tones apart best (CandidateClocks);
 //  4. for each, the most likely text of the slots from the
 //     log-likelihoods of the runs, each in one filter the run long
@@ -709,6 +801,10 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   const std::optional<KeyingStretch> stretch =
       FindKeyingStretch(tones, length, sample_rate);
   if (!stretch) return keyed;
+  // The keying made steady where it drifts; its samples, if so, in steady.
+  const std::vector<float> steady =
+      SteadyKeying(samples, sample_rate, tones, *stretch, hz_a, hz_b);
+  if (!steady.empty()) samples = steady;
   // The tones to the accuracy that filters a word gap long need, from
   // filters a dash long over the stretch.
   const auto stretch_samples =

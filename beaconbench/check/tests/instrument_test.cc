@@ -629,6 +629,30 @@ TEST(ReadCw, ReadsAShiftOfNoWholeCyclesAUnit) {
   }
 }
 
+// A beacon whose oscillator drifts (an unlocked one at 10 GHz) moves its
+// CW tones through the keying's 13 s: the drift is taken out before the
+// keying is read. Before, the long filters of the dashes and word gaps
+// lost the tone: 30 Hz a minute read "5H5SS5C JO6?55" at 10 dB, clear,
+// and 60 read nothing.
+TEST(ReadCw, ReadsADriftingBeaconsCw) {
+  MinuteRequest request;
+  request.symbols = EncodeBeacon(Mode::kPi4, kMessage).symbols;
+  request.tones_hz = Tones();
+  request.cw = kIdentification;
+  const MinutePlan minute = PlanMinute(request);
+  for (const double drift : {30.0, -30.0, 60.0}) {
+    std::vector<double> samples =
+        SynthesizeTrack(minute.track, {0, drift}, minute.seconds);
+    AddNoise(samples, 10, 1);
+    const CwReading cw = ReadCw(ToFloat(samples), SampleRate, 0,
+                                146 * Pi4SymbolSeconds, CwPlan{800, 400, 1270});
+    ASSERT_TRUE(cw.text) << drift;
+    EXPECT_EQ(*cw.text, kIdentification) << drift;
+    // The tones as they stood at the keying's middle, about 33 s.
+    EXPECT_NEAR(cw.key_down_hz, 800 + drift * 33 / 60, 1) << drift;
+  }
+}
+
 // An interferer near the beacon, steady through the minute: with the
 // plan, the carrier is the beacon's, and the CW is read right or not at
 // all (before, the interferer was the carrier and the CW read "O").
