@@ -30,6 +30,14 @@ struct PhaseTurn {
   std::vector<double> per_symbol;
   double per_tone = 0;
   double coherence = 0;
+  // How well the products add at per_tone (the sum of the stretches'
+  // |sums|), which the turn per minute is chosen by.
+  double size = 0;
+  // Over several minutes at one place, how much more minute m's turns
+  // are than per_symbol's: per_minute times m less the middle minute's
+  // number (a drift from one minute to the next moves each minute's
+  // frequency error).
+  double per_minute = 0;
 };
 
 // The symbols either side whose products PhaseTurn's per_symbol[k] is
@@ -115,9 +123,9 @@ double TurnCoherence(const TurnProducts& products, double per_tone) {
 
 // The turn per tone that makes the products add best (searched over a
 // grid), and each symbol's turn as the phase of the products within
-// kTurnHalfWindow of it.
-// The products one and two symbols apart (MeasureTurnProducts) are given:
-// of one transmission, or summed over several at one place.
+// kTurnHalfWindow of it. The products one and two symbols apart
+// (MeasureTurnProducts) are given: of one transmission, or summed over
+// several at one place.
 PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
                             const TurnProducts& products,
                             const TurnProducts& two_apart) {
@@ -143,6 +151,7 @@ PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
       best.per_tone = per_tone;
     }
   }
+  best.size = best_size;
   for (int k = 0; k < n; ++k) {
     best.per_symbol.push_back(std::arg(Turned(near, k, best.per_tone)));
   }
@@ -154,16 +163,17 @@ PhaseTurn EstimatePhaseTurn(const ModeShape& shape,
 // taken out.
 std::vector<float> TurnedLlrs(const ModeShape& shape,
                               const std::vector<ToneSums>& sums,
-                              const PhaseTurn& turn, double rho) {
+                              const PhaseTurn& turn, double more_per_symbol,
+                              double rho) {
   std::vector<BinarySymbol> symbols(shape.symbol_count);
   for (int k = 0; k < shape.symbol_count; ++k) {
     for (int bit = 0; bit < 2; ++bit) {
       const int tone = shape.sync[k] + 2 * bit;
       symbols[k].sums[bit] = sums[k][tone] * std::complex<float>(std::polar(
                                                  1.0, -turn.per_tone * tone));
-      symbols[k].turns[bit] =
-          PhaseGain(shape, tone) *
-          std::complex<float>(std::polar(1.0, turn.per_symbol[k]));
+      symbols[k].turns[bit] = PhaseGain(shape, tone) *
+                              std::complex<float>(std::polar(
+                                  1.0, turn.per_symbol[k] + more_per_symbol));
     }
   }
   std::vector<float> soft = MultiSymbolLlrs(symbols, rho, kPhaseHalfWindow);
@@ -171,10 +181,49 @@ std::vector<float> TurnedLlrs(const ModeShape& shape,
   return soft;
 }
 
-void AddProducts(const TurnProducts& more, TurnProducts& into) {
+// Adds the products turned back by `turn`.
+void AddProducts(const TurnProducts& more, double turn, TurnProducts& into) {
+  const std::complex<double> back = std::polar(1.0, -turn);
   for (std::size_t k = 0; k < into.size(); ++k) {
-    for (int d = 0; d < 7; ++d) into[k][d] += more[k][d];
+    for (int d = 0; d < 7; ++d) into[k][d] += more[k][d] * back;
   }
+}
+
+// Each minute's products, one and two symbols apart.
+struct MinuteProducts {
+  TurnProducts one_apart, two_apart;
+};
+
+// The turn of the minutes' products summed, each minute's turned back by
+// per_minute times its distance from the middle minute.
+PhaseTurn SummedTurn(const ModeShape& shape,
+                     const std::vector<MinuteProducts>& minutes,
+                     double per_minute) {
+  TurnProducts one(shape.symbol_count), two(shape.symbol_count);
+  const double middle = (static_cast<double>(minutes.size()) - 1) / 2;
+  for (std::size_t m = 0; m < minutes.size(); ++m) {
+    const double more = per_minute * (static_cast<double>(m) - middle);
+    AddProducts(minutes[m].one_apart, more, one);
+    AddProducts(minutes[m].two_apart, 2 * more, two);
+  }
+  PhaseTurn turn = EstimatePhaseTurn(shape, one, two);
+  turn.per_minute = per_minute;
+  return turn;
+}
+
+// The turn per minute searched over a grid, the one whose products add
+// best kept; none for one minute.
+PhaseTurn MinutesTurn(const ModeShape& shape,
+                      const std::vector<MinuteProducts>& minutes) {
+  PhaseTurn best = SummedTurn(shape, minutes, 0);
+  if (minutes.size() < 2) return best;
+  constexpr int kSteps = 64;
+  for (int i = 1; i < kSteps; ++i) {
+    PhaseTurn turn = SummedTurn(
+        shape, minutes, 2 * std::numbers::pi * (i - kSteps / 2) / kSteps);
+    if (turn.size > best.size) best = std::move(turn);
+  }
+  return best;
 }
 
 }  // namespace
@@ -196,21 +245,24 @@ std::vector<float> SummedPhaseSoftBits(
     double least_signal) {
   std::vector<double> rho;
   std::vector<std::vector<float>> alone;
-  TurnProducts products(shape.symbol_count), two_apart(shape.symbol_count);
+  std::vector<MinuteProducts> products;
   for (const std::vector<ToneSums>& sums : minutes) {
     const std::vector<TonePowers> powers = PowersOfSums(sums);
     rho.push_back(PairSignal(shape, powers, least_signal));
     alone.push_back(SoftBits(shape, powers, least_signal));
-    AddProducts(MeasureTurnProducts(shape, sums, alone.back(), 1), products);
-    AddProducts(MeasureTurnProducts(shape, sums, alone.back(), 2), two_apart);
+    products.push_back({MeasureTurnProducts(shape, sums, alone.back(), 1),
+                        MeasureTurnProducts(shape, sums, alone.back(), 2)});
   }
-  const PhaseTurn turn = EstimatePhaseTurn(shape, products, two_apart);
+  const PhaseTurn turn = MinutesTurn(shape, products);
+  const double middle = (static_cast<double>(minutes.size()) - 1) / 2;
   std::vector<float> soft(shape.symbol_count, 0.0f);
   for (std::size_t m = 0; m < minutes.size(); ++m) {
     const std::vector<float> its =
         turn.coherence < kMinCoherence
             ? alone[m]
-            : TurnedLlrs(shape, minutes[m], turn, rho[m]);
+            : TurnedLlrs(shape, minutes[m], turn,
+                         turn.per_minute * (static_cast<double>(m) - middle),
+                         rho[m]);
     for (int k = 0; k < shape.symbol_count; ++k) soft[k] += its[k];
   }
   return soft;

@@ -36,7 +36,8 @@
 //                               with "alternate" every other minute sends
 //                               a second message (either is right), with
 //                               "gaps" holds noise alone; "jt4": JT4A
-//                               transmissions instead
+//                               transmissions instead; "drift:HZ": the
+//                               beacon's tones HZ higher each minute
 //
 // Prints "decoded D of FILES, false F" (a false decode being any other
 // message than the one sent); for the CW "right R, wrong W, none N of
@@ -280,6 +281,7 @@ struct AveragedRecording {
   bool noise = false;
   double snr_db = 0;
   AveragePattern pattern = AveragePattern::kSame;
+  double hz_per_minute = 0;  // the beacon's drift from minute to minute
 };
 
 std::vector<double> AveragedMinute(const AveragedRecording& recording,
@@ -293,6 +295,7 @@ std::vector<double> AveragedMinute(const AveragedRecording& recording,
                         ? recording.other
                         : recording.symbols;
   request.tones_hz = PlanBeaconTones({.mode = recording.mode}).hz;
+  for (double& hz : request.tones_hz) hz += recording.hz_per_minute * minute;
   request.sequence = recording.mode == Mode::kPi4;
   request.cw = "DL0ABC JO62QM";
   const MinutePlan plan = PlanMinute(request);
@@ -306,10 +309,11 @@ std::vector<double> AveragedMinute(const AveragedRecording& recording,
 }  // namespace
 
 int Average(std::string_view snr, int minutes, int files,
-            AveragePattern pattern, Mode mode) {
+            AveragePattern pattern, Mode mode, double hz_per_minute) {
   const ModeShape shape = ShapeOf(mode, 'A');
   AveragedRecording kind;
   kind.mode = mode;
+  kind.hz_per_minute = hz_per_minute;
   kind.noise = snr == "noise";
   kind.snr_db = kind.noise ? 0 : std::atof(std::string(snr).c_str());
   kind.pattern = pattern;
@@ -387,19 +391,25 @@ int main(int argc, char** argv) {
     using beaconbench::AveragePattern;
     AveragePattern pattern = AveragePattern::kSame;
     Mode mode = Mode::kPi4;
-    if (words.size() == 5 && words[4] == "alternate") {
+    double hz_per_minute = 0;
+    if (words.size() == 5 && words[4].starts_with("drift:")) {
+      hz_per_minute = std::atof(argv[5] + 6);
+    } else if (words.size() == 5 && words[4] == "alternate") {
       pattern = AveragePattern::kAlternate;
     } else if (words.size() == 5 && words[4] == "gaps") {
       pattern = AveragePattern::kGaps;
     } else if (words.size() == 5 && words[4] == "jt4") {
       mode = Mode::kJt4;
     } else if (words.size() == 5) {
-      std::fputs("check_bench: average's last word is alternate, gaps or jt4\n",
-                 stderr);
+      std::fputs(
+          "check_bench: average's last word is alternate, gaps, jt4 or "
+          "drift:HZ\n",
+          stderr);
       return 2;
     }
     return beaconbench::Average(words[1], std::atoi(argv[3]),
-                                std::atoi(argv[4]), pattern, mode);
+                                std::atoi(argv[4]), pattern, mode,
+                                hz_per_minute);
   }
   if ((words.size() == 2 || (words.size() == 3 && words[2] == "jt4")) &&
       words[0] == "noise") {
@@ -410,7 +420,7 @@ int main(int argc, char** argv) {
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
       "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
-      "       average SNR|noise MINUTES FILES [alternate|gaps|jt4]\n",
+      "       average SNR|noise MINUTES FILES [alternate|gaps|jt4|drift:HZ]\n",
       stderr);
   return 2;
 }

@@ -230,6 +230,12 @@ for case in "-30 4" "-31 4" "-32 8" "-33 8"; do
 done
 printf '%11s, 8 minutes  %s\n' "noise" \
   "$("$check_bench" average noise 8 "$((2 * average_files))" jt4)"
+echo "PI4 drifting from minute to minute (the tones higher by HZ each minute)"
+for case in "-28 4 1" "-28.5 8 0.5" "-28.5 8 1"; do
+  read -r snr minutes hz <<<"$case"
+  printf '%8s dB, %s minutes, %+.1f Hz a minute  %s\n' "$snr" "$minutes" "$hz" \
+    "$("$check_bench" average "$snr" "$minutes" "$average_files" "drift:$hz")"
+done
 echo "PI4, every other minute a second message (either right), or noise alone"
 for pattern in "-20 4 alternate" "-24 8 alternate" "-22 4 gaps" "-27 8 gaps"; do
   read -r snr minutes kind <<<"$pattern"

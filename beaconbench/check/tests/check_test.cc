@@ -955,7 +955,8 @@ TEST(Average, DecodesFromMinutesTooWeakAlone) {
 struct AverageCase {
   const char* name;
   std::optional<double> snr_db;
-  bool every_other_minute;  // else in every minute
+  bool every_other_minute;   // else in every minute
+  double hz_per_minute = 0;  // the beacon's drift from minute to minute
 
   friend void PrintTo(const AverageCase& c, std::ostream* out) {
     *out << c.name;
@@ -964,16 +965,21 @@ struct AverageCase {
 
 class AverageTest : public testing::TestWithParam<AverageCase> {
  protected:
-  static bool AtBeacon(const Candidate& c) {
-    return std::abs(c.tone0_hz - kPi4Tone0) < 2 &&
-           std::abs(c.start_seconds - 1) < 0.1;
+  // Tone 0 of minute k (of the middle of the eight for k = 3.5).
+  static double Tone0(const AverageCase& c, double k) {
+    return kPi4Tone0 + c.hz_per_minute * k;
+  }
+  static bool AtBeacon(const Candidate& candidate, double tone0_hz) {
+    return std::abs(candidate.tone0_hz - tone0_hz) < 2 &&
+           std::abs(candidate.start_seconds - 1) < 0.1;
   }
 
   // Minute k of eight, as the case holds it.
   static Recording Minute(const AverageCase& c, int k) {
     std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
     pi4_encode("DL0ABC", symbols.data());
-    const BeaconTones tones = PlanBeaconTones({});
+    BeaconTones tones = PlanBeaconTones({});
+    for (double& hz : tones.hz) hz += c.hz_per_minute * k;
     std::vector<double> samples =
         SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
                                SymbolSeconds(Mode::kPi4), 1, {}, 60);
@@ -988,8 +994,10 @@ class AverageTest : public testing::TestWithParam<AverageCase> {
 // -28.5 dB): the search of the minutes' averaged spectrograms finds it,
 // and the minutes summed there decode; so do four minutes at -27 dB
 // among four of noise alone, and eight at -31.3 dB, where each minute's
-// phase alone no longer shows how it turns and all minutes' together do. On noise alone the averaged search's scores stay
-// those of one minute's, and nothing decodes.
+// phase alone no longer shows how it turns and all minutes' together do;
+// and eight of a beacon drifting by 1 Hz from minute to minute, whose
+// phase turns faster by as much from each to the next. On noise alone the
+// averaged search's scores stay those of one minute's, and nothing decodes.
 TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
   const AverageCase& c = GetParam();
   const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
@@ -999,7 +1007,8 @@ TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
   for (int k = 0; k < 8; ++k) {
     minutes.push_back(Minute(c, k));
     average.Add(minutes.back(), 0);
-    found_alone += AtBeacon(FindCandidates(minutes.back(), shape, {}, 1)[0]);
+    found_alone +=
+        AtBeacon(FindCandidates(minutes.back(), shape, {}, 1)[0], Tone0(c, k));
   }
   const std::vector<Candidate> summed = FindCandidates(minutes, shape, {}, 8);
   ASSERT_FALSE(summed.empty());
@@ -1010,18 +1019,19 @@ TEST_P(AverageTest, FindsTheBeaconInTheMinutesSpectrogramsAveraged) {
     return;
   }
   EXPECT_LT(found_alone, 4);
-  EXPECT_TRUE(AtBeacon(summed[0])) << summed[0].tone0_hz;
+  EXPECT_TRUE(AtBeacon(summed[0], Tone0(c, 3.5))) << summed[0].tone0_hz;
   ASSERT_EQ(decoded.size(), 1u);
   EXPECT_EQ(decoded[0].transmission.message.substr(0, 6), "DL0ABC");
   EXPECT_EQ(decoded[0].minutes, 8);
   EXPECT_NEAR(decoded[0].transmission.start_seconds, 1, 0.02);
-  EXPECT_NEAR(decoded[0].transmission.tone0_hz, kPi4Tone0, 1);
+  EXPECT_NEAR(decoded[0].transmission.tone0_hz, Tone0(c, 3.5), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Minutes, AverageTest,
     testing::Values(AverageCase{"EveryMinute", -28.5, false},
                     AverageCase{"EveryMinuteAt31dB", -31.3, false},
+                    AverageCase{"DriftingAHertzAMinute", -28.5, false, 1},
                     AverageCase{"EveryOtherMinute", -27, true},
                     AverageCase{"NoiseAlone", std::nullopt, false}),
     [](const testing::TestParamInfo<AverageCase>& info) {
