@@ -48,6 +48,10 @@ constexpr double kDataAgreement = 2.5;
 constexpr double kFaultGain = 1.25;
 constexpr double kFaultMarginSigma = 6.0;
 constexpr double kGridMarginSigma = 3.0;
+// A rate that only any symbols show (RateOfAnySymbols) stands out of the
+// other rates' by this much, which noise's best of 21 rates rarely
+// reaches.
+constexpr double kRateOfAnySigma = 8.0;
 // A fault is a finding where its version of the expected symbols fits
 // this many standard deviations better than its version of each other
 // message (a fault of the expected message at -15 dB: about 8).
@@ -915,6 +919,66 @@ std::vector<Placement> PlaceEach(const SearchArea& area,
   return placed;
 }
 
+// Whether the expected symbols, without a fault (`none`), or any
+// pattern searched (best_sigma) stand out enough to be present.
+bool Stands(const Placement& none, double best_sigma) {
+  return none.excess / none.sigma >= kPresentSigma ||
+         none.near_excess / none.sigma >= kPresentNearSigma ||
+         best_sigma >= kPresentAnyFaultSigma;
+}
+
+// The map's strongest of the four tones at the expected spacing above
+// each tone 0, frame by frame: where a frame holds one symbol, that
+// symbol's tone, whichever it is; where it straddles two, less.
+PowerMap StrongestTones(const PowerMap& map, const Expectation& expected) {
+  PowerMap strongest = map;
+  const Offsets o = OffsetsOf(map, expected, {{}, expected.symbols});
+  for (int b = 0; b < map.bins; ++b) {
+    for (int f = 0; f < map.frames; ++f) {
+      float most = 0;
+      for (const int offset : o.bin_of) {
+        if (b + offset < map.bins) most = std::max(most, map.At(f, b + offset));
+      }
+      strongest.power[map.IndexOf(f, b)] = most;
+    }
+  }
+  return strongest;
+}
+
+// A fault of the symbols that scrambles them (the order reversed) hides
+// a wrong rate from the search of the expected symbols (BestGrid): they
+// fit no rate. The rate at which any symbols fall best into the frames
+// still shows it: every symbol at tone 0 of StrongestTones, at each rate
+// searched. Where a transmission fills the band, every rate's pattern
+// holds much of it, so a rate stands by its excess over the other rates'
+// excesses, in their robust deviations. Its hypothesis, of the expected
+// symbols at that rate, where it stands by kRateOfAnySigma; else 0.
+std::size_t RateOfAnySymbols(const SearchArea& area,
+                             const Expectation& expected,
+                             const std::vector<Hypothesis>& hypotheses) {
+  const PowerMap strongest = StrongestTones(area.map, expected);
+  std::vector<std::size_t> rates = {0};
+  std::vector<double> excesses;
+  for (std::size_t i = 0; i < hypotheses.size(); ++i) {
+    const Hypothesis& h = hypotheses[i];
+    if (IsSymbolFault(h) || h.spacing_factor != 1) continue;
+    if (i > 0 && h.rate_factor == 1) continue;
+    if (i > 0) rates.push_back(i);
+    const Hypothesis any{
+        {}, std::vector<int>(expected.symbols.size(), 0), 1, h.rate_factor};
+    excesses.push_back(Search(strongest, expected, any, area.low_bin,
+                              area.high_bin, area.near_first, area.near_last)
+                           .excess);
+  }
+  const std::size_t best = static_cast<std::size_t>(
+      std::max_element(excesses.begin(), excesses.end()) - excesses.begin());
+  const double median = Median<double>(excesses);
+  std::vector<double> deviations;
+  for (const double e : excesses) deviations.push_back(std::abs(e - median));
+  const double sigma = std::max(1.4826 * Median<double>(deviations), 1e-9);
+  return (excesses[best] - median) / sigma >= kRateOfAnySigma ? rates[best] : 0;
+}
+
 // A beacon may have two faults at once, one of its symbols and one of its
 // spacing or rate. Where another spacing or rate (hypotheses[grid]) beats
 // the expected one and still leaves many symbols wrong, each fault of the
@@ -980,6 +1044,21 @@ std::size_t Choose(const SearchArea& area, const Expectation& expected,
   return chosen;
 }
 
+// Where no fault and no other spacing or rate stands, and the expected
+// symbols' data bits do not agree, a fault of the symbols searched at a
+// rate that only any symbols show, standing in Choose on
+// AddFaultsAtGrid's terms: its index, else 0.
+std::size_t FaultAtRateOfAnySymbols(const SearchArea& area,
+                                    const Expectation& expected,
+                                    std::vector<Hypothesis>& hypotheses,
+                                    std::vector<Placement>& placed) {
+  const std::size_t rate = RateOfAnySymbols(area, expected, hypotheses);
+  if (rate == 0) return 0;
+  AddFaultsAtGrid(area, expected, rate, hypotheses, placed);
+  const std::size_t chosen = Choose(area, expected, hypotheses, placed, rate);
+  return chosen == rate ? 0 : chosen;
+}
+
 // The highest of the placements' excesses in their standard deviations.
 double BestSigma(const std::vector<Placement>& placed) {
   double best = 0;
@@ -998,9 +1077,7 @@ std::optional<Diagnosis> DriftingInstead(const SearchArea& area,
                                          const Placement& none,
                                          double best_sigma) {
   if (IsSymbolFault(chosen) || !expected.search_drift) return std::nullopt;
-  const bool stands = none.excess / none.sigma >= kPresentSigma ||
-                      none.near_excess / none.sigma >= kPresentNearSigma ||
-                      best_sigma >= kPresentAnyFaultSigma;
+  const bool stands = Stands(none, best_sigma);
   const double to_beat =
       stands ? placed_chosen.top + kGridMarginSigma * none.sigma : 0;
   return SearchDrift(area.map, expected, area.low_bin, area.high_bin,
@@ -1158,8 +1235,14 @@ Diagnosis Diagnose(std::span<const float> samples, double sample_rate,
   std::vector<Hypothesis> hypotheses = Hypotheses(expected.symbols);
   std::vector<Placement> placed = PlaceEach(area, expected, hypotheses);
   const std::size_t grid = BestGrid(hypotheses, placed);
+  // Where nothing stands, a rate that only any symbols show.
   AddFaultsAtGrid(area, expected, grid, hypotheses, placed);
-  const std::size_t chosen = Choose(area, expected, hypotheses, placed, grid);
+  std::size_t chosen = Choose(area, expected, hypotheses, placed, grid);
+  if (chosen == 0 && grid == 0 &&
+      DataAgreement(area.map, expected, hypotheses[0], placed[0].frame,
+                    placed[0].bin) < kDataAgreement) {
+    chosen = FaultAtRateOfAnySymbols(area, expected, hypotheses, placed);
+  }
   const Hypothesis& h = hypotheses[chosen];
   const Placement& none = placed[0];
   const double best_sigma = BestSigma(placed);
