@@ -14,10 +14,11 @@
 namespace beaconbench {
 
 // Sums the minutes of a beacon that starts its transmission at the same
-// second of every minute on the same frequency. Too weak for one minute's
-// sync to show where it lies, it is searched for in the minutes'
-// spectrograms averaged, aligned to the sync of all minutes' tones
-// together, and each minute's soft bits at that one place are summed.
+// second of every minute on the same frequency (or drifts slowly from
+// minute to minute). Too weak for one minute's sync to show where it
+// lies, it is searched for in the minutes' spectrograms averaged,
+// aligned to the sync of all minutes' tones together, and each minute's
+// soft bits at that one place are summed (SummedPhaseSoftBits).
 class SymbolAverage {
  public:
   // The transmissions starting within the minute (from kMaxSecondsOutside
