@@ -283,6 +283,15 @@ Transmission ReadTransmission(const Recording& recording,
       AlignToSymbols(recording, shape, GridOf(found), symbols);
   found.start_seconds = aligned.start_s;
   found.tone0_hz = aligned.tones_hz[0];
+  // Where the phase holds, its turns place the tones finer than their
+  // power does (near the threshold by a tenth of a bin or more).
+  const PhaseOffsets off = MeasurePhaseOffsets(
+      shape,
+      MeasureToneSums(recording, shape, found.start_seconds, found.tone0_hz,
+                      1),
+      symbols);
+  found.start_seconds += off.seconds;
+  found.tone0_hz += off.hz;
   // The noise measured again: only where the window holds whole symbols
   // on whole bins does a strong signal leave the bins beside it alone (at
   // 0 dB the noise at the candidate's place put the SNR out by more than

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "beaconbench/dsp/multi_symbol.h"
+#include "beaconbench/dsp/peak.h"
 
 namespace beaconbench {
 namespace {
@@ -182,6 +183,70 @@ std::vector<float> TurnedLlrs(const ModeShape& shape,
 }
 
 // Adds the products turned back by `turn`.
+// How far the sent tones' sums add up, over the root of their summed
+// |sum|^2, below which MeasurePhaseOffsets measures nothing: at random
+// phases about 1 (a little more at the best of the turns tried), for a
+// transmission that keeps its phase at the decoding threshold about the
+// root of the symbol count times the signal's share of a sum.
+constexpr double kMinPhaseCoherence = 6;
+
+// The sent tones' sums with the gains before each taken out, and the
+// tone of each.
+struct SentSums {
+  std::vector<std::complex<double>> z;
+  std::vector<int> tone;
+};
+
+SentSums SentSumsOf(const ModeShape& shape, const std::vector<ToneSums>& sums,
+                    const std::vector<std::uint8_t>& symbols) {
+  SentSums sent;
+  std::complex<double> gains = 1;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const int tone = symbols[k] & 3;
+    sent.z.push_back(std::complex<double>(sums[k][tone]) * std::conj(gains));
+    sent.tone.push_back(tone);
+    gains *= std::complex<double>(PhaseGain(shape, tone));
+  }
+  return sent;
+}
+
+// |sum of z_k e^(-i (per_symbol k + per_tone j_k))|.
+double TurnedSize(const SentSums& sent, double per_symbol, double per_tone) {
+  std::complex<double> total = 0;
+  for (std::size_t k = 0; k < sent.z.size(); ++k) {
+    total += sent.z[k] * std::polar(1.0, -(per_symbol * static_cast<double>(k) +
+                                          per_tone * sent.tone[k]));
+  }
+  return std::abs(total);
+}
+
+// The turn per symbol, within a quarter turn of none, where the sums
+// turned back by it and per_tone add up best: over a grid of steps that
+// turn the last symbol by a quarter of a turn, then by golden section.
+double BestTurnPerSymbol(const SentSums& sent, double per_tone) {
+  const int n = static_cast<int>(sent.z.size());
+  const double step = std::numbers::pi / (2 * n);
+  const int steps = n / 2;
+  std::vector<std::complex<double>> w(n);
+  for (int k = 0; k < n; ++k) {
+    w[k] = sent.z[k] * std::polar(1.0, -per_tone * sent.tone[k]);
+  }
+  double best = 0, best_size = -1;
+  for (int i = -steps; i <= steps; ++i) {
+    // The phasor e^(-i e k) by rotation, k from 0.
+    const std::complex<double> turn = std::polar(1.0, -i * step);
+    std::complex<double> phasor = 1, total = 0;
+    for (int k = 0; k < n; ++k, phasor *= turn) total += w[k] * phasor;
+    if (std::abs(total) > best_size) {
+      best_size = std::abs(total);
+      best = i * step;
+    }
+  }
+  return Maximize(best - step, best + step, [&](double e) {
+    return TurnedSize(sent, e, per_tone);
+  });
+}
+
 void AddProducts(const TurnProducts& more, double turn, TurnProducts& into) {
   const std::complex<double> back = std::polar(1.0, -turn);
   for (std::size_t k = 0; k < into.size(); ++k) {
@@ -266,6 +331,39 @@ std::vector<float> SummedPhaseSoftBits(
     for (int k = 0; k < shape.symbol_count; ++k) soft[k] += its[k];
   }
   return soft;
+}
+
+PhaseOffsets MeasurePhaseOffsets(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums,
+                                 const std::vector<std::uint8_t>& symbols) {
+  const SentSums sent = SentSumsOf(shape, sums, symbols);
+  const bool timed = shape.tone_spacing_hz * shape.symbol_seconds <= 2.01;
+  // The turn per tone over a grid, each with its best turn per symbol,
+  // then finely by golden section around the best.
+  constexpr int kSteps = 16;
+  const double step = 2 * std::numbers::pi / kSteps;
+  const auto size = [&](double per_tone) {
+    return TurnedSize(sent, BestTurnPerSymbol(sent, per_tone), per_tone);
+  };
+  double per_tone = 0, best_size = -1;
+  for (int i = -kSteps / 2; i < kSteps / 2; ++i) {
+    const double tried = size(i * step);
+    if (tried > best_size) {
+      best_size = tried;
+      per_tone = i * step;
+    }
+  }
+  per_tone = Maximize(per_tone - step, per_tone + step, size, 8);
+  const double per_symbol = BestTurnPerSymbol(sent, per_tone);
+  double squares = 0;
+  for (const std::complex<double>& z : sent.z) squares += std::norm(z);
+  if (TurnedSize(sent, per_symbol, per_tone) <
+      kMinPhaseCoherence * std::sqrt(squares)) {
+    return {};
+  }
+  return {timed ? -per_tone / (2 * std::numbers::pi * shape.tone_spacing_hz)
+                : 0,
+          per_symbol / (2 * std::numbers::pi * shape.symbol_seconds)};
 }
 
 }  // namespace beaconbench

@@ -7,6 +7,7 @@
 #define BEACONBENCH_CHECK_PHASE_SOFT_BITS_H_
 
 #include <complex>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,23 @@ std::vector<float> PhaseSoftBits(const ModeShape& shape,
 std::vector<float> SummedPhaseSoftBits(
     const ModeShape& shape, std::span<const std::vector<ToneSums>> minutes,
     double least_signal);
+
+// How far a decoded transmission's start and tone 0 lie from where its
+// tones' sums were measured, from the phase of the sent tones' sums: with
+// each tone's gains before it taken out (PhaseGain), the sent tone of
+// symbol k has the phase c + 2 pi hz symbol_seconds k - 2 pi spacing
+// seconds j for tone j. Both are where the sum of the sent tones' sums,
+// turned back by that, is largest. The start is measured so only where
+// the spacing is at most two symbol rates (JT4A, JT4B), since the phase
+// gives it only to within 1 / spacing; both are 0 where the sums do not
+// add up clearly more than at random phases.
+struct PhaseOffsets {
+  double seconds = 0;
+  double hz = 0;
+};
+PhaseOffsets MeasurePhaseOffsets(const ModeShape& shape,
+                                 const std::vector<ToneSums>& sums,
+                                 const std::vector<std::uint8_t>& symbols);
 
 }  // namespace beaconbench
 

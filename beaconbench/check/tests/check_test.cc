@@ -382,6 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
     Submodes, Jt4Test,
     testing::Values(Jt4Case{"CQ DL0ABC JO62", 'A', std::nullopt, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'A', -22, 1.4, -250},
+                    // Placed by the phase of its tones, not their power.
+                    Jt4Case{"CQ DL0ABC JO62", 'A', -26, 1, 0},
                     Jt4Case{"DL0ABC OZ7IGY -15", 'A', -18, 1, 0},
                     Jt4Case{"CQ DL0ABC JO62", 'D', 0, 1, 100},
                     Jt4Case{"DL0ABC OZ7IGY -15", 'D', -20, 0.3, 0},
