@@ -17,12 +17,27 @@ std::complex<double> Times(std::complex<double> a, std::complex<double> b) {
           a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// The least length from n on whose only prime factors are 2, 3 and 5:
+// FFTW plans and runs those fastest, while a length with a large prime
+// factor (a recording of any length) costs several times as much.
+int SmoothLength(int n) {
+  for (int m = n;; ++m) {
+    int rest = m;
+    for (const int p : {2, 3, 5}) {
+      while (rest % p == 0) rest /= p;
+    }
+    if (rest == 1) return m;
+  }
+}
+
 }  // namespace
 
 std::vector<std::complex<float>> AnalyticSignal(std::span<const float> x) {
-  const int n = static_cast<int>(x.size());
-  std::vector<std::complex<float>> z(x.begin(), x.end());
-  if (n < 2) return z;
+  if (x.size() < 2) return {x.begin(), x.end()};
+  // Zero-padded to a length FFTW takes fast; the padding is cut off again.
+  const int n = SmoothLength(static_cast<int>(x.size()));
+  std::vector<std::complex<float>> z(static_cast<std::size_t>(n));
+  std::copy(x.begin(), x.end(), z.begin());
   auto* data = reinterpret_cast<fftwf_complex*>(z.data());
   const fftwf_plan forward =
       fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_ESTIMATE);
@@ -44,6 +59,7 @@ std::vector<std::complex<float>> AnalyticSignal(std::span<const float> x) {
   fftwf_execute(backward);
   fftwf_destroy_plan(forward);
   fftwf_destroy_plan(backward);
+  z.resize(x.size());
   return z;
 }
 

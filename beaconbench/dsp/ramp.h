@@ -11,8 +11,9 @@
 namespace beaconbench {
 
 // The analytic signal z = x + i H{x}: x's spectrum (FFTW, single
-// precision) with the negative frequencies zeroed and the positive ones
-// doubled, transformed back. Re z = x.
+// precision; x zero-padded to a length of factors 2, 3 and 5) with the
+// negative frequencies zeroed and the positive ones doubled, transformed
+// back and cut to x's length. Re z = x.
 std::vector<std::complex<float>> AnalyticSignal(std::span<const float> x);
 
 // The real signal whose every frequency has moved by -hz_per_s (t - t0):
