@@ -210,6 +210,10 @@ constexpr int kRefineSteps = 3;
 constexpr double kMinDriftHzPerS = 0.05;
 constexpr double kMinCoarseDrift = 0.25;
 constexpr long kFineDriftSpan = 2;
+// Beyond 2 Hz a second (120 Hz a minute) the first estimate's offsets
+// pass its 10 Hz at the ends of a 13 s keying, and what it gives is no
+// longer the drift: 200 Hz a minute had read "DL0ABCEJO62QM" at -10 dB.
+constexpr double kMaxDriftHzPerS = 2;
 // One oscillator drifts both tones alike; their slopes are taken only
 // where they agree this closely.
 constexpr double kDriftAgreement = 0.15;
@@ -352,15 +356,19 @@ std::optional<double> DriftOf(const KeyTones& tones,
 
 // 2. The samples with the keying's drift taken out about the stretch's
 // middle (RemoveRamp), and tones' filters on them; empty where it drifts
-// by less than kMinDriftHzPerS. A drifting tone leaves the long filters
+// by less than kMinDriftHzPerS; nullopt where it drifts by more than
+// kMaxDriftHzPerS, or the drift taken out leaves it drifting still (200
+// Hz a minute had read "DL0ABCEJO62QM" at -13 dB, the word gap's end gone
+// from its filter). A drifting tone leaves the long filters
 // of the word gaps and the dashes: a beacon drifting 30 Hz a minute read
 // as dots, "5H5SS5C JO6?55" at 10 dB, clear. The drift is estimated with
 // filters half a dot long (offsets within 10 Hz); from kMinCoarseDrift,
 // that is taken out first and the rest estimated again.
-std::vector<float> SteadyKeying(std::span<const float> samples,
-                                double sample_rate, KeyTones& tones,
-                                const KeyingStretch& stretch, double hz_a,
-                                double hz_b) {
+std::optional<std::vector<float>> SteadyKeying(std::span<const float> samples,
+                                               double sample_rate,
+                                               KeyTones& tones,
+                                               const KeyingStretch& stretch,
+                                               double hz_a, double hz_b) {
   const double block_s = kBlock / sample_rate;
   const double middle_s = (stretch.first + stretch.last) / 2.0 * block_s;
   const long length = tones.length;
@@ -379,11 +387,16 @@ std::vector<float> SteadyKeying(std::span<const float> samples,
       DriftOf(tones, stretch, kFineDriftSpan * length, block_s).value_or(0);
   if (std::abs(drift) < kMinDriftHzPerS) {
     if (far) retune(samples);
-    return {};
+    return std::vector<float>{};
   }
+  if (std::abs(drift) > kMaxDriftHzPerS) return std::nullopt;
   std::vector<float> steady =
       RemoveRamp(AnalyticSignal(samples), sample_rate, drift, middle_s);
   retune(steady);
+  // Steady now, or the drift was beyond the estimates' reach.
+  const std::optional<double> rest =
+      DriftOf(tones, stretch, kFineDriftSpan * length, block_s);
+  if (!rest || std::abs(*rest) >= kMinDriftHzPerS) return std::nullopt;
   return steady;
 }
 
@@ -802,9 +815,10 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
       FindKeyingStretch(tones, length, sample_rate);
   if (!stretch) return keyed;
   // The keying made steady where it drifts; its samples, if so, in steady.
-  const std::vector<float> steady =
+  const std::optional<std::vector<float>> steady =
       SteadyKeying(samples, sample_rate, tones, *stretch, hz_a, hz_b);
-  if (!steady.empty()) samples = steady;
+  if (!steady) return keyed;
+  if (!steady->empty()) samples = *steady;
   // The tones to the accuracy that filters a word gap long need, from
   // filters a dash long over the stretch.
   const auto stretch_samples =

@@ -20,9 +20,10 @@
 //   check_bench noise FILES [jt4]
 //                               minutes of noise alone, searched for PI4
 //                               (or JT4A)
-//   check_bench cw SNR FILES WPM [pi4|jt4]
+//   check_bench cw SNR FILES WPM [pi4|jt4] [DRIFT]
 //                               the CW identification at WPM words per
 //                               minute of PI4 (or JT4) minutes at SNR dB,
+//                               drifting DRIFT Hz a minute (0),
 //                               read as check reads it; for SNR "noise"
 //                               (noise alone), "tone" (noise and a steady
 //                               tone on the key-down tone) or
@@ -211,7 +212,8 @@ int Faulty(std::string_view snr, int files) {
 // steady tone on the key-down tone; with kind "interferer" the minute and
 // a steady tone at 1200 Hz as strong as the beacon.
 std::vector<double> CwFile(std::string_view kind, double snr_db, double wpm,
-                           Mode mode, const std::string& sent, int file) {
+                           Mode mode, const std::string& sent, int file,
+                           double drift) {
   const BeaconTones tones = PlanBeaconTones({.mode = mode});
   std::vector<double> samples(60 * SampleRate, 0.0);
   if (kind == "tone") {
@@ -226,7 +228,7 @@ std::vector<double> CwFile(std::string_view kind, double snr_db, double wpm,
     request.cw = sent;
     request.cw_wpm = wpm;
     const MinutePlan plan = PlanMinute(request);
-    samples = SynthesizeTrack(plan.track, {}, plan.seconds);
+    samples = SynthesizeTrack(plan.track, {0, drift}, plan.seconds);
   }
   AddNoise(samples, kind == "noise" || kind == "tone" ? 0 : snr_db,
            1000 + file);
@@ -239,7 +241,8 @@ std::vector<double> CwFile(std::string_view kind, double snr_db, double wpm,
 
 // The CW read as check reads it: where the tone plan puts its tones,
 // outside the data's slot of the minute.
-int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode) {
+int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode,
+       double drift) {
   const std::string sent = mode == Mode::kPi4 ? "DL0ABC JO62QM" : "DL0ABC";
   const BeaconTones tones = PlanBeaconTones({.mode = mode});
   const ModeShape shape = ShapeOf(mode, 'A');
@@ -252,7 +255,7 @@ int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode) {
   int right = 0, wrong = 0;
   for (int file = 0; file < files; ++file) {
     const std::vector<double> samples =
-        CwFile(kind, snr_db, wpm, mode, sent, file);
+        CwFile(kind, snr_db, wpm, mode, sent, file, drift);
     const CwReading cw =
         ReadCw(AsRead(samples).samples, SampleRate, data_from, data_to, plan);
     if (cw.text && *cw.text == sent) {
@@ -371,8 +374,8 @@ int main(int argc, char** argv) {
   if (words.size() == 3 && words[0] == "faulty") {
     return beaconbench::Faulty(words[1], std::atoi(argv[3]));
   }
-  if (words.size() >= 4 && words.size() <= 5 && words[0] == "cw") {
-    // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4]
+  if (words.size() >= 4 && words.size() <= 6 && words[0] == "cw") {
+    // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT]
     std::string_view kind = words[1];
     double snr = 0;
     if (kind.starts_with("interferer:")) {
@@ -382,10 +385,11 @@ int main(int argc, char** argv) {
       snr = std::atof(argv[2]);
       kind = "minute";
     }
-    const bool jt4 = words.size() == 5 && words[4] == "jt4";
+    const bool jt4 = words.size() >= 5 && words[4] == "jt4";
+    const double drift = words.size() == 6 ? std::atof(argv[6]) : 0;
     return beaconbench::Cw(
         kind, snr, std::atoi(argv[3]), std::atof(argv[4]),
-        jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4);
+        jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4, drift);
   }
   if ((words.size() == 4 || words.size() == 5) && words[0] == "average") {
     using beaconbench::AveragePattern;
@@ -419,7 +423,7 @@ int main(int argc, char** argv) {
   std::fputs(
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
       "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
-      "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] |\n"
+      "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT] |\n"
       "       average SNR|noise MINUTES FILES [alternate|gaps|jt4|drift:HZ]\n",
       stderr);
   return 2;

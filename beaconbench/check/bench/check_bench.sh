@@ -16,7 +16,8 @@
 #   CW      the CW identification of PI4 minutes at -10 to -18 dB at 8, 12
 #           and 20 words per minute, read right, wrong and not at all;
 #           of noise alone, a steady tone on the key-down tone, minutes
-#           with a 1200 Hz interferer, and JT4 minutes (check_bench); the
+#           with a 1200 Hz interferer, JT4 minutes, and minutes drifting
+#           10 to 100 Hz a minute (check_bench); the
 #           simulated PIC16 beacons' own CW (gpsim's DDS trace) with noise;
 #   average --average's sums of PI4 recordings of 4 and 8 minutes, of
 #           JT4A's, of noise, and of recordings whose every other minute
@@ -208,6 +209,10 @@ printf '%-16s  %s\n' "-15 dB + 1200 Hz" \
 for snr in 0 -10 -15; do
   printf '%-16s  %s\n' "JT4 $snr dB" \
     "$("$check_bench" cw "$snr" "$cw_files" 12 jt4 2>/dev/null)"
+done
+for drift in 10 30 -60 100; do
+  printf '%-16s  %s\n' "drift $drift, -13 dB" \
+    "$("$check_bench" cw -13 "$cw_files" 12 pi4 "$drift" 2>/dev/null)"
 done
 pic16_cw "PI4 TEST" "PI4TEST JO65" "" --fout 432.4 --mult 16 --fref 125
 pic16_cw "G4ABC" "G4ABC IO91" "--crystal-ppm -100" --fout 10368.9 \
