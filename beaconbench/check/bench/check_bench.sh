@@ -3,10 +3,10 @@
 # beaconbench check's benchmark: how weak a signal it decodes, how often it
 # decodes noise, and how fast, beside WSJT-X's jt9 (run as a black box):
 #
-#   JT4A    files of WSJT-X's jt4sim at each SNR from -18 to -26 dB: the
+#   JT4A    files of WSJT-X's jt4sim at each SNR from -18 to -27 dB: the
 #           decodes of `beaconbench check --mode jt4` and of `jt9 -4`
 #           side by side, and the false ones of each;
-#   PI4     minutes of beaconbench's own sound at -21 to -24.5 dB,
+#   PI4     minutes of beaconbench's own sound at -21 to -25.5 dB,
 #           minutes of noise alone, and minutes drifting 200 Hz a minute
 #           either way at -20 dB (check_bench); JT4A's transmissions
 #           drifting up to 200 Hz a minute at -20 and -24 dB, and noise
@@ -107,7 +107,7 @@ jt9_messages() {
 mkdir -p "$work/jt9"
 echo "JT4A, $jt4_files jt4sim files of \"$message\" at each SNR"
 printf '%8s  %-16s  %-16s\n' "SNR dB" "check (false)" "jt9 -4 (false)"
-for snr in -18 -19 -20 -21 -22 -23 -24 -25 -26; do
+for snr in -18 -19 -20 -21 -22 -23 -24 -25 -26 -27; do
   mkdir -p "$work/sim$snr"
   (cd "$work/sim$snr" &&
     jt4sim "$message" A 1 0 0 "$jt4_files" "$snr" >/dev/null)
@@ -124,7 +124,7 @@ done
 
 echo
 echo "PI4, beaconbench's own minute with random messages"
-for snr in -21 -22.5 -24 -24.5; do
+for snr in -21 -22.5 -24 -24.5 -25 -25.5; do
   printf '%8s dB  %s\n' "$snr" "$("$check_bench" pi4 "$snr" "$pi4_files")"
 done
 printf '%11s  %s\n' "noise" "$("$check_bench" noise "$noise_files")"
