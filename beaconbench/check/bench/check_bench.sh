@@ -24,7 +24,8 @@
 #           sends another message or no beacon at all (check_bench);
 #   expect  the same with the message known (--expect) at -27 to -30 dB,
 #           another message expected at -28 dB, and noise searched for PI4
-#           and for JT4A (expect_bench);
+#           and for JT4A (expect_bench); clean minutes of PI4 and JT4A, B
+#           and G at 0 to -27 dB, whose every fault named is false;
 #   speed   one 60 s jt4sim file, both decoders on one core: the median
 #           wall time of several runs, their ratio, and the peak memory.
 #           jt9 runs as in a fresh folder, planning its FFTs (about 0.8 s
@@ -37,8 +38,8 @@
 #
 # Usage: beaconbench/check/bench/check_bench.sh [BUILD_DIR]   (default: build)
 # BENCH_JT4_FILES (20), BENCH_PI4_FILES (100), BENCH_NOISE_FILES (500),
-# BENCH_AVERAGE_FILES (20), BENCH_CW_FILES (10) and BENCH_TIME_RUNS (11)
-# set the numbers.
+# BENCH_AVERAGE_FILES (20), BENCH_CW_FILES (10), BENCH_CLEAN_FILES (20) and
+# BENCH_TIME_RUNS (11) set the numbers.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
@@ -49,6 +50,7 @@ noise_files=${BENCH_NOISE_FILES:-500}
 time_runs=${BENCH_TIME_RUNS:-11}
 average_files=${BENCH_AVERAGE_FILES:-20}
 cw_files=${BENCH_CW_FILES:-10}
+clean_files=${BENCH_CLEAN_FILES:-20}
 
 beaconbench=$build/beaconbench/beaconbench
 check_bench=$build/beaconbench/check/check_bench
@@ -256,6 +258,14 @@ done
 printf '%11s  %s\n' "other msg" "$("$expect_bench" other -28 "$pi4_files")"
 printf '%11s  %s\n' "noise" "$("$expect_bench" noise "$noise_files")"
 printf '%11s  %s\n' "JT4A noise" "$("$expect_bench" noise "$noise_files" jt4)"
+echo "Clean minutes with --expect, judged as with --minute, $clean_files each:"
+echo "every fault named is false"
+for mode in pi4 jt4a jt4b jt4g; do
+  for snr in 0 -10 -15 -20 -24 -27; do
+    printf '%5s %4s dB  %s\n' "$mode" "$snr" \
+      "$("$expect_bench" clean "$mode" "$snr" "$clean_files")"
+  done
+done
 
 # The median wall time in seconds of the command on one core (hyperfine,
 # no shell between; BENCH_PREPARE runs before each run), and its peak

@@ -8,11 +8,18 @@
 //   expect_bench other SNR FILES   the same, another message expected
 //   expect_bench noise FILES [jt4] minutes of noise alone, JT4A expected
 //                                  with jt4
+//   expect_bench clean MODE SNR FILES
+//                                  clean minutes of random messages in
+//                                  MODE (pi4, or jt4a to jt4g: JT4's
+//                                  transmission alone) at SNR dB, judged
+//                                  as with --minute, the drift searched
 //
 // Prints "present P of FILES, fault F" (F: a fault named where there is
-// none).
+// none); clean also counts each fault named by its name.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -93,6 +100,51 @@ int Count(bool sent, bool other, double snr_db, int files,
   return 0;
 }
 
+// The clean minutes of `mode` ("pi4", "jt4a" to "jt4g"), each of a
+// random message expected as --minute expects it: every fault named is
+// false, counted by its name.
+int CountClean(std::string_view mode_name, double snr_db, int files) {
+  const bool jt4 = mode_name.size() == 4 && mode_name.substr(0, 3) == "jt4";
+  if (mode_name != "pi4" &&
+      !(jt4 && mode_name[3] >= 'a' && mode_name[3] <= 'g')) {
+    std::fprintf(stderr, "expect_bench: no mode %.*s\n",
+                 static_cast<int>(mode_name.size()), mode_name.data());
+    return 2;
+  }
+  std::mt19937_64 random(11);
+  int present = 0, faults = 0;
+  std::map<std::string_view, int> named;
+  for (int file = 0; file < files; ++file) {
+    ExpectRequest expect =
+        PresenceRequest(RandomMessage(random), jt4 ? Mode::kJt4 : Mode::kPi4);
+    expect.submode = jt4 ? static_cast<char>(std::toupper(mode_name[3])) : 'A';
+    expect.minute = true;
+    const BuiltExpectation expected = BuildExpectation(expect);
+    MinuteRequest request;
+    request.mode = expect.mode;
+    for (const int s : expected.expectation.symbols) {
+      request.symbols.push_back(static_cast<std::uint8_t>(s));
+    }
+    request.tones_hz = expected.tones;
+    request.sequence = !jt4;
+    request.cw = "DL0ABC JO62QM";
+    const MinutePlan plan = PlanMinute(request);
+    std::vector<double> samples = SynthesizeTrack(plan.track, {}, 60);
+    AddNoise(samples, snr_db, 5000 + file);
+    const Diagnosis d =
+        CheckExpected(AsRead(samples), SampleRate, expected.expectation);
+    present += d.present;
+    faults += !d.faults.empty();
+    for (const Fault fault : d.faults) ++named[FaultName(fault)];
+  }
+  std::printf("present %d of %d, fault %d", present, files, faults);
+  for (const auto& [name, count] : named) {
+    std::printf(", %.*s %d", static_cast<int>(name.size()), name.data(), count);
+  }
+  std::printf("\n");
+  return 0;
+}
+
 }  // namespace
 }  // namespace beaconbench
 
@@ -108,9 +160,13 @@ int main(int argc, char** argv) {
         false, false, 0, std::atoi(argv[2]),
         words.size() == 3 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4);
   }
+  if (words.size() == 4 && words[0] == "clean") {
+    return beaconbench::CountClean(words[1], std::atof(argv[3]),
+                                   std::atoi(argv[4]));
+  }
   std::fputs(
       "Usage: expect_bench pi4 SNR FILES | other SNR FILES | "
-      "noise FILES [jt4]\n",
+      "noise FILES [jt4] | clean MODE SNR FILES\n",
       stderr);
   return 2;
 }

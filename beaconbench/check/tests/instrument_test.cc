@@ -1255,6 +1255,54 @@ TEST_F(CheckCommandTest, NamesTheMessageDecodedInsteadOfTheExpectedOne) {
   }
 }
 
+// Clean minutes as `sound` makes them, checked with --minute: every
+// fault named is false. The measured spacing, rate and start of a weak
+// signal scatter; JT4A's tones lie a symbol rate apart, so a 1 % rule
+// alone named the first row spacing_wrong ("4.43 Hz, not 4.38 Hz").
+struct CleanCase {
+  const char* name;
+  const char* submode;  // nullptr for PI4
+  const char* snr_db;
+  const char* seed;
+};
+
+class CleanMinute : public CheckCommandTest,
+                    public testing::WithParamInterface<CleanCase> {};
+
+TEST_P(CleanMinute, NamesNoFault) {
+  const CleanCase& c = GetParam();
+  std::vector<std::string> sound = {"--snr", c.snr_db, "--seed", c.seed};
+  std::vector<std::string> check = {"--minute", "--format", "json"};
+  std::string message(kMessage);
+  if (c.submode) {
+    message = "CQ DL0ABC JO62";
+    for (auto* args : {&sound, &check}) {
+      args->insert(args->end(), {"--mode", "jt4", "--submode", c.submode});
+    }
+  } else {
+    sound.insert(sound.end(), {"--cw", std::string(kIdentification)});
+  }
+  sound.push_back(message);
+  check.insert(check.end(), {"--expect", message, SoundOf("clean.wav", sound)});
+  const CheckOutput out = Run(check);
+  ASSERT_EQ(out.status, 0) << out.err;
+  const auto json = test_support::ParseJson(out.out);
+  ASSERT_TRUE(json) << out.out;
+  const test_support::JsonValue& expected = *json->Find("expected");
+  ASSERT_TRUE(expected.Find("present")->boolean) << out.out;
+  EXPECT_TRUE(expected.Find("faults")->items.empty()) << out.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CleanMinute,
+    testing::Values(CleanCase{"jt4a_minus18dB", "A", "-18", "7"},
+                    CleanCase{"jt4a_minus20dB", "A", "-20", "3"},
+                    CleanCase{"jt4a_minus24dB", "A", "-24", "8"},
+                    CleanCase{"jt4b_minus20dB", "B", "-20", "4"},
+                    CleanCase{"jt4g_minus20dB", "G", "-20", "1"},
+                    CleanCase{"pi4_minus24dB", nullptr, "-24", "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A recording that starts after the beacon did, or a transmission late
 // in its minute: decoded, measured on what the file holds (its rate from
 // the symbols it holds), said to be cut, and its start judged the right
