@@ -10,13 +10,14 @@
 //                               Hz a minute (0), starting DT seconds late
 //                               (0; early when negative, cut by the
 //                               file's start)
-//   check_bench faulty SNR FILES
+//   check_bench faulty SNR FILES [MINUTES]
 //                               faulty PI4 beacons' minutes at SNR dB
 //                               (none for "clean"), each of FILES random
 //                               messages sent with each fault of
 //                               ApplySymbolFault's, on time and 3 s
 //                               early; a false decode is any but the
-//                               message
+//                               message; with MINUTES, that many minutes
+//                               of each summed (SymbolAverage)
 //   check_bench noise FILES [jt4]
 //                               minutes of noise alone, searched for PI4
 //                               (or JT4A)
@@ -179,11 +180,13 @@ ToneTrack FaultyTrack(const std::vector<int>& sent,
   return track;
 }
 
-int Faulty(std::string_view snr, int files) {
+// With `averaged` minutes above 0, each case is that many minutes of the
+// faulty beacon, each with its own noise, summed (SymbolAverage).
+int Faulty(std::string_view snr, int files, int averaged) {
   const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
   const BeaconTones tones = PlanBeaconTones({});
   std::mt19937_64 random(2);
-  int decoded = 0, wrong = 0, minutes = 0;
+  int decoded = 0, wrong = 0, minutes = 0, cases = 0;
   for (int file = 0; file < files; ++file) {
     const BeaconSymbols encoded =
         EncodeBeacon(Mode::kPi4, RandomMessage(random));
@@ -191,19 +194,31 @@ int Faulty(std::string_view snr, int files) {
                                    encoded.symbols.end());
     for (const SymbolFault& fault : SymbolFaults()) {
       for (const double dt_s : {0.0, -3.0}) {
-        std::vector<double> samples = SynthesizeTrack(
-            FaultyTrack(ApplySymbolFault(symbols, fault), tones.hz, dt_s), {},
-            60);
-        if (snr != "clean") {
-          AddNoise(samples, std::atof(std::string(snr).c_str()),
-                   7000 + minutes);
+        SymbolAverage average(shape, SearchRange{}.min_hz,
+                              SearchRange{}.max_hz);
+        for (int m = 0; m < std::max(averaged, 1); ++m) {
+          std::vector<double> samples = SynthesizeTrack(
+              FaultyTrack(ApplySymbolFault(symbols, fault), tones.hz, dt_s), {},
+              60);
+          if (snr != "clean") {
+            AddNoise(samples, std::atof(std::string(snr).c_str()),
+                     7000 + minutes);
+          }
+          ++minutes;
+          if (averaged == 0) {
+            CountDecodes(samples, shape, encoded.sent_as, decoded, wrong);
+          } else {
+            average.Add(AsRead(samples), 0);
+          }
         }
-        ++minutes;
-        CountDecodes(samples, shape, encoded.sent_as, decoded, wrong);
+        ++cases;
+        for (const SymbolAverage::Averaged& a : average.Decode()) {
+          ++(a.transmission.message == encoded.sent_as ? decoded : wrong);
+        }
       }
     }
   }
-  std::printf("decoded %d of %d, false %d\n", decoded, minutes, wrong);
+  std::printf("decoded %d of %d, false %d\n", decoded, cases, wrong);
   return 0;
 }
 
@@ -371,8 +386,9 @@ int main(int argc, char** argv) {
                                 argc > 4 ? std::atof(argv[4]) : 0,
                                 argc > 5 ? std::atof(argv[5]) : 0);
   }
-  if (words.size() == 3 && words[0] == "faulty") {
-    return beaconbench::Faulty(words[1], std::atoi(argv[3]));
+  if ((words.size() == 3 || words.size() == 4) && words[0] == "faulty") {
+    return beaconbench::Faulty(words[1], std::atoi(argv[3]),
+                               words.size() == 4 ? std::atoi(argv[4]) : 0);
   }
   if (words.size() >= 4 && words.size() <= 6 && words[0] == "cw") {
     // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT]
@@ -422,7 +438,7 @@ int main(int argc, char** argv) {
   }
   std::fputs(
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
-      "       noise FILES [jt4] | faulty SNR|clean FILES |\n"
+      "       noise FILES [jt4] | faulty SNR|clean FILES [MINUTES] |\n"
       "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT] |\n"
       "       average SNR|noise MINUTES FILES [alternate|gaps|jt4|drift:HZ]\n",
       stderr);

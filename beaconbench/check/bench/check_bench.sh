@@ -152,6 +152,10 @@ echo "Faulty PI4 beacons: 17 faults, each on time and 3 s early, 10 messages"
 for snr in clean -10; do
   printf '%11s  %s\n' "$snr" "$("$check_bench" faulty "$snr" 10)"
 done
+echo "The same, 5 messages, 4 minutes of each summed (--average)"
+for snr in clean -10 -20; do
+  printf '%11s  %s\n' "$snr" "$("$check_bench" faulty "$snr" 5 4)"
+done
 
 # The simulated PIC16 beacon's own CW: its DDS trace from gpsim heard with
 # noise, right, wrong and none of $cw_files seeds at each SNR.
