@@ -95,27 +95,57 @@ void RefineTiming(const SentSymbols& tx, int sent_tones, Measurement& m) {
   }
 }
 
-// Each tone in each half of the transmission: their mean by the symbols
-// in each is the tone's frequency, their difference the drift (the
-// halves' centres lie half a transmission apart).
+// Where in time the symbols [first, last) that send `tone` lie on
+// average, in symbols from the first symbol's start.
+double MeanSymbolTime(std::span<const int> symbols, int first, int last,
+                      int tone) {
+  double sum = 0;
+  int n = 0;
+  for (int k = first; k < last; ++k) {
+    if (symbols[k] != tone) continue;
+    sum += k + 0.5;
+    ++n;
+  }
+  return n > 0 ? sum / n : 0;
+}
+
+// Each tone in each half of the transmission: a tone's frequency over a
+// half is that at its symbols' mean time there, so the two give the
+// drift a symbol, (f2 - f1) / (t2 - t1), the same for every tone (one
+// oscillator), averaged over the tones held in both halves. Each tone
+// is then given at the transmission's middle, t_c: its symbols' mean
+// frequency f at their mean time t moved by the drift, f + r (t_c - t).
+// Where the drift is left in, a tone whose symbols fall more in one half
+// is taken as it was there, and the spacing, the tones' slope, takes up
+// what the tones drifted between their mean times.
 void MeasureTones(const SentSymbols& tx, Measurement& m) {
   SymbolGrid& g = m.grid;
   const int count = static_cast<int>(tx.symbols.size());
   const int half = count / 2;
-  double moved = 0;
+  std::array<double, 4> mean_hz{}, mean_time{};
+  double rate = 0;  // Hz a symbol
   int drifting = 0;
   for (int j = 0; j < 4; ++j) {
     const int early = tx.Count(0, half, j), late = tx.Count(half, count, j);
     if (early + late == 0) continue;
     const double f1 = early ? tx.ToneFrequency(g, 0, half, j) : 0;
     const double f2 = late ? tx.ToneFrequency(g, half, count, j) : 0;
-    g.tones_hz[j] = (early * f1 + late * f2) / (early + late);
+    const double t1 = MeanSymbolTime(tx.symbols, 0, half, j);
+    const double t2 = MeanSymbolTime(tx.symbols, half, count, j);
+    mean_hz[j] = (early * f1 + late * f2) / (early + late);
+    mean_time[j] = (early * t1 + late * t2) / (early + late);
     if (early >= 3 && late >= 3) {
-      moved += f2 - f1;
+      rate += (f2 - f1) / (t2 - t1);
       ++drifting;
     }
   }
-  if (drifting > 0) m.drift_hz = 2 * moved / drifting;
+  if (drifting > 0) rate /= drifting;
+  for (int j = 0; j < 4; ++j) {
+    if (mean_hz[j] != 0) {
+      g.tones_hz[j] = mean_hz[j] + rate * (count / 2.0 - mean_time[j]);
+    }
+  }
+  m.drift_hz = rate * count;
 }
 
 // The tones the symbols send, and their spacing: the least-squares slope

@@ -1258,12 +1258,15 @@ TEST_F(CheckCommandTest, NamesTheMessageDecodedInsteadOfTheExpectedOne) {
 // Clean minutes as `sound` makes them, checked with --minute: every
 // fault named is false. The measured spacing, rate and start of a weak
 // signal scatter; JT4A's tones lie a symbol rate apart, so a 1 % rule
-// alone named the first row spacing_wrong ("4.43 Hz, not 4.38 Hz").
+// alone named the first row spacing_wrong ("4.43 Hz, not 4.38 Hz"). A
+// drifting beacon's tones were each measured where their symbols lie
+// on average, which named the drifting JT4C spacing_wrong (17.69 Hz).
 struct CleanCase {
   const char* name;
   const char* submode;  // nullptr for PI4
   const char* snr_db;
   const char* seed;
+  const char* drift_hz_per_minute = "0";
 };
 
 class CleanMinute : public CheckCommandTest,
@@ -1271,7 +1274,8 @@ class CleanMinute : public CheckCommandTest,
 
 TEST_P(CleanMinute, NamesNoFault) {
   const CleanCase& c = GetParam();
-  std::vector<std::string> sound = {"--snr", c.snr_db, "--seed", c.seed};
+  std::vector<std::string> sound = {"--snr", c.snr_db,  "--seed",
+                                    c.seed,  "--drift", c.drift_hz_per_minute};
   std::vector<std::string> check = {"--minute", "--format", "json"};
   std::string message(kMessage);
   if (c.submode) {
@@ -1300,6 +1304,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CleanCase{"jt4a_minus24dB", "A", "-24", "8"},
                     CleanCase{"jt4b_minus20dB", "B", "-20", "4"},
                     CleanCase{"jt4g_minus20dB", "G", "-20", "1"},
+                    CleanCase{"jt4c_drifting_minus10dB", "C", "-10", "4", "10"},
                     CleanCase{"pi4_minus24dB", nullptr, "-24", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
