@@ -59,6 +59,13 @@ constexpr FanoPass kTextbookPass = {
     false, 4.0f, 50000, 0.25, -std::numeric_limits<double>::infinity()};
 constexpr FanoPass kDeepPass = {true, 2.0f, 100000, 0, kDeepMarginBits};
 
+// The parity checks that tell soft bits sure of themselves from a code
+// word (NoCodeWord): those that fail with a chance of a hundredth at most
+// if the bits are one, and enough of them that a quarter failing is no
+// chance.
+constexpr double kMostDoubt = 0.01;
+constexpr int kMinReliableChecks = 20;
+
 // Candidates whose sync is weaker are not tried: noise reaches about 5
 // standard deviations somewhere in a minute, a transmission strong enough
 // to decode 7 or more.
@@ -210,6 +217,24 @@ bool Stands(const Transmission& found, const Decoded& decoded,
          decoded.message.has_value();
 }
 
+// Whether the soft bits are sure of themselves where they are no code
+// word: a strong transmission of a faulty beacon, at each drift rate and
+// placement of it that passes the sync, on which each Fano pass would
+// run to its limit of moves in vain. Its hard decisions fail a quarter or
+// more of the parity checks that its soft bits make sure of, a code word's
+// a hundredth at most.
+bool NoCodeWord(const Transmission& found) {
+  const ModeShape& shape = found.shape;
+  std::vector<float> llrs(shape.symbol_count);
+  for (int i = 0; i < shape.symbol_count; ++i) {
+    llrs[i] = found.soft_bits[shape.position_of_coded_bit[i]];
+  }
+  const ParityChecks checks =
+      CheckParity(llrs, shape.message_bits, CodePolynomials(), kMostDoubt);
+  return checks.reliable >= kMinReliableChecks &&
+         4 * checks.failed >= checks.reliable;
+}
+
 // The textbook pass's decode, or where it finds none, the deep one's.
 // Where both complete, they are two searches of the code tree, and near
 // the threshold they can end on different messages that differ only in a
@@ -218,6 +243,7 @@ bool Stands(const Transmission& found, const Decoded& decoded,
 // better than the other.
 std::optional<Decoded> DecodeBits(const Transmission& found,
                                   DecodeDepth depth) {
+  if (NoCodeWord(found)) return std::nullopt;
   std::optional<Decoded> first = FollowPath(found, kTextbookPass);
   const bool stands = first && Stands(found, *first, kTextbookPass);
   if (depth == DecodeDepth::kTextbook) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace beaconbench {
 namespace {
@@ -103,6 +104,35 @@ FanoResult FanoDecode(
         break;
       }
     }
+  }
+  return result;
+}
+
+ParityChecks CheckParity(const std::vector<float>& llrs, int message_bits,
+                         const Polynomials& polynomials, double most_doubt) {
+  const int length = message_bits + kFlushBits;
+  // Each bit's hard decision and 1 - 2 p.
+  const auto bit = [&](int half, int n) {
+    const float llr = llrs[2 * n + half];
+    return std::pair<bool, double>(llr > 0,
+                                   std::tanh(std::abs(double{llr}) / 2));
+  };
+  ParityChecks result;
+  for (int n = 0; n < length + kFlushBits; ++n) {
+    bool parity = false;
+    double sure = 1;
+    for (int k = 0; k <= kFlushBits && k <= n; ++k) {
+      if (n - k >= length) continue;
+      for (int half = 0; half < 2; ++half) {
+        if (!(polynomials[1 - half] >> k & 1)) continue;
+        const auto [one, certainty] = bit(half, n - k);
+        parity ^= one;
+        sure *= certainty;
+      }
+    }
+    if ((1 - sure) / 2 > most_doubt) continue;
+    ++result.reliable;
+    result.failed += parity;
   }
   return result;
 }

@@ -39,6 +39,24 @@ FanoResult FanoDecode(
     int message_bits, const Polynomials& polynomials, float step,
     long max_cycles);
 
+// The code's parity checks over the hard decisions of received soft bits
+// (log-likelihood ratios in the encoder's output order, positive for 1).
+// A code word's two halves are c0 = u * g0 and c1 = u * g1 (polynomial
+// products over GF(2), u the message and flush bits), so
+//   s = c0 * g1 + c1 * g0 = u * g0 * g1 + u * g1 * g0 = 0
+// in every one of its message_bits + 62 terms. A check fails where an odd
+// number of its bits are in error; a hard decision whose ratio is l is in
+// error with a chance p = 1 / (1 + e^|l|), so a check fails with a chance
+// q = (1 - prod (1 - 2 p)) / 2 over its bits, and on bits that are no code
+// word's with a chance of a half. Counted are the reliable checks, those
+// of q at most `most_doubt`.
+struct ParityChecks {
+  int reliable = 0;
+  int failed = 0;
+};
+ParityChecks CheckParity(const std::vector<float>& llrs, int message_bits,
+                         const Polynomials& polynomials, double most_doubt);
+
 }  // namespace beaconbench
 
 #endif  // BEACONBENCH_CHECK_FANO_H_

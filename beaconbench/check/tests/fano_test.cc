@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -107,6 +108,40 @@ TEST_P(FanoTest, GivesUpAtTheMoveLimit) {
       FanoDecode(Received(coded, 0.05, random), shape.message_bits,
                  CodePolynomials(), kStep, depth - 1);
   EXPECT_FALSE(short_of_moves.complete);
+}
+
+// Sure soft bits: +20 for a 1, -20 for a 0, or weak ones.
+std::vector<float> Sure(const std::vector<std::uint8_t>& coded, float llr) {
+  std::vector<float> llrs;
+  for (const std::uint8_t bit : coded) llrs.push_back(bit ? llr : -llr);
+  return llrs;
+}
+
+TEST_P(FanoTest, ParityChecksFailWhereBitsAreNoCodeWord) {
+  const ModeShape shape = ShapeOf(GetParam(), 'A');
+  std::mt19937_64 random(30);
+  const Polynomials code = CodePolynomials();
+  const int checks = shape.message_bits + 2 * 31;
+  std::vector<std::uint8_t> coded =
+      CodedBits(shape, RandomBits(shape.message_bits, random));
+  const ParityChecks word =
+      CheckParity(Sure(coded, 20), shape.message_bits, code, 0.01);
+  EXPECT_EQ(word.reliable, checks);
+  EXPECT_EQ(word.failed, 0);
+  // A bit of the first half enters the checks of the second polynomial's
+  // taps.
+  coded[2 * 10] ^= 1;
+  const ParityChecks one_error =
+      CheckParity(Sure(coded, 20), shape.message_bits, code, 0.01);
+  EXPECT_EQ(one_error.failed, std::popcount(code[1]));
+  const ParityChecks noise =
+      CheckParity(Sure(RandomBits(static_cast<int>(coded.size()), random), 20),
+                  shape.message_bits, code, 0.01);
+  EXPECT_GT(noise.failed, checks / 4);
+  EXPECT_LT(noise.failed, 3 * checks / 4);
+  // Bits unsure of themselves make no check reliable.
+  EXPECT_EQ(
+      CheckParity(Sure(coded, 1), shape.message_bits, code, 0.01).reliable, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FanoTest,
