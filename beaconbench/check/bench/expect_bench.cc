@@ -15,8 +15,11 @@
 //                                  as with --minute, the drift searched
 //
 // Prints "present P of FILES, fault F" (F: a fault named where there is
-// none); clean also counts each fault named by its name.
+// none); clean also counts each fault named by its name, and gives how
+// far the measured rate, spacing and start lay from the plan at most.
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -100,9 +103,46 @@ int Count(bool sent, bool other, double snr_db, int files,
   return 0;
 }
 
+// A clean minute of the expected symbols at snr_db: PI4's whole minute
+// with its CW, JT4's transmission alone, as `sound` makes them.
+std::vector<float> CleanSound(const BuiltExpectation& expected, Mode mode,
+                              double snr_db, std::uint64_t seed) {
+  MinuteRequest request;
+  request.mode = mode;
+  for (const int s : expected.expectation.symbols) {
+    request.symbols.push_back(static_cast<std::uint8_t>(s));
+  }
+  request.tones_hz = expected.tones;
+  request.sequence = mode == Mode::kPi4;
+  request.cw = "DL0ABC JO62QM";
+  std::vector<double> samples =
+      SynthesizeTrack(PlanMinute(request).track, {}, 60);
+  AddNoise(samples, snr_db, seed);
+  return AsRead(samples);
+}
+
+// The furthest the measurements of clean minutes lay from the plan:
+// what each fault's rule must allow for.
+struct Furthest {
+  double rate = 0, spacing = 0;  // shares off, where measured
+  double start_s = 0;
+
+  void Add(const Diagnosis& d, const SymbolGrid& plan) {
+    const Measurement& m = d.measurement;
+    if (m.symbol_rate_baud != 0) {
+      rate = std::max(rate, std::abs(m.symbol_rate_baud * plan.symbol_s - 1));
+    }
+    const double spaced = (plan.tones_hz[3] - plan.tones_hz[0]) / 3;
+    if (m.spacing_hz != 0) {
+      spacing = std::max(spacing, std::abs(m.spacing_hz / spaced - 1));
+    }
+    start_s = std::max(start_s, std::abs(m.grid.start_s - plan.start_s));
+  }
+};
+
 // The clean minutes of `mode` ("pi4", "jt4a" to "jt4g"), each of a
 // random message expected as --minute expects it: every fault named is
-// false, counted by its name.
+// false, counted by its name; and how far the measurements lay off.
 int CountClean(std::string_view mode_name, double snr_db, int files) {
   const bool jt4 = mode_name.size() == 4 && mode_name.substr(0, 3) == "jt4";
   if (mode_name != "pi4" &&
@@ -114,34 +154,27 @@ int CountClean(std::string_view mode_name, double snr_db, int files) {
   std::mt19937_64 random(11);
   int present = 0, faults = 0;
   std::map<std::string_view, int> named;
+  Furthest furthest;
   for (int file = 0; file < files; ++file) {
     ExpectRequest expect =
         PresenceRequest(RandomMessage(random), jt4 ? Mode::kJt4 : Mode::kPi4);
     expect.submode = jt4 ? static_cast<char>(std::toupper(mode_name[3])) : 'A';
     expect.minute = true;
     const BuiltExpectation expected = BuildExpectation(expect);
-    MinuteRequest request;
-    request.mode = expect.mode;
-    for (const int s : expected.expectation.symbols) {
-      request.symbols.push_back(static_cast<std::uint8_t>(s));
-    }
-    request.tones_hz = expected.tones;
-    request.sequence = !jt4;
-    request.cw = "DL0ABC JO62QM";
-    const MinutePlan plan = PlanMinute(request);
-    std::vector<double> samples = SynthesizeTrack(plan.track, {}, 60);
-    AddNoise(samples, snr_db, 5000 + file);
     const Diagnosis d =
-        CheckExpected(AsRead(samples), SampleRate, expected.expectation);
+        CheckExpected(CleanSound(expected, expect.mode, snr_db, 5000 + file),
+                      SampleRate, expected.expectation);
     present += d.present;
     faults += !d.faults.empty();
     for (const Fault fault : d.faults) ++named[FaultName(fault)];
+    if (d.present) furthest.Add(d, expected.expectation.grid);
   }
   std::printf("present %d of %d, fault %d", present, files, faults);
   for (const auto& [name, count] : named) {
     std::printf(", %.*s %d", static_cast<int>(name.size()), name.data(), count);
   }
-  std::printf("\n");
+  std::printf("; furthest off: rate %.2f %%, spacing %.2f %%, start %.3f s\n",
+              100 * furthest.rate, 100 * furthest.spacing, furthest.start_s);
   return 0;
 }
 
