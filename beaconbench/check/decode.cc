@@ -79,6 +79,13 @@ constexpr double kMinSyncScore = 5;
 // sidelobes) below 2.5, however strong.
 constexpr double kMinSyncTStatistic = 4;
 
+// The same t-statistic from the drift search's spectra
+// (Candidate::sync_t), before a candidate's ramp is removed and its
+// tones are summed: it runs below the exact one (the spectra's bins miss
+// the tones by up to half a bin), but where the exact one reached 4 it
+// was 2.5 or more.
+constexpr double kMinSearchTStatistic = 2;
+
 }  // namespace
 
 double SyncTStatistic(const ModeShape& shape,
@@ -487,6 +494,7 @@ std::vector<Transmission> DecodeDriftingStarts(const Recording& recording,
     const double rate = rates[i];
     for (const Candidate& candidate : by_rate[i]) {
       if (candidate.sync_score < kMinSyncScore) break;
+      if (candidate.sync_t < kMinSearchTStatistic) continue;
       if (analytic.empty()) {
         analytic = AnalyticSignal(std::span<const float>(
             recording.samples.data() + first,

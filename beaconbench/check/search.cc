@@ -104,6 +104,7 @@ std::vector<float> FlattenNoise(PowerMap& spectrogram, int half_window) {
 struct SyncRow {
   std::vector<float> score;
   std::vector<float> strength;
+  std::vector<float> difference;  // of the tones' powers, row by row
 
   // Whether start t here correlates better than start u of other.
   bool Beats(int t, const SyncRow& other, int u) const {
@@ -165,7 +166,7 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
     }
     return sums;
   };
-  SyncRow sync{all_symbols(clipped), all_symbols(difference)};
+  SyncRow sync{all_symbols(clipped), all_symbols(difference), difference};
   for (int t = 0; t < starts; ++t) {
     sync.score[t] *= -scale;
     sync.strength[t] *= -scale;
@@ -180,6 +181,18 @@ SyncRow SyncOverTime(const PowerMap& spectrogram, const ModeShape& shape,
     }
   }
   return sync;
+}
+
+// The sync's t-statistic of the tones' differences at start row t.
+double TStatisticAt(const ModeShape& shape,
+                    const std::vector<float>& difference, int t) {
+  double sum = 0, squares = 0;
+  for (int k = 0; k < shape.symbol_count; ++k) {
+    const double d = difference[kRowsPerSymbol * k + t];
+    sum += shape.sync[k] ? d : -d;
+    squares += d * d;
+  }
+  return squares > 0 ? sum / std::sqrt(squares) : 0;
 }
 
 float LargestOf(const std::array<SyncRow, 3>& rows) {
@@ -366,6 +379,8 @@ void FindStarts(const PowerMap& spectrogram, const ModeShape& shape,
     candidate.tone0_hz = (peak.bin + best_d - 1 + df) * plan.bin_hz;
     candidate.sync_score = mid;
     candidate.inverted_sync = sign < 0;
+    candidate.sync_t =
+        sign * TStatisticAt(shape, sync[best_d].difference, best_t);
     found.push_back({candidate, sync[best_d].strength[best_t]});
   }
 }

@@ -37,6 +37,10 @@ struct Candidate {
   // inverted sync's when inverted_sync.
   double sync_score = 0;
   bool inverted_sync = false;
+  // The sync's t-statistic (SyncTStatistic) from the search's spectra at
+  // the start's row: the ratio of the correlation to the root of the
+  // tones' summed squared differences.
+  double sync_t = 0;
 };
 
 // The search's step in frequency: the bin of its spectra, one symbol

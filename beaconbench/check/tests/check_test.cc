@@ -1040,6 +1040,29 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The search's own t-statistic of the sync, which lets the drift search
+// skip a candidate before its ramp is removed: for a transmission it
+// follows the exact one on the tones.
+TEST(SearchTStatistic, FollowsTheExactOne) {
+  const ModeShape shape = ShapeOf(Mode::kPi4, 'A');
+  std::vector<std::uint8_t> symbols(PI4_SYMBOL_COUNT);
+  pi4_encode("DL0ABC", symbols.data());
+  const BeaconTones tones = PlanBeaconTones({});
+  for (const double snr_db : {-15.0, -22.0}) {
+    std::vector<double> samples =
+        SynthesizeTransmission(symbols, std::span(tones.hz).first(4),
+                               SymbolSeconds(Mode::kPi4), 1, {}, 60);
+    AddNoise(samples, snr_db, 7);
+    const Recording recording{
+        std::vector<float>(samples.begin(), samples.end())};
+    const Candidate best = FindCandidates(recording, shape, {}, 1).at(0);
+    const double exact = SyncTStatistic(
+        shape, ReadTransmission(recording, shape, best, DecodeDepth::kNone)
+                   .tone_powers);
+    EXPECT_NEAR(best.sync_t, exact, 1) << snr_db;
+  }
+}
+
 // The check's SNR is the generator's --snr to within 1 dB from -25 to
 // 0 dB, measured on the known symbols where the generator put them.
 class SnrCalibrationTest : public testing::TestWithParam<double> {};
