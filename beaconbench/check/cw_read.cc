@@ -758,6 +758,7 @@ bool IsClear(const ClockReading& reading, const KeyTones& tones) {
 
 struct Keyed {
   std::optional<std::string> text;
+  double posterior = 0;
   bool a_down = true;
   double hz_a = 0, hz_b = 0;
   double unit_s = 0, start_s = 0, end_s = 0;
@@ -838,6 +839,7 @@ Keyed ReadKeyed(std::span<const float> samples, double sample_rate, double hz_a,
   if (!IsClear(best, tones)) return keyed;
   keyed.a_down = best.a_down;
   keyed.text = best.text.text;
+  keyed.posterior = best.posterior;
   const double block_s = kBlock / sample_rate;
   const double start = best.starts[best.text.start];
   keyed.unit_s = best.clock.unit * block_s;
@@ -1096,6 +1098,7 @@ CwReading ReadCw(std::span<const float> samples, double sample_rate,
   const Keyed keyed = ReadKeyed(cw_samples, sample_rate, line_a, line_b);
   if (!keyed.text) return reading;
   reading.text = keyed.text;
+  reading.posterior = keyed.posterior;
   reading.key_down_hz = keyed.a_down ? keyed.hz_a : keyed.hz_b;
   reading.key_up_hz = keyed.a_down ? keyed.hz_b : keyed.hz_a;
   reading.unit_s = keyed.unit_s;

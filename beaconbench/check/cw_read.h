@@ -19,6 +19,8 @@ struct CwReading {
   double start_s = 0;  // of the first key-down
   double end_s = 0;    // of the last
   double unit_s = 0;   // one dot, as keyed
+  // The posterior probability of the text's keying, set with text.
+  double posterior = 0;
   // The carrier: a steady tone of five seconds or more.
   std::optional<double> carrier_hz;
   double carrier_start_s = 0;

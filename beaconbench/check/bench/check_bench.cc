@@ -21,11 +21,13 @@
 //   check_bench noise FILES [jt4]
 //                               minutes of noise alone, searched for PI4
 //                               (or JT4A)
-//   check_bench cw SNR FILES WPM [pi4|jt4] [DRIFT]
+//   check_bench cw SNR FILES WPM [pi4|jt4] [DRIFT] [FIRST]
 //                               the CW identification at WPM words per
 //                               minute of PI4 (or JT4) minutes at SNR dB,
-//                               drifting DRIFT Hz a minute (0),
-//                               read as check reads it; for SNR "noise"
+//                               drifting DRIFT Hz a minute (0), files
+//                               FIRST (0) on, read as check reads it;
+//                               each text read, right or wrong, and its
+//                               posterior on stderr; for SNR "noise"
 //                               (noise alone), "tone" (noise and a steady
 //                               tone on the key-down tone) or
 //                               "interferer:SNR" (the minute and a steady
@@ -257,7 +259,7 @@ std::vector<double> CwFile(std::string_view kind, double snr_db, double wpm,
 // The CW read as check reads it: where the tone plan puts its tones,
 // outside the data's slot of the minute.
 int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode,
-       double drift) {
+       double drift, int first) {
   const std::string sent = mode == Mode::kPi4 ? "DL0ABC JO62QM" : "DL0ABC";
   const BeaconTones tones = PlanBeaconTones({.mode = mode});
   const ModeShape shape = ShapeOf(mode, 'A');
@@ -268,17 +270,16 @@ int Cw(std::string_view kind, double snr_db, int files, double wpm, Mode mode,
   plan.key_up_hz = tones.hz[KeyUpTone];
   plan.carrier_hz = tones.hz[ReferenceTone];
   int right = 0, wrong = 0;
-  for (int file = 0; file < files; ++file) {
+  for (int file = first; file < first + files; ++file) {
     const std::vector<double> samples =
         CwFile(kind, snr_db, wpm, mode, sent, file, drift);
     const CwReading cw =
         ReadCw(AsRead(samples).samples, SampleRate, data_from, data_to, plan);
-    if (cw.text && *cw.text == sent) {
-      ++right;
-    } else if (cw.text) {
-      ++wrong;
-      std::fprintf(stderr, "file %d read \"%s\"\n", file, cw.text->c_str());
-    }
+    if (!cw.text) continue;
+    const bool is_right = *cw.text == sent;
+    ++(is_right ? right : wrong);
+    std::fprintf(stderr, "file %d %s posterior %.6f read \"%s\"\n", file,
+                 is_right ? "right" : "wrong", cw.posterior, cw.text->c_str());
   }
   std::printf("right %d, wrong %d, none %d of %d\n", right, wrong,
               files - right - wrong, files);
@@ -390,8 +391,8 @@ int main(int argc, char** argv) {
     return beaconbench::Faulty(words[1], std::atoi(argv[3]),
                                words.size() == 4 ? std::atoi(argv[4]) : 0);
   }
-  if (words.size() >= 4 && words.size() <= 6 && words[0] == "cw") {
-    // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT]
+  if (words.size() >= 4 && words.size() <= 7 && words[0] == "cw") {
+    // cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT] [FIRST]
     std::string_view kind = words[1];
     double snr = 0;
     if (kind.starts_with("interferer:")) {
@@ -402,10 +403,11 @@ int main(int argc, char** argv) {
       kind = "minute";
     }
     const bool jt4 = words.size() >= 5 && words[4] == "jt4";
-    const double drift = words.size() == 6 ? std::atof(argv[6]) : 0;
+    const double drift = words.size() >= 6 ? std::atof(argv[6]) : 0;
+    const int first = words.size() == 7 ? std::atoi(argv[7]) : 0;
     return beaconbench::Cw(
         kind, snr, std::atoi(argv[3]), std::atof(argv[4]),
-        jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4, drift);
+        jt4 ? beaconbench::Mode::kJt4 : beaconbench::Mode::kPi4, drift, first);
   }
   if ((words.size() == 4 || words.size() == 5) && words[0] == "average") {
     using beaconbench::AveragePattern;
@@ -439,7 +441,8 @@ int main(int argc, char** argv) {
   std::fputs(
       "Usage: check_bench pi4|jt4 SNR FILES [DRIFT [DT]] |\n"
       "       noise FILES [jt4] | faulty SNR|clean FILES [MINUTES] |\n"
-      "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT] |\n"
+      "       cw SNR|noise|tone|interferer:SNR FILES WPM [pi4|jt4] [DRIFT] "
+      "[FIRST] |\n"
       "       average SNR|noise MINUTES FILES [alternate|gaps|jt4|drift:HZ]\n",
       stderr);
   return 2;

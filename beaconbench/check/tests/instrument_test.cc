@@ -500,6 +500,29 @@ INSTANTIATE_TEST_SUITE_P(
                     CwSpeedCase{"Wpm20InPhase", 20, -12, 1}),
     [](const auto& info) { return info.param.name; });
 
+// Where the reading starts to become clear, a minute may read or not,
+// but never a wrong text. The 20 WPM one reads "DL0ABC JZ62QM" (the last
+// dash of the O heard as two dots) at posterior 0.9931: the posterior is
+// surer than the readings are right (docs/check.md, the CW rows), and no
+// threshold mends that at a cost worth paying.
+class CwAtMargin : public testing::TestWithParam<CwSpeedCase> {};
+
+TEST_P(CwAtMargin, ReadsTheIdentificationOrNothing) {
+  GTEST_SKIP() << "open fault: the CW posterior is overconfident, so this "
+                  "minute reads a wrong text as clear";
+  const CwSpeedCase& c = GetParam();
+  const std::vector<float> minute = Minute(c.snr_db, c.seed, c.wpm);
+  const CwReading cw = ReadCw(minute, SampleRate, 0, 146 * Pi4SymbolSeconds,
+                              CwPlan{800, 400, 1270, 50});
+  if (cw.text) {
+    EXPECT_EQ(*cw.text, kIdentification) << cw.posterior;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Minute, CwAtMargin,
+                         testing::Values(CwSpeedCase{"Wpm20", 20, -12, 9}),
+                         [](const auto& info) { return info.param.name; });
+
 // A steady tone where the plan puts the key-down tone, in noise, is no
 // keying: nothing is read, not a row of dashes.
 TEST(ReadCw, ASteadyToneOnAKeyToneReadsNothing) {
