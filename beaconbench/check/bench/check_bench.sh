@@ -225,22 +225,23 @@ pic16_cw "G4ABC" "G4ABC IO91" "--crystal-ppm -100" --fout 10368.9 \
   --mult 384 --fref 125
 
 echo
+# average_rows MODE CASE...: each CASE "SNR MINUTES", then noise, in MODE
+# (empty for PI4).
+average_rows() {
+  local mode=$1 case snr minutes
+  shift
+  for case in "$@"; do
+    read -r snr minutes <<<"$case"
+    printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
+      "$("$check_bench" average "$snr" "$minutes" "$average_files" $mode)"
+  done
+  printf '%11s, 8 minutes  %s\n' "noise" \
+    "$("$check_bench" average noise 8 "$((2 * average_files))" $mode)"
+}
 echo "PI4 with --average: recordings of 4 and 8 minutes, the minutes summed"
-for case in "-27 4" "-28 4" "-29 4" "-28.5 8" "-30 8" "-31 8"; do
-  read -r snr minutes <<<"$case"
-  printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
-    "$("$check_bench" average "$snr" "$minutes" "$average_files")"
-done
-printf '%11s, 8 minutes  %s\n' "noise" \
-  "$("$check_bench" average noise 8 "$((2 * average_files))")"
+average_rows "" "-27 4" "-28 4" "-29 4" "-28.5 8" "-30 8" "-31 8"
 echo "JT4A with --average: transmissions of 4 and 8 minutes, the minutes summed"
-for case in "-30 4" "-31 4" "-32 8" "-33 8"; do
-  read -r snr minutes <<<"$case"
-  printf '%8s dB, %s minutes  %s\n' "$snr" "$minutes" \
-    "$("$check_bench" average "$snr" "$minutes" "$average_files" jt4)"
-done
-printf '%11s, 8 minutes  %s\n' "noise" \
-  "$("$check_bench" average noise 8 "$((2 * average_files))" jt4)"
+average_rows jt4 "-30 4" "-31 4" "-32 8" "-33 8"
 echo "PI4 drifting from minute to minute (the tones higher by HZ each minute)"
 for case in "-28 4 1" "-28.5 8 0.5" "-28.5 8 1"; do
   read -r snr minutes hz <<<"$case"
