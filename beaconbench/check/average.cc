@@ -29,15 +29,6 @@ double KeptSeconds(const ModeShape& shape) {
   return kLeadSeconds + 60 + shape.symbol_count * shape.symbol_seconds + 1;
 }
 
-// The candidate's shape: its sync vector inverted where it was found so.
-ModeShape CandidateShape(const ModeShape& shape, const Candidate& candidate) {
-  ModeShape its = shape;
-  if (candidate.inverted_sync) {
-    for (std::uint8_t& bit : its.sync) bit ^= 1;
-  }
-  return its;
-}
-
 // The minutes' transmissions at the candidate, aligned to the sync of all
 // of them: their tone powers' mean and their soft bits' sum, as one
 // transmission's.

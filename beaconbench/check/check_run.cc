@@ -80,9 +80,8 @@ void AddDecode(CheckReport& report, DecodeReport decode, double origin) {
 // What the check of one channel found: the report's decodes, the window
 // the instrument looked at, and how many windows the recording gave.
 struct ChannelCheck {
-  std::string error;  // the recording could not be read
-  int channel = 1;
-  CheckReport report;
+  std::string error;   // the recording could not be read
+  CheckReport report;  // its channel too
   std::optional<WindowFindings> kept;
   int windows = 0;
   int channels = 1;  // in the file
@@ -95,7 +94,6 @@ ChannelCheck CheckChannel(CheckCommand command,
                           const ExpectRequest& expect_request, int channel) {
   command.channel = channel;
   ChannelCheck result;
-  result.channel = channel;
   result.report.channel = channel;
   MinuteSource::Opened opened = MinuteSource::Open(command.file, channel);
   if (!opened.source) {
@@ -338,7 +336,7 @@ RgbImage DrawPanel(const CheckCommand& command, const ChannelCheck& channel,
   const std::string title =
       "beaconbench check  " + ModeName(command.mode, command.submode) + "  " +
       std::filesystem::path(command.file).filename().string() +
-      (named ? "  channel " + std::to_string(channel.channel) : "");
+      (named ? "  channel " + std::to_string(channel.report.channel) : "");
   CheckReport in_window = report;
   in_window.decodes = shown.decodes;
   WaterfallMarks marks =
@@ -401,7 +399,7 @@ int DrawPlot(const CheckCommand& command,
     if (checked[k].windows == 1) continue;
     const WindowFindings& shown = *checked[k].kept;
     const std::string channel =
-        both ? " in channel " + std::to_string(checked[k].channel) : "";
+        both ? " in channel " + std::to_string(checked[k].report.channel) : "";
     char line[160];
     std::snprintf(line, sizeof line,
                   "beaconbench: the waterfall shows %.0f s to %.0f s of "
@@ -433,8 +431,9 @@ std::string Formatted(const CheckCommand& command, const CheckReport& report,
     const WindowFindings& shown = *checked[k].kept;
     const std::string lines = FormatInstrument(ChannelReport(report, k),
                                                shown.expected, shown.diagnosis);
-    text +=
-        checked.size() == 1 ? lines : ChannelNamed(lines, checked[k].channel);
+    text += checked.size() == 1
+                ? lines
+                : ChannelNamed(lines, checked[k].report.channel);
   }
   return text;
 }

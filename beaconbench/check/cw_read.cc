@@ -234,12 +234,11 @@ constexpr double kPhaseReachHz = 0.4;
 constexpr double kMaxKappa = 100;
 
 // A tone's frequency near `hz`, as the runs of the keying are summed
-// coherently: the frequency within `reach` of it whose filters of
+// coherently: the frequency within kRefineReachHz of it whose filters of
 // `length` blocks, one after another, hold the most power in sum (a
-// golden-section search of `steps`).
+// golden-section search of kRefineSteps).
 double RefineTone(std::span<const float> samples, double sample_rate, double hz,
-                  long length, double reach = kRefineReachHz,
-                  int steps = kRefineSteps) {
+                  long length) {
   const auto power = [&](double f) {
     const SteppedTonePower filter(samples, sample_rate, f, kBlock);
     double sum = 0;
@@ -247,7 +246,8 @@ double RefineTone(std::span<const float> samples, double sample_rate, double hz,
       sum += filter.Power(b, b + length);
     return sum;
   };
-  return Maximize(hz - reach, hz + reach, power, steps);
+  return Maximize(hz - kRefineReachHz, hz + kRefineReachHz, power,
+                  kRefineSteps);
 }
 
 // The noise a filter of `length` blocks passes near a tone: the noise
@@ -385,10 +385,8 @@ std::optional<std::vector<float>> SteadyKeying(std::span<const float> samples,
   const double drift =
       (far ? coarse : 0) +
       DriftOf(tones, stretch, kFineDriftSpan * length, block_s).value_or(0);
-  if (std::abs(drift) < kMinDriftHzPerS) {
-    if (far) retune(samples);
-    return std::vector<float>{};
-  }
+  // Steady enough: the caller measures the tones again on the samples.
+  if (std::abs(drift) < kMinDriftHzPerS) return std::vector<float>{};
   if (std::abs(drift) > kMaxDriftHzPerS) return std::nullopt;
   std::vector<float> steady =
       RemoveRamp(AnalyticSignal(samples), sample_rate, drift, middle_s);
@@ -735,8 +733,8 @@ TonePhase PhaseOfTone(const SlotLikelihood& likelihood,
 ClockReading ReadInPhase(const KeyTones& tones, const KeyingStretch& stretch,
                          const ClockReading& first, long length,
                          double unit_s) {
+  // Only the slots' sums are wanted here; the SNR is the first reading's.
   SlotLikelihood likelihood(tones, first.starts, first.clock.unit, length);
-  likelihood.MeasureRho(stretch);
   const double reach = 2 * std::numbers::pi * kPhaseReachHz * unit_s;
   const TonePhases phases = {PhaseOfTone(likelihood, first, true, reach),
                              PhaseOfTone(likelihood, first, false, reach)};

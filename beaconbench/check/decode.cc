@@ -282,14 +282,19 @@ bool DecodeSoftBits(Transmission& found) {
   return true;
 }
 
+ModeShape CandidateShape(const ModeShape& shape, const Candidate& candidate) {
+  ModeShape its = shape;
+  if (candidate.inverted_sync) {
+    for (std::uint8_t& bit : its.sync) bit ^= 1;
+  }
+  return its;
+}
+
 Transmission ReadTransmission(const Recording& recording,
                               const ModeShape& mode_shape,
                               const Candidate& candidate, DecodeDepth depth) {
   Transmission found;
-  found.shape = mode_shape;
-  if (candidate.inverted_sync) {
-    for (std::uint8_t& bit : found.shape.sync) bit ^= 1;
-  }
+  found.shape = CandidateShape(mode_shape, candidate);
   const ModeShape& shape = found.shape;
   found.start_seconds = candidate.start_seconds;
   found.tone0_hz = candidate.tone0_hz;
@@ -462,7 +467,6 @@ Stretch StretchOf(const ModeShape& shape, const Candidate& candidate,
 // recording's terms.
 std::vector<Transmission> DecodeDriftingStarts(const Recording& recording,
                                                const ModeShape& shape,
-                                               const SearchRange& part,
                                                const SearchRange& within,
                                                bool grid) {
   const double span = shape.symbol_count * shape.symbol_seconds;
@@ -519,7 +523,7 @@ std::vector<Transmission> DecodeDriftingStarts(const Recording& recording,
         found.tone0_hz +=
             DriftOffsetHz(rate, found.start_seconds - offset - middle);
         found.drift_hz_per_s = rate;
-        if (found.tone0_hz < part.min_hz || found.tone0_hz > part.max_hz)
+        if (found.tone0_hz < within.min_hz || found.tone0_hz > within.max_hz)
           continue;
         decodes.push_back(std::move(found));
       }
@@ -549,12 +553,12 @@ std::vector<Transmission> DecodeDriftingWindow(const Recording& recording,
                DurationSeconds(recording) - span + kMaxSecondsOutside);
   if (within.latest_seconds < within.earliest_seconds) return {};
   std::vector<Transmission> decodes =
-      DecodeDriftingStarts(recording, shape, part, within, grid);
+      DecodeDriftingStarts(recording, shape, within, grid);
   if (decodes.empty() && part.earliest_seconds < within.earliest_seconds) {
     SearchRange early = part;
     early.latest_seconds = within.earliest_seconds;
     for (Transmission& found :
-         DecodeDriftingStarts(recording, shape, part, early, false)) {
+         DecodeDriftingStarts(recording, shape, early, false)) {
       decodes.push_back(std::move(found));
     }
   }

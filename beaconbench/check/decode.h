@@ -19,6 +19,9 @@ namespace beaconbench {
 // search's rates try it.
 enum class DecodeDepth { kNone, kTextbook, kDeep };
 
+// The candidate's shape: its sync vector inverted where it was found so.
+ModeShape CandidateShape(const ModeShape& shape, const Candidate& candidate);
+
 // The transmission at a candidate, demodulated and, when the decoder
 // finds a message whose symbols match the received ones closely enough,
 // decoded (its message is then not empty).

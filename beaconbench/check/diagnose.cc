@@ -1101,10 +1101,8 @@ Diagnosis JudgePresence(const SearchArea& area, const Expectation& expected,
     report.sigma = near_sigma;
   }
   report.data_agreement = DataAgreement(area.map, expected, h, p.frame, p.bin);
-  report.present =
-      (report.sigma >= kPresentSigma || near_sigma >= kPresentNearSigma ||
-       best_sigma >= kPresentAnyFaultSigma) &&
-      report.data_agreement >= kDataAgreement;
+  report.present = Stands(none, best_sigma) &&
+                   report.data_agreement >= kDataAgreement;
   return report;
 }
 

@@ -182,7 +182,6 @@ std::vector<float> TurnedLlrs(const ModeShape& shape,
   return soft;
 }
 
-// Adds the products turned back by `turn`.
 // How far the sent tones' sums add up, over the root of their summed
 // |sum|^2, below which MeasurePhaseOffsets measures nothing: at random
 // phases about 1 (a little more at the best of the turns tried), for a
@@ -247,6 +246,7 @@ double BestTurnPerSymbol(const SentSums& sent, double per_tone) {
   });
 }
 
+// Adds the products turned back by `turn`.
 void AddProducts(const TurnProducts& more, double turn, TurnProducts& into) {
   const std::complex<double> back = std::polar(1.0, -turn);
   for (std::size_t k = 0; k < into.size(); ++k) {
